@@ -1,0 +1,180 @@
+#pragma once
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+#include <memory>
+
+namespace db {
+
+class Connection;
+class Query;
+
+enum class FieldType { Unknown, Integer, Float, String, DateTime, Blob };
+
+// One column of an open query, read at the query's current row.
+class Field
+{
+public:
+    QString fieldName() const;
+    QString displayLabel() const;       // the column title for grids; defaults to the name
+    void setDisplayLabel(const QString &label) const;
+    QString displayFormat() const;      // a number format such as "#,0.000;-#,0.000"
+    void setDisplayFormat(const QString &format) const;
+    bool isVisible() const;
+    void setVisible(bool visible) const;
+    FieldType dataType() const;
+    int index() const { return m_index; }
+
+    bool isNull() const;
+    QVariant value() const;             // null stays null, types as the server gives them
+    QString asString() const;           // null reads as ""
+    double asFloat() const;             // null reads as 0
+    qint64 asInteger() const;           // null reads as 0
+    QDateTime asDateTime() const;       // null reads as an invalid date-time
+    QByteArray asBytes() const;
+    QString displayText() const;        // as grids show it: formats applied, null as ""
+
+private:
+    friend class Query;
+    Field(const Query *query, int index) : m_query(query), m_index(index) {}
+    const Query *m_query;
+    int m_index;
+};
+
+// A named parameter of a query's statement. Names match without regard to case; a name used
+// several times in the statement takes this one value everywhere.
+class Param
+{
+public:
+    QString name() const;
+    QVariant value() const;
+    void setValue(const QVariant &value) const;
+    void setAsFloat(double value) const;
+    void setAsInteger(qint64 value) const;
+    void setAsString(const QString &value) const;
+    void setAsDate(const QDate &value) const;        // bound as that day at 00:00:00
+    void setAsDateTime(const QDateTime &value) const;
+    void clear() const;                              // bound as NULL
+
+private:
+    friend class Query;
+    Param(Query *query, int index) : m_query(query), m_index(index) {}
+    Query *m_query;
+    int m_index;
+};
+
+// A statement-based data set on a named connection: statement lines with named parameters,
+// open/close/exec, a cursor over the fetched rows, fields, and the after-open and after-scroll
+// notifications that screens hang their cascades on.
+//
+// Opening fetches every row; the cursor then moves in memory.
+class Query : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit Query(QObject *parent = nullptr);
+    explicit Query(const QString &connectionName, QObject *parent = nullptr);
+    ~Query() override;
+    Q_DISABLE_COPY(Query)
+
+    QString connectionName() const { return m_connectionName; }
+    void setConnectionName(const QString &name);
+
+    // The statement as lines. Changing it closes the query; parameters keep their values by name.
+    QStringList sql() const { return m_lines; }
+    void setSql(const QStringList &lines);
+    void setSql(const QString &text);
+    void addSqlLine(const QString &line);
+    void clearSql();
+    // Loads the statement from a Qt resource (":/sql/...") or file; throws when missing.
+    void loadSql(const QString &path);
+    QString sqlText() const { return m_lines.join(QLatin1Char('\n')); }
+
+    // Parameters found in the statement, in order of first appearance.
+    int paramCount() const;
+    QStringList paramNames() const;
+    Param paramByName(const QString &name);    // throws DatabaseError for an unknown name
+    Param param(int index);
+
+    void open();        // runs the statement and fetches its rows; throws DatabaseError
+    void close();
+    int execSql();      // runs a statement that returns no rows; the count of rows affected
+    bool isOpen() const { return m_open; }
+
+    // Cursor.
+    int recordCount() const { return int(m_rows.size()); }
+    bool isEmpty() const { return m_rows.isEmpty(); }
+    int recNo() const { return m_row; }        // 0-based; -1 when empty
+    bool eof() const { return m_eof; }
+    bool bof() const { return m_bof; }
+    void first();
+    void last();
+    void next();
+    void prior();
+    void moveTo(int row);
+    bool locate(const QString &fieldName, const QVariant &value);
+
+    // Fields.
+    int fieldCount() const { return int(m_columns.size()); }
+    Field field(int index) const;
+    Field fieldByName(const QString &name) const;   // throws DatabaseError for an unknown name
+    bool hasField(const QString &name) const;
+    QStringList fieldNames() const;
+
+    // Raw access for models and pipelines.
+    QVariant valueAt(int row, int column) const;
+
+Q_SIGNALS:
+    void afterOpen();
+    void afterScroll();
+    void beforeClose();
+    void afterClose();
+
+private:
+    friend class Field;
+    friend class Param;
+
+    struct ParamSlot
+    {
+        QString name;
+        QVariant value;
+        bool isDate = false;
+    };
+    struct Column
+    {
+        QString name;
+        QString label;
+        QString format;
+        bool visible = true;
+        FieldType type = FieldType::Unknown;
+    };
+
+    void parseStatement();
+    int findParam(const QString &name) const;
+    int findColumn(const QString &name) const;
+    void setRow(int row);
+    QVariant boundValue(const ParamSlot &slot, const class Dialect &dialect) const;
+    int run(bool fetch);
+
+    QString m_connectionName;
+    QStringList m_lines;
+    QString m_preparedText;          // the statement with positional markers
+    QVector<int> m_markerParams;     // for each positional marker, its parameter's index
+    QVector<ParamSlot> m_params;
+    QVector<Column> m_columns;
+    QVector<QVector<QVariant>> m_rows;
+    bool m_parsed = false;
+    bool m_open = false;
+    int m_row = -1;
+    bool m_eof = true;
+    bool m_bof = true;
+    Connection *m_connection = nullptr;
+};
+
+} // namespace db

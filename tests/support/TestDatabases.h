@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+#include "platform/db/DatabaseLocation.h"
+
+namespace testsupport {
+
+enum class Backend { Sqlite, Postgres };
+
+QString backendName(Backend backend);   // "sqlite", "postgres"
+
+// A fresh, empty database for one test: an empty embedded folder (no files yet), or a new
+// database in the throwaway PostgreSQL cluster that `./run test` starts (PCP050_TEST_PG_URI).
+// Without that cluster a Postgres fixture fails the test; it never skips.
+class FreshDatabase
+{
+public:
+    explicit FreshDatabase(Backend backend);
+    ~FreshDatabase();
+
+    Backend backend() const { return m_backend; }
+    // The folder or URI, as given to `pcp050 --db`.
+    QString locationText() const { return m_locationText; }
+    db::DatabaseLocation location() const { return db::DatabaseLocation::parse(m_locationText); }
+
+private:
+    Backend m_backend;
+    QString m_locationText;
+    QString m_pgDatabase;
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+// Adds one data row per backend to the current _data() table, named "sqlite"/"postgres", in a
+// column "backend" of type testsupport::Backend. Rows are added as "<prefix>:<backend>".
+void addBackendColumn();
+void addBackendRows(const char *prefix = nullptr);
+
+} // namespace testsupport
+
+Q_DECLARE_METATYPE(testsupport::Backend)
