@@ -1,0 +1,116 @@
+#include <QApplication>
+#include <QTextStream>
+
+#include <cstdio>
+#include <map>
+
+#include "cli/Command.h"
+#include "platform/db/DatabaseError.h"
+
+namespace cli {
+namespace {
+
+std::map<QString, Command> &registry()
+{
+    static std::map<QString, Command> commands;
+    return commands;
+}
+
+void printUsage(QTextStream &out)
+{
+    out << "usage: pcp050 <command> [arguments]\n\ncommands:\n";
+    for (const auto &[name, command] : registry())
+        out << "  " << command.usage << "\n";
+}
+
+} // namespace
+
+void registerCommand(const Command &command)
+{
+    registry()[command.name] = command;
+}
+
+QString Arguments::take(const QString &name)
+{
+    const int at = m_arguments.indexOf(name);
+    if (at < 0)
+        return {};
+    if (at + 1 >= m_arguments.size())
+        throw UsageError(QStringLiteral("%1 needs a value").arg(name));
+    const QString value = m_arguments.at(at + 1);
+    m_arguments.remove(at, 2);
+    return value;
+}
+
+bool Arguments::takeFlag(const QString &name)
+{
+    return m_arguments.removeAll(name) > 0;
+}
+
+qint64 Arguments::takeInteger(const QString &name, qint64 fallback)
+{
+    const QString text = take(name);
+    if (text.isNull())
+        return fallback;
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok);
+    if (!ok)
+        throw UsageError(QStringLiteral("%1 must be a whole number, not \"%2\"").arg(name, text));
+    return value;
+}
+
+QString Arguments::takePositional(const QString &what)
+{
+    for (int i = 0; i < m_arguments.size(); ++i) {
+        if (!m_arguments.at(i).startsWith(QLatin1String("--")))
+            return m_arguments.takeAt(i);
+        ++i; // skip the option's value
+    }
+    throw UsageError(QStringLiteral("missing %1").arg(what));
+}
+
+void Arguments::expectEnd() const
+{
+    if (!m_arguments.isEmpty())
+        throw UsageError(QStringLiteral("unexpected argument \"%1\"").arg(m_arguments.first()));
+}
+
+} // namespace cli
+
+int main(int argc, char *argv[])
+{
+    // A QApplication even without a window: reports are laid out with the GUI font machinery,
+    // and `open` is the suite's host. Without a display Qt is told to draw off-screen.
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+        && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QStringList arguments = app.arguments().mid(1);
+
+    QTextStream err(stderr);
+    const QString name = arguments.isEmpty() ? QString() : arguments.takeFirst();
+    if (name.isEmpty() || name == QLatin1String("--help") || name == QLatin1String("-h")) {
+        QTextStream out(stdout);
+        cli::printUsage(name.isEmpty() ? err : out);
+        return name.isEmpty() ? 2 : 0;
+    }
+    const auto found = cli::registry().find(name);
+    if (found == cli::registry().end()) {
+        err << "pcp050: unknown command \"" << name << "\"\n";
+        cli::printUsage(err);
+        return 2;
+    }
+    try {
+        return found->second.run(arguments);
+    } catch (const cli::UsageError &e) {
+        err << "pcp050 " << name << ": " << e.what() << "\nusage: pcp050 "
+            << found->second.usage << "\n";
+        return 2;
+    } catch (const db::DatabaseError &e) {
+        err << "pcp050 " << name << ": " << e.message() << "\n";
+        return 1;
+    } catch (const std::exception &e) {
+        err << "pcp050 " << name << ": " << e.what() << "\n";
+        return 1;
+    }
+}
