@@ -41,9 +41,13 @@ public:
 
 private:
     friend class Query;
-    Field(const Query *query, int index) : m_query(query), m_index(index) {}
+    static constexpr int CurrentRow = -2;
+    Field(const Query *query, int index, int row = CurrentRow)
+        : m_query(query), m_index(index), m_row(row) {}
+    int row() const;
     const Query *m_query;
     int m_index;
+    int m_row;
 };
 
 // A named parameter of a query's statement. Names match without regard to case; a name used
@@ -124,6 +128,7 @@ public:
     int fieldCount() const { return int(m_columns.size()); }
     Field field(int index) const;
     Field fieldByName(const QString &name) const;   // throws DatabaseError for an unknown name
+    Field fieldAt(int row, int index) const;         // a field read at a given row, not the cursor
     bool hasField(const QString &name) const;
     QStringList fieldNames() const;
 

@@ -1,0 +1,162 @@
+#include "platform/db/Dialect.h"
+
+#include <QSqlDriver>
+
+#include "platform/db/DatabaseError.h"
+#include "platform/db/embedded/EmbeddedServer.h"
+
+namespace db {
+
+namespace {
+
+// The embedded server: SQLite with the suite's routines registered as functions. A routine
+// "A.B.C" is the function "a_b_c", since SQLite functions have no schema.
+class SqliteDialect final : public Dialect
+{
+public:
+    Kind kind() const override { return Kind::Sqlite; }
+
+    QString serverClockQuery() const override
+    {
+        return QStringLiteral("SELECT %1 AS \"Data\"").arg(functionCall("VELTO.SYSDATE"));
+    }
+
+    QString databaseUserQuery() const override
+    {
+        return QStringLiteral("SELECT %1 AS \"USER\"").arg(functionCall("VELTO.USER"));
+    }
+
+    QString routineName(const QString &suiteName) const override
+    {
+        return suiteName.toLower().replace(QLatin1Char('.'), QLatin1Char('_'));
+    }
+
+    QString stringAggregate(const QString &expression, const QString &separator,
+                            const QString &orderBy) const override
+    {
+        // group_concat has no ORDER BY of its own before 3.44; callers feed it ordered rows.
+        Q_UNUSED(orderBy)
+        return QStringLiteral("group_concat(%1, %2)").arg(expression, separator);
+    }
+
+    QString enableRoleStatement() const override
+    {
+        return QStringLiteral("SELECT %1").arg(functionCall("VELTO.ENABLE_ROLE", {":senha"}));
+    }
+
+    QVariant dateTimeParameter(const QDateTime &value) const override
+    {
+        if (!value.isValid())
+            return QVariant(QMetaType(QMetaType::QString));
+        return value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
+
+    void prepare(QSqlDatabase &database) const override { embedded::install(database); }
+};
+
+// PostgreSQL: a routine "A.B.C" lives in schema "a" as function "b_c"; procedures are functions
+// returning void, so every call is a SELECT.
+class PostgresDialect final : public Dialect
+{
+public:
+    Kind kind() const override { return Kind::Postgres; }
+
+    QString serverClockQuery() const override
+    {
+        return QStringLiteral("SELECT LOCALTIMESTAMP(0) AS \"Data\"");
+    }
+
+    QString databaseUserQuery() const override
+    {
+        // session_user: after the role is enabled current_user names the role, not the person.
+        return QStringLiteral("SELECT CAST(session_user AS TEXT) AS \"USER\"");
+    }
+
+    QString routineName(const QString &suiteName) const override
+    {
+        QStringList parts = suiteName.toLower().split(QLatin1Char('.'));
+        if (parts.size() < 2)
+            return parts.join(QString());
+        const QString schema = parts.takeFirst();
+        return schema + QLatin1Char('.') + parts.join(QLatin1Char('_'));
+    }
+
+    QString stringAggregate(const QString &expression, const QString &separator,
+                            const QString &orderBy) const override
+    {
+        const QString order = orderBy.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + orderBy;
+        return QStringLiteral("string_agg(CAST(%1 AS TEXT), %2%3)").arg(expression, separator, order);
+    }
+
+    QString enableRoleStatement() const override
+    {
+        return QStringLiteral("SELECT %1").arg(functionCall("VELTO.ENABLE_ROLE", {":senha"}));
+    }
+
+    QVariant dateTimeParameter(const QDateTime &value) const override
+    {
+        if (!value.isValid())
+            return QVariant(QMetaType(QMetaType::QDateTime));
+        // Plant date-times carry no zone: send the wall-clock value as it is.
+        QDateTime local = value;
+        local.setTimeSpec(Qt::LocalTime);
+        return local;
+    }
+
+    void prepare(QSqlDatabase &database) const override { Q_UNUSED(database) }
+};
+
+} // namespace
+
+const Dialect &Dialect::sqlite()
+{
+    static const SqliteDialect dialect;
+    return dialect;
+}
+
+const Dialect &Dialect::postgres()
+{
+    static const PostgresDialect dialect;
+    return dialect;
+}
+
+const Dialect &Dialect::of(const QSqlDatabase &database)
+{
+    const QString driver = database.driverName();
+    if (driver == QLatin1String("QSQLITE"))
+        return sqlite();
+    if (driver == QLatin1String("QPSQL"))
+        return postgres();
+    throw DatabaseError(QStringLiteral("Unsupported database driver \"%1\"").arg(driver));
+}
+
+QString Dialect::functionCall(const QString &suiteName, const QStringList &arguments) const
+{
+    return routineName(suiteName) + QLatin1Char('(') + arguments.join(QStringLiteral(", "))
+           + QLatin1Char(')');
+}
+
+QString Dialect::procedureCall(const QString &suiteName, const QStringList &arguments) const
+{
+    return QStringLiteral("SELECT ") + functionCall(suiteName, arguments);
+}
+
+QDateTime Dialect::readDateTime(const QVariant &value) const
+{
+    if (value.isNull())
+        return {};
+    if (value.metaType().id() == QMetaType::QDateTime)
+        return value.toDateTime();
+    if (value.metaType().id() == QMetaType::QDate)
+        return value.toDate().startOfDay();
+    const QString text = value.toString().trimmed();
+    for (const char *pattern : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm:ss.zzz",
+                                "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy-MM-dd"}) {
+        const QDateTime parsed = QDateTime::fromString(text, QLatin1String(pattern));
+        if (parsed.isValid())
+            return parsed;
+    }
+    return {};
+}
+
+} // namespace db

@@ -1,0 +1,648 @@
+#include "platform/db/Query.h"
+
+#include <QFile>
+#include <QLocale>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include "platform/db/Connection.h"
+#include "platform/db/DatabaseError.h"
+#include "platform/db/Dialect.h"
+#include "platform/format/FormatSettings.h"
+
+namespace db {
+
+namespace {
+
+bool isNameChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_');
+}
+
+QString errorText(const QSqlError &error)
+{
+    const QString database = error.databaseText().trimmed();
+    return database.isEmpty() ? error.text().trimmed() : database;
+}
+
+FieldType typeOfValue(const QVariant &value)
+{
+    switch (value.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::Bool:
+        return FieldType::Integer;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return FieldType::Float;
+    case QMetaType::QDate:
+    case QMetaType::QDateTime:
+        return FieldType::DateTime;
+    case QMetaType::QByteArray:
+        return FieldType::Blob;
+    case QMetaType::QString:
+        return FieldType::String;
+    default:
+        return FieldType::Unknown;
+    }
+}
+
+QString numberText(double value)
+{
+    return QLocale::c().toString(value, 'g', QLocale::FloatingPointShortest);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Field
+
+QString Field::fieldName() const
+{
+    return m_query->m_columns.at(m_index).name;
+}
+
+QString Field::displayLabel() const
+{
+    const auto &column = m_query->m_columns.at(m_index);
+    return column.label.isEmpty() ? column.name : column.label;
+}
+
+void Field::setDisplayLabel(const QString &label) const
+{
+    const_cast<Query *>(m_query)->m_columns[m_index].label = label;
+}
+
+QString Field::displayFormat() const
+{
+    return m_query->m_columns.at(m_index).format;
+}
+
+void Field::setDisplayFormat(const QString &format) const
+{
+    const_cast<Query *>(m_query)->m_columns[m_index].format = format;
+}
+
+bool Field::isVisible() const
+{
+    return m_query->m_columns.at(m_index).visible;
+}
+
+void Field::setVisible(bool visible) const
+{
+    const_cast<Query *>(m_query)->m_columns[m_index].visible = visible;
+}
+
+FieldType Field::dataType() const
+{
+    return m_query->m_columns.at(m_index).type;
+}
+
+int Field::row() const
+{
+    return m_row == CurrentRow ? m_query->m_row : m_row;
+}
+
+QVariant Field::value() const
+{
+    const int r = row();
+    if (r < 0 || r >= m_query->m_rows.size())
+        return {};
+    return m_query->m_rows.at(r).at(m_index);
+}
+
+bool Field::isNull() const
+{
+    return value().isNull();
+}
+
+QString Field::asString() const
+{
+    const QVariant v = value();
+    if (v.isNull())
+        return {};
+    if (v.metaType().id() == QMetaType::Double)
+        return numberText(v.toDouble());
+    if (v.metaType().id() == QMetaType::QDateTime)
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return v.toString();
+}
+
+double Field::asFloat() const
+{
+    const QVariant v = value();
+    return v.isNull() ? 0.0 : v.toDouble();
+}
+
+qint64 Field::asInteger() const
+{
+    const QVariant v = value();
+    if (v.isNull())
+        return 0;
+    if (v.metaType().id() == QMetaType::Double)
+        return qint64(v.toDouble());
+    return v.toLongLong();
+}
+
+QDateTime Field::asDateTime() const
+{
+    return Dialect::sqlite().readDateTime(value());
+}
+
+QByteArray Field::asBytes() const
+{
+    return value().toByteArray();
+}
+
+QString Field::displayText() const
+{
+    const QVariant v = value();
+    if (v.isNull())
+        return {};
+    const auto &settings = format::FormatSettings::instance();
+    switch (typeOfValue(v)) {
+    case FieldType::Float: {
+        QString text = numberText(v.toDouble());
+        text.replace(QLatin1Char('.'), settings.decimalSeparator());
+        return text;
+    }
+    case FieldType::DateTime: {
+        const QDateTime when = v.toDateTime();
+        QString text = when.date().toString(settings.shortDateFormat());
+        if (when.time() != QTime(0, 0))
+            text += when.time().toString(QStringLiteral(" HH:mm:ss"));
+        return text;
+    }
+    default:
+        return asString();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Param
+
+QString Param::name() const
+{
+    return m_query->m_params.at(m_index).name;
+}
+
+QVariant Param::value() const
+{
+    return m_query->m_params.at(m_index).value;
+}
+
+void Param::setValue(const QVariant &value) const
+{
+    auto &slot = m_query->m_params[m_index];
+    const int type = value.metaType().id();
+    slot.isDate = type == QMetaType::QDate || type == QMetaType::QDateTime;
+    if (type == QMetaType::QDate)
+        slot.value = value.toDate().startOfDay();
+    else
+        slot.value = value;
+}
+
+void Param::setAsFloat(double value) const
+{
+    setValue(value);
+}
+
+void Param::setAsInteger(qint64 value) const
+{
+    setValue(value);
+}
+
+void Param::setAsString(const QString &value) const
+{
+    setValue(value.isNull() ? QString(QLatin1String("")) : value);
+}
+
+void Param::setAsDate(const QDate &value) const
+{
+    setValue(value.isValid() ? QVariant(value.startOfDay()) : QVariant(QMetaType(QMetaType::QDateTime)));
+    m_query->m_params[m_index].isDate = true;
+}
+
+void Param::setAsDateTime(const QDateTime &value) const
+{
+    setValue(value.isValid() ? QVariant(value) : QVariant(QMetaType(QMetaType::QDateTime)));
+    m_query->m_params[m_index].isDate = true;
+}
+
+void Param::clear() const
+{
+    m_query->m_params[m_index].value = QVariant();
+    m_query->m_params[m_index].isDate = false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Query
+
+Query::Query(QObject *parent)
+    : Query(QStringLiteral("Data_Base"), parent)
+{}
+
+Query::Query(const QString &connectionName, QObject *parent)
+    : QObject(parent)
+    , m_connectionName(connectionName)
+{}
+
+Query::~Query()
+{
+    if (m_connection)
+        m_connection->unregisterOpenQuery(this);
+}
+
+void Query::setConnectionName(const QString &name)
+{
+    close();
+    m_connectionName = name;
+}
+
+void Query::setSql(const QStringList &lines)
+{
+    close();
+    m_lines = lines;
+    m_parsed = false;
+    parseStatement();
+}
+
+void Query::setSql(const QString &text)
+{
+    setSql(text.split(QLatin1Char('\n')));
+}
+
+void Query::addSqlLine(const QString &line)
+{
+    QStringList lines = m_lines;
+    lines.append(line);
+    setSql(lines);
+}
+
+void Query::clearSql()
+{
+    setSql(QStringList());
+}
+
+void Query::loadSql(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        throw DatabaseError(QStringLiteral("Statement file \"%1\" not found").arg(path));
+    QString text = QString::fromUtf8(file.readAll());
+    while (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    setSql(text);
+}
+
+// Turns ":name" markers into positional ones, outside literals, quoted names and comments.
+// "::" (a cast) and ":=" are not markers. Parameters keep their values across statement
+// changes when the new statement uses the same name.
+void Query::parseStatement()
+{
+    QVector<ParamSlot> previous = m_params;
+    m_params.clear();
+    m_markerParams.clear();
+    const QString text = sqlText();
+    QString out;
+    out.reserve(text.size());
+    const int n = int(text.size());
+    int i = 0;
+    while (i < n) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            const int start = i++;
+            while (i < n) {
+                if (text.at(i) == c) {
+                    if (i + 1 < n && text.at(i + 1) == c) {
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                ++i;
+            }
+            out += QStringView(text).mid(start, i - start);
+        } else if (c == QLatin1Char('-') && i + 1 < n && text.at(i + 1) == QLatin1Char('-')) {
+            const int end = text.indexOf(QLatin1Char('\n'), i);
+            const int stop = end < 0 ? n : end;
+            out += QStringView(text).mid(i, stop - i);
+            i = stop;
+        } else if (c == QLatin1Char('/') && i + 1 < n && text.at(i + 1) == QLatin1Char('*')) {
+            const int end = text.indexOf(QLatin1String("*/"), i + 2);
+            const int stop = end < 0 ? n : end + 2;
+            out += QStringView(text).mid(i, stop - i);
+            i = stop;
+        } else if (c == QLatin1Char(':') && i + 1 < n && text.at(i + 1) == QLatin1Char(':')) {
+            out += QLatin1String("::");
+            i += 2;
+        } else if (c == QLatin1Char(':') && i + 1 < n && isNameChar(text.at(i + 1))) {
+            int end = i + 1;
+            while (end < n && isNameChar(text.at(end)))
+                ++end;
+            const QString name = text.mid(i + 1, end - i - 1);
+            int index = findParam(name);
+            if (index < 0) {
+                ParamSlot slot;
+                slot.name = name;
+                for (const ParamSlot &old : previous) {
+                    if (old.name.compare(name, Qt::CaseInsensitive) == 0) {
+                        slot.value = old.value;
+                        slot.isDate = old.isDate;
+                    }
+                }
+                m_params.append(slot);
+                index = int(m_params.size()) - 1;
+            }
+            m_markerParams.append(index);
+            out += QLatin1Char('?');
+            i = end;
+        } else {
+            out += c;
+            ++i;
+        }
+    }
+    m_preparedText = out;
+    m_parsed = true;
+}
+
+int Query::findParam(const QString &name) const
+{
+    QString wanted = name;
+    if (wanted.startsWith(QLatin1Char(':')))
+        wanted.remove(0, 1);
+    for (int i = 0; i < m_params.size(); ++i) {
+        if (m_params.at(i).name.compare(wanted, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+int Query::paramCount() const
+{
+    return int(m_params.size());
+}
+
+QStringList Query::paramNames() const
+{
+    QStringList names;
+    for (const ParamSlot &slot : m_params)
+        names.append(slot.name);
+    return names;
+}
+
+Param Query::paramByName(const QString &name)
+{
+    const int index = findParam(name);
+    if (index < 0)
+        throw DatabaseError(QStringLiteral("Parameter \"%1\" not found").arg(name));
+    return Param(this, index);
+}
+
+Param Query::param(int index)
+{
+    if (index < 0 || index >= m_params.size())
+        throw DatabaseError(QStringLiteral("Parameter index %1 out of range").arg(index));
+    return Param(this, index);
+}
+
+QVariant Query::boundValue(const ParamSlot &slot, const Dialect &dialect) const
+{
+    if (slot.isDate)
+        return dialect.dateTimeParameter(slot.value.toDateTime());
+    return slot.value;
+}
+
+int Query::run(bool fetch)
+{
+    Connection &connection = Connection::byName(m_connectionName);
+    QSqlDatabase database = connection.database();
+    const Dialect &dialect = Dialect::of(database);
+
+    QSqlQuery query(database);
+    query.setForwardOnly(true);
+    query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    if (!query.prepare(m_preparedText))
+        throw DatabaseError(errorText(query.lastError()));
+    for (int index : std::as_const(m_markerParams))
+        query.addBindValue(boundValue(m_params.at(index), dialect));
+    if (!query.exec())
+        throw DatabaseError(errorText(query.lastError()));
+    if (!fetch)
+        return query.numRowsAffected();
+
+    const QSqlRecord record = query.record();
+    const int count = record.count();
+    m_columns.clear();
+    m_columns.reserve(count);
+    for (int c = 0; c < count; ++c) {
+        Column column;
+        column.name = record.fieldName(c);
+        column.type = typeOfValue(QVariant(record.field(c).metaType()));
+        m_columns.append(column);
+    }
+    QVector<FieldType> seen(count, FieldType::Unknown);
+    while (query.next()) {
+        QVector<QVariant> row(count);
+        for (int c = 0; c < count; ++c) {
+            QVariant v = query.value(c);
+            if (!v.isNull()) {
+                const FieldType type = typeOfValue(v);
+                // One real value makes the whole column a float column.
+                if (seen[c] == FieldType::Unknown || type == FieldType::Float)
+                    seen[c] = type;
+            }
+            row[c] = std::move(v);
+        }
+        m_rows.append(std::move(row));
+    }
+    if (query.lastError().isValid())
+        throw DatabaseError(errorText(query.lastError()));
+    for (int c = 0; c < count; ++c) {
+        if (seen[c] != FieldType::Unknown)
+            m_columns[c].type = seen[c];
+    }
+    return int(m_rows.size());
+}
+
+void Query::open()
+{
+    if (m_open)
+        return;
+    m_rows.clear();
+    try {
+        run(true);
+    } catch (...) {
+        m_rows.clear();
+        m_columns.clear();
+        throw;
+    }
+    m_open = true;
+    m_connection = &Connection::byName(m_connectionName);
+    m_connection->registerOpenQuery(this);
+    m_row = m_rows.isEmpty() ? -1 : 0;
+    m_bof = true;
+    m_eof = m_rows.isEmpty();
+    Q_EMIT afterOpen();
+    if (!m_rows.isEmpty())
+        Q_EMIT afterScroll();
+}
+
+void Query::close()
+{
+    if (!m_open)
+        return;
+    Q_EMIT beforeClose();
+    m_open = false;
+    m_rows.clear();
+    m_row = -1;
+    m_eof = m_bof = true;
+    if (m_connection) {
+        m_connection->unregisterOpenQuery(this);
+        m_connection = nullptr;
+    }
+    Q_EMIT afterClose();
+}
+
+int Query::execSql()
+{
+    close();
+    return run(false);
+}
+
+void Query::setRow(int row)
+{
+    if (m_rows.isEmpty())
+        return;
+    row = qBound(0, row, int(m_rows.size()) - 1);
+    const bool changed = row != m_row;
+    m_row = row;
+    if (changed)
+        Q_EMIT afterScroll();
+}
+
+void Query::first()
+{
+    m_bof = true;
+    m_eof = m_rows.isEmpty();
+    setRow(0);
+}
+
+void Query::last()
+{
+    m_eof = true;
+    m_bof = m_rows.isEmpty();
+    setRow(int(m_rows.size()) - 1);
+}
+
+void Query::next()
+{
+    if (m_rows.isEmpty() || m_row >= m_rows.size() - 1) {
+        m_eof = true;
+        return;
+    }
+    m_bof = false;
+    setRow(m_row + 1);
+}
+
+void Query::prior()
+{
+    if (m_rows.isEmpty() || m_row <= 0) {
+        m_bof = true;
+        return;
+    }
+    m_eof = false;
+    setRow(m_row - 1);
+}
+
+void Query::moveTo(int row)
+{
+    if (m_rows.isEmpty())
+        return;
+    m_bof = m_eof = false;
+    setRow(row);
+}
+
+bool Query::locate(const QString &fieldName, const QVariant &value)
+{
+    const int column = findColumn(fieldName);
+    if (column < 0)
+        throw DatabaseError(QStringLiteral("Field \"%1\" not found").arg(fieldName));
+    for (int r = 0; r < m_rows.size(); ++r) {
+        const QVariant &cell = m_rows.at(r).at(column);
+        if (cell.isNull() || value.isNull())
+            continue;
+        bool equal = false;
+        const FieldType cellType = typeOfValue(cell);
+        if ((cellType == FieldType::Integer || cellType == FieldType::Float)
+            && value.canConvert<double>()) {
+            bool ok = false;
+            const double wanted = value.toDouble(&ok);
+            equal = ok && cell.toDouble() == wanted;
+        } else {
+            equal = cell.toString() == value.toString();
+        }
+        if (equal) {
+            moveTo(r);
+            return true;
+        }
+    }
+    return false;
+}
+
+int Query::findColumn(const QString &name) const
+{
+    for (int i = 0; i < m_columns.size(); ++i) {
+        if (m_columns.at(i).name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+Field Query::field(int index) const
+{
+    if (index < 0 || index >= m_columns.size())
+        throw DatabaseError(QStringLiteral("Field index %1 out of range").arg(index));
+    return Field(this, index);
+}
+
+Field Query::fieldByName(const QString &name) const
+{
+    const int index = findColumn(name);
+    if (index < 0)
+        throw DatabaseError(QStringLiteral("Field \"%1\" not found").arg(name));
+    return Field(this, index);
+}
+
+Field Query::fieldAt(int row, int index) const
+{
+    if (index < 0 || index >= m_columns.size())
+        throw DatabaseError(QStringLiteral("Field index %1 out of range").arg(index));
+    return Field(this, index, row);
+}
+
+bool Query::hasField(const QString &name) const
+{
+    return findColumn(name) >= 0;
+}
+
+QStringList Query::fieldNames() const
+{
+    QStringList names;
+    for (const Column &column : m_columns)
+        names.append(column.name);
+    return names;
+}
+
+QVariant Query::valueAt(int row, int column) const
+{
+    return m_rows.at(row).at(column);
+}
+
+} // namespace db

@@ -1,0 +1,332 @@
+#include <QFile>
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QTest>
+
+#include "platform/db/Connection.h"
+#include "platform/db/DatabaseError.h"
+#include "platform/db/Dialect.h"
+#include "platform/db/Query.h"
+#include "platform/db/QueryTableModel.h"
+#include "support/TestDatabases.h"
+
+using testsupport::Backend;
+
+// The database layer on both servers, against a throwaway table; nothing of the plant.
+class tst_Query : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void namedParameters_data();
+    void namedParameters();
+    void markersInsideLiteralsAndComments_data();
+    void markersInsideLiteralsAndComments();
+    void dateParameterRoundTrip_data();
+    void dateParameterRoundTrip();
+    void cursorAndNotifications_data();
+    void cursorAndNotifications();
+    void aliasAnyCase();
+    void closeClosesOpenQueries();
+    void borrowedConnectionStaysOpen();
+    void afterConnectRunsOnlyWhenConnectingItself();
+    void failingAfterConnectFailsTheConnection();
+    void errorsAreExceptions();
+    void tableModel();
+
+private:
+    void openOn(Backend backend);
+
+    std::unique_ptr<testsupport::FreshDatabase> m_fresh;
+    QSqlDatabase m_host;
+};
+
+static const char *const HostName = "tst-query-host";
+
+void tst_Query::init()
+{
+    db::Connection::create(QStringLiteral("Data_Base"));
+}
+
+void tst_Query::cleanup()
+{
+    db::Connection::remove(QStringLiteral("Data_Base"));
+    m_host = QSqlDatabase();
+    if (QSqlDatabase::contains(QLatin1String(HostName)))
+        QSqlDatabase::removeDatabase(QLatin1String(HostName));
+    m_fresh.reset();
+}
+
+// Opens a fresh database as the host would and lends it to "Data_Base", with one small table.
+void tst_Query::openOn(Backend backend)
+{
+    m_fresh = std::make_unique<testsupport::FreshDatabase>(backend);
+    const db::DatabaseLocation location = m_fresh->location();
+    if (backend == Backend::Sqlite) {
+        for (const QString &schema : db::plantSchemas()) {
+            QFile file(location.folder + QLatin1Char('/') + schema + QStringLiteral(".sqlite"));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+    }
+    m_host = db::openDatabase(location, QLatin1String(HostName));
+    QSqlQuery ddl(m_host);
+    QVERIFY(ddl.exec(QStringLiteral("CREATE TABLE t (id INTEGER, name TEXT, weight %1, at %2)")
+                         .arg(backend == Backend::Sqlite ? "REAL" : "NUMERIC",
+                              backend == Backend::Sqlite ? "TEXT" : "TIMESTAMP")));
+    QVERIFY(ddl.exec(QStringLiteral(
+        "INSERT INTO t VALUES (1, 'um', 1.5, '2026-01-31 00:00:00'), "
+        "(2, 'dois', 2.25, '2026-02-01 13:30:00'), (3, NULL, NULL, NULL)")));
+    db::Connection::byName(QStringLiteral("data_base")).attach(m_host);
+}
+
+void tst_Query::namedParameters_data()
+{
+    testsupport::addBackendColumn();
+    testsupport::addBackendRows();
+}
+
+void tst_Query::namedParameters()
+{
+    QFETCH(Backend, backend);
+    openOn(backend);
+    db::Query query;
+    // The same name twice takes one value; letter case does not matter; ":1" is a name.
+    query.setSql(QStringList{
+        QStringLiteral("SELECT id FROM t"),
+        QStringLiteral("WHERE id = CASE WHEN CAST(:Id AS INTEGER) = 0 THEN id ELSE CAST(:ID AS INTEGER) END"),
+        QStringLiteral("   OR name = CAST(:1 AS TEXT)"),
+        QStringLiteral("ORDER BY id")});
+    QCOMPARE(query.paramNames(), QStringList({"Id", "1"}));
+    query.paramByName(QStringLiteral("id")).setAsFloat(2);
+    query.paramByName(QStringLiteral("1")).setAsString(QStringLiteral("um"));
+    query.open();
+    QCOMPARE(query.recordCount(), 2);
+    QCOMPARE(query.fieldByName(QStringLiteral("ID")).asInteger(), 1);
+    query.next();
+    QCOMPARE(query.fieldByName(QStringLiteral("id")).asInteger(), 2);
+
+    // Changing the statement closes the query and keeps the values of names it still uses.
+    query.setSql(QStringLiteral("SELECT count(*) AS n FROM t WHERE id <> CAST(:ID AS INTEGER)"));
+    QVERIFY(!query.isOpen());
+    query.open();
+    QCOMPARE(query.fieldByName(QStringLiteral("N")).asInteger(), 2);
+    QVERIFY_THROWS_EXCEPTION(db::DatabaseError, query.paramByName(QStringLiteral("missing")));
+}
+
+void tst_Query::markersInsideLiteralsAndComments_data()
+{
+    testsupport::addBackendColumn();
+    testsupport::addBackendRows();
+}
+
+void tst_Query::markersInsideLiteralsAndComments()
+{
+    QFETCH(Backend, backend);
+    openOn(backend);
+    db::Query query;
+    query.setSql(QStringList{
+        QStringLiteral("SELECT ':nada' AS a, 'it''s :x' AS \"b:c\" -- :comentario"),
+        QStringLiteral("/* Clausula WHERE :w */ FROM t WHERE id = CAST(:id AS INTEGER)")});
+    QCOMPARE(query.paramNames(), QStringList({"id"}));
+    query.paramByName(QStringLiteral("id")).setAsInteger(1);
+    query.open();
+    QCOMPARE(query.fieldByName(QStringLiteral("a")).asString(), QStringLiteral(":nada"));
+    QCOMPARE(query.fieldByName(QStringLiteral("b:c")).asString(), QStringLiteral("it's :x"));
+}
+
+void tst_Query::dateParameterRoundTrip_data()
+{
+    testsupport::addBackendColumn();
+    testsupport::addBackendRows();
+}
+
+void tst_Query::dateParameterRoundTrip()
+{
+    QFETCH(Backend, backend);
+    openOn(backend);
+    db::Query query;
+    // Whole days compare inclusively: 13:30 on the last day is outside.
+    query.setSql(QStringLiteral("SELECT id, at FROM t WHERE at BETWEEN :d1 AND :d2 ORDER BY id"));
+    query.paramByName(QStringLiteral("d1")).setAsDate(QDate(2026, 1, 31));
+    query.paramByName(QStringLiteral("d2")).setAsDate(QDate(2026, 2, 1));
+    query.open();
+    QCOMPARE(query.recordCount(), 1);
+    QCOMPARE(query.fieldByName(QStringLiteral("at")).asDateTime(),
+             QDateTime(QDate(2026, 1, 31), QTime(0, 0)));
+    query.close();
+    query.paramByName(QStringLiteral("d2")).setAsDate(QDate(2026, 2, 2));
+    query.open();
+    QCOMPARE(query.recordCount(), 2);
+}
+
+void tst_Query::cursorAndNotifications_data()
+{
+    testsupport::addBackendColumn();
+    testsupport::addBackendRows();
+}
+
+void tst_Query::cursorAndNotifications()
+{
+    QFETCH(Backend, backend);
+    openOn(backend);
+    db::Query query;
+    query.setSql(QStringLiteral("SELECT id, name, weight FROM t ORDER BY id"));
+    QSignalSpy opened(&query, &db::Query::afterOpen);
+    QSignalSpy scrolled(&query, &db::Query::afterScroll);
+    query.open();
+    QCOMPARE(opened.count(), 1);
+    QCOMPARE(scrolled.count(), 1);   // the first row became current
+    QVERIFY(!query.eof());
+    QCOMPARE(query.fieldByName(QStringLiteral("weight")).dataType(), db::FieldType::Float);
+    QCOMPARE(query.fieldByName(QStringLiteral("weight")).asFloat(), 1.5);
+
+    query.next();
+    query.next();
+    QCOMPARE(scrolled.count(), 3);
+    QVERIFY(query.fieldByName(QStringLiteral("name")).isNull());
+    QCOMPARE(query.fieldByName(QStringLiteral("name")).asString(), QString());
+    QCOMPARE(query.fieldByName(QStringLiteral("weight")).asFloat(), 0.0);
+    query.next();                     // past the end: no move, no notification
+    QVERIFY(query.eof());
+    QCOMPARE(scrolled.count(), 3);
+
+    QVERIFY(query.locate(QStringLiteral("NAME"), QStringLiteral("dois")));
+    QCOMPARE(query.recNo(), 1);
+    QVERIFY(query.locate(QStringLiteral("id"), 1.0));
+    QCOMPARE(query.recNo(), 0);
+    QVERIFY(!query.locate(QStringLiteral("id"), 9));
+    QCOMPARE(query.recNo(), 0);
+
+    // An empty result opens without a current row and without a row change.
+    db::Query empty;
+    QSignalSpy emptyScrolled(&empty, &db::Query::afterScroll);
+    empty.setSql(QStringLiteral("SELECT id FROM t WHERE id < 0"));
+    empty.open();
+    QVERIFY(empty.isOpen());
+    QVERIFY(empty.eof());
+    QCOMPARE(empty.recNo(), -1);
+    QCOMPARE(emptyScrolled.count(), 0);
+}
+
+void tst_Query::aliasAnyCase()
+{
+    QVERIFY(db::Connection::find(QStringLiteral("DATA_BASE")));
+    QVERIFY(db::Connection::find(QStringLiteral("data_base")));
+    QVERIFY_THROWS_EXCEPTION(db::DatabaseError, db::Connection::byName(QStringLiteral("Outra")));
+}
+
+void tst_Query::closeClosesOpenQueries()
+{
+    openOn(Backend::Sqlite);
+    db::Query a;
+    db::Query b;
+    a.setSql(QStringLiteral("SELECT 1 AS x"));
+    b.setSql(QStringLiteral("SELECT 2 AS x"));
+    a.open();
+    b.open();
+    db::Connection::byName(QStringLiteral("Data_Base")).close();
+    QVERIFY(!a.isOpen());
+    QVERIFY(!b.isOpen());
+}
+
+void tst_Query::borrowedConnectionStaysOpen()
+{
+    openOn(Backend::Sqlite);
+    auto &connection = db::Connection::byName(QStringLiteral("Data_Base"));
+    connection.close();
+    QVERIFY(!connection.isAttached());
+    QVERIFY(m_host.isOpen());
+    QSqlQuery stillThere(m_host);
+    QVERIFY(stillThere.exec(QStringLiteral("SELECT count(*) FROM t")));
+    // While attached, the parameter list is frozen.
+    connection.attach(m_host);
+    QVERIFY_THROWS_EXCEPTION(db::DatabaseError, connection.setParameters({"A=1"}));
+}
+
+void tst_Query::afterConnectRunsOnlyWhenConnectingItself()
+{
+    openOn(Backend::Sqlite);
+    auto &connection = db::Connection::byName(QStringLiteral("Data_Base"));
+    int afterConnect = 0;
+    QStringList seenParameters;
+    const QString folder = m_fresh->location().folder;
+    connection.setOpener([&](const QStringList &parameters, const QString &name) {
+        seenParameters = parameters;
+        return db::openDatabase(db::DatabaseLocation::parse(folder), name);
+    });
+    connection.setAfterConnect([&] { ++afterConnect; });
+
+    db::Query query;
+    query.setSql(QStringLiteral("SELECT count(*) AS n FROM t"));
+    query.open();   // borrowed: no after-connect
+    QCOMPARE(afterConnect, 0);
+    query.close();
+
+    connection.close();
+    connection.setParameters({QStringLiteral("Default Company=5")});
+    QCOMPARE(connection.parameter(QStringLiteral("DEFAULT COMPANY")), QStringLiteral("5"));
+    query.open();   // nothing attached: it connects by itself
+    QCOMPARE(afterConnect, 1);
+    QCOMPARE(seenParameters, QStringList({"Default Company=5"}));
+    // The in-memory host connection was not the one opened: the table is not there.
+    QVERIFY(query.isOpen());
+}
+
+void tst_Query::failingAfterConnectFailsTheConnection()
+{
+    openOn(Backend::Sqlite);
+    auto &connection = db::Connection::byName(QStringLiteral("Data_Base"));
+    connection.close();
+    const QString folder = m_fresh->location().folder;
+    connection.setOpener([folder](const QStringList &, const QString &name) {
+        return db::openDatabase(db::DatabaseLocation::parse(folder), name);
+    });
+    connection.setAfterConnect([] { throw db::DatabaseError(QStringLiteral("role refused")); });
+    db::Query query;
+    query.setSql(QStringLiteral("SELECT 1 AS x"));
+    QVERIFY_THROWS_EXCEPTION(db::DatabaseError, query.open());
+    QVERIFY(!connection.isConnected());
+}
+
+void tst_Query::errorsAreExceptions()
+{
+    openOn(Backend::Sqlite);
+    db::Query query;
+    query.setSql(QStringLiteral("SELECT * FROM nao_existe"));
+    try {
+        query.open();
+        QFAIL("no exception");
+    } catch (const db::DatabaseError &e) {
+        QVERIFY(e.message().contains(QLatin1String("nao_existe")));
+    }
+    QVERIFY(!query.isOpen());
+}
+
+void tst_Query::tableModel()
+{
+    openOn(Backend::Sqlite);
+    db::Query query;
+    query.setSql(QStringLiteral("SELECT id AS \"ROWID\", name, weight FROM t ORDER BY id"));
+    db::QueryTableModel model(&query);
+    QCOMPARE(model.rowCount(), 0);
+    query.open();
+    QCOMPARE(model.rowCount(), 3);
+    QCOMPARE(model.columnCount(), 3);
+    query.fieldByName(QStringLiteral("ROWID")).setVisible(false);
+    query.fieldByName(QStringLiteral("name")).setDisplayLabel(QStringLiteral("Descrição"));
+    model.refresh();
+    QCOMPARE(model.columnCount(), 2);
+    QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Descrição"));
+    QCOMPARE(model.data(model.index(1, 0)).toString(), QStringLiteral("dois"));
+    QCOMPARE(model.data(model.index(2, 0)).toString(), QString());
+    model.setCurrentRow(2);
+    QCOMPARE(query.recNo(), 2);
+    query.close();
+    QCOMPARE(model.rowCount(), 0);
+}
+
+QTEST_GUILESS_MAIN(tst_Query)
+#include "tst_Query.moc"
