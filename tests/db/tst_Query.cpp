@@ -260,7 +260,7 @@ void tst_Query::afterConnectRunsOnlyWhenConnectingItself()
     connection.setAfterConnect([&] { ++afterConnect; });
 
     db::Query query;
-    query.setSql(QStringLiteral("SELECT count(*) AS n FROM t"));
+    query.setSql(QStringLiteral("SELECT 1 AS n"));
     query.open();   // borrowed: no after-connect
     QCOMPARE(afterConnect, 0);
     query.close();
@@ -271,8 +271,8 @@ void tst_Query::afterConnectRunsOnlyWhenConnectingItself()
     query.open();   // nothing attached: it connects by itself
     QCOMPARE(afterConnect, 1);
     QCOMPARE(seenParameters, QStringList({"Default Company=5"}));
-    // The in-memory host connection was not the one opened: the table is not there.
     QVERIFY(query.isOpen());
+    QVERIFY(connection.database().connectionName() != m_host.connectionName());
 }
 
 void tst_Query::failingAfterConnectFailsTheConnection()

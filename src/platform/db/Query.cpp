@@ -300,7 +300,8 @@ void Query::loadSql(const QString &path)
     setSql(text);
 }
 
-// Turns ":name" markers into positional ones, outside literals, quoted names and comments.
+// Turns ":name" markers into positional ones, outside literals, quoted names and comments,
+// and leaves the comments out of the text sent.
 // "::" (a cast) and ":=" are not markers. Parameters keep their values across statement
 // changes when the new statement uses the same name.
 void Query::parseStatement()
@@ -330,15 +331,14 @@ void Query::parseStatement()
             }
             out += QStringView(text).mid(start, i - start);
         } else if (c == QLatin1Char('-') && i + 1 < n && text.at(i + 1) == QLatin1Char('-')) {
+            // Comments do not travel: the driver would take a colon inside one for a marker.
             const int end = text.indexOf(QLatin1Char('\n'), i);
-            const int stop = end < 0 ? n : end;
-            out += QStringView(text).mid(i, stop - i);
-            i = stop;
+            i = end < 0 ? n : end;
+            out += QLatin1Char(' ');
         } else if (c == QLatin1Char('/') && i + 1 < n && text.at(i + 1) == QLatin1Char('*')) {
             const int end = text.indexOf(QLatin1String("*/"), i + 2);
-            const int stop = end < 0 ? n : end + 2;
-            out += QStringView(text).mid(i, stop - i);
-            i = stop;
+            i = end < 0 ? n : end + 2;
+            out += QLatin1Char(' ');
         } else if (c == QLatin1Char(':') && i + 1 < n && text.at(i + 1) == QLatin1Char(':')) {
             out += QLatin1String("::");
             i += 2;
