@@ -195,10 +195,14 @@ void tst_Query::cursorAndNotifications()
 
     QVERIFY(query.locate(QStringLiteral("NAME"), QStringLiteral("dois")));
     QCOMPARE(query.recNo(), 1);
-    QVERIFY(query.locate(QStringLiteral("id"), 1.0));
+    QCOMPARE(scrolled.count(), 4);
+    QVERIFY(query.locate(QStringLiteral("id"), 2.0));   // onto the current row: still notifies
+    QCOMPARE(scrolled.count(), 5);
+    QVERIFY(query.locate(QStringLiteral("id"), 1));
     QCOMPARE(query.recNo(), 0);
-    QVERIFY(!query.locate(QStringLiteral("id"), 9));
+    QVERIFY(!query.locate(QStringLiteral("id"), 9));    // not found: no move, no notification
     QCOMPARE(query.recNo(), 0);
+    QCOMPARE(scrolled.count(), 6);
 
     // An empty result opens without a current row and without a row change.
     db::Query empty;

@@ -516,14 +516,17 @@ int Query::execSql()
     return run(false);
 }
 
-void Query::setRow(int row)
+// Stepping notifies only when the row changes; jumping (first, last, a successful locate)
+// always notifies, even onto the current row, so that a list's row-change handler reruns when
+// a picker is given a key again after the list was reopened.
+void Query::setRow(int row, bool always)
 {
     if (m_rows.isEmpty())
         return;
     row = qBound(0, row, int(m_rows.size()) - 1);
     const bool changed = row != m_row;
     m_row = row;
-    if (changed)
+    if (changed || always)
         Q_EMIT afterScroll();
 }
 
@@ -531,14 +534,14 @@ void Query::first()
 {
     m_bof = true;
     m_eof = m_rows.isEmpty();
-    setRow(0);
+    setRow(0, true);
 }
 
 void Query::last()
 {
     m_eof = true;
     m_bof = m_rows.isEmpty();
-    setRow(int(m_rows.size()) - 1);
+    setRow(int(m_rows.size()) - 1, true);
 }
 
 void Query::next()
@@ -589,7 +592,8 @@ bool Query::locate(const QString &fieldName, const QVariant &value)
             equal = cell.toString() == value.toString();
         }
         if (equal) {
-            moveTo(r);
+            m_bof = m_eof = false;
+            setRow(r, true);
             return true;
         }
     }

@@ -122,6 +122,7 @@ public:
     void next();
     void prior();
     void moveTo(int row);
+    // Makes the first row whose field equals the value current; false (and no move) when none.
     bool locate(const QString &fieldName, const QVariant &value);
 
     // Fields.
@@ -163,7 +164,7 @@ private:
     void parseStatement();
     int findParam(const QString &name) const;
     int findColumn(const QString &name) const;
-    void setRow(int row);
+    void setRow(int row, bool always = false);
     QVariant boundValue(const ParamSlot &slot, const class Dialect &dialect) const;
     int run(bool fetch);
 
