@@ -18,7 +18,7 @@ function(pcp050_area target)
     if(NOT sources)
         # An area that has no units yet still gives a library, so that its dependants link.
         set(stub ${CMAKE_CURRENT_BINARY_DIR}/${target}_empty.cpp)
-        file(WRITE ${stub} "")
+        file(WRITE ${stub} "// This area has no units yet.\n")
         list(APPEND sources ${stub})
     endif()
     add_library(${target} STATIC ${sources})
