@@ -1,0 +1,162 @@
+-- Yield of one manufacturing process: per filter product (the product a production table was to
+-- make) its input rows (E, one per weighed product) and its output row (S), per production table
+-- or accumulated over the period, with the yield per table, per filter product and overall.
+--
+-- Runs unchanged on the embedded server (SQLite) and on PostgreSQL:
+-- * every number parameter is cast, so PostgreSQL does not have to guess its type;
+-- * date parameters stay bare: they meet a date column, which gives them its type (SQLite keeps
+--   dates as YYYY-MM-DD HH:MM:SS text, and so are they bound);
+-- * a code filter of 0 compares the column with itself, so a NULL column never matches, not
+--   even under "all", as on the plant server;
+-- * the period filter is split by period type so that each half can use its date index;
+-- * pcp_round rounds half away from zero on both servers.
+WITH nivel1 AS (
+    -- Output: one row per table, item product, unit and quantity to produce. The quantity is a
+    -- grouping key, so equal items of one table program it once while their lots add up.
+    SELECT 'S' AS tipo,
+           CASE WHEN CAST(:opcao_impressao AS NUMERIC) = 0 THEN NULL
+                ELSE tp.id_tabela_pcp END AS id_tabela_pcp,
+           pr.codigo_produto AS codigo_produto_filtro,
+           pr.descricao AS descricao_produto_filtro,
+           pr.codigo_produto AS codigo_produto,
+           pr.descricao AS descricao_produto,
+           0 AS peso_programado_e,
+           0 AS peso_consumido_e,
+           itp.quantidade_produzir AS peso_programada_s,
+           SUM(le.peso) AS peso_produzido_s
+      FROM velto_pcp.tabela_pcp tp
+      JOIN velto_pcp.item_tabela_pcp itp ON itp.id_tabela_pcp = tp.id_tabela_pcp
+      JOIN velto_ven.produto pr ON pr.sequencial_produto = itp.sequencial_produto
+      JOIN velto_pcp.lote_entrada le ON le.id_item_tabela_pcp = itp.id_item_tabela_pcp
+                                    AND le.sequencial_produto = itp.sequencial_produto
+      JOIN velto_pcp.linha_producao lp ON lp.id_linha_producao = le.id_linha_producao
+     WHERE ((CAST(:tipo_periodo AS NUMERIC) = 0
+             AND tp.data_programacao BETWEEN :data_inicial AND :data_final)
+            OR (COALESCE(CAST(:tipo_periodo AS NUMERIC), 1) <> 0
+                AND tp.data_encerramento BETWEEN :data_inicial AND :data_final))
+       AND tp.codigo_empresa = CAST(:codigo_empresa AS BIGINT)
+       AND pr.codigo_produto = CASE WHEN CAST(:codigo_produto AS BIGINT) = 0
+                                    THEN pr.codigo_produto
+                                    ELSE CAST(:codigo_produto AS BIGINT) END
+       AND (lp.possui_etapas_producao = 0
+            OR (lp.possui_etapas_producao = 1
+                AND COALESCE(itp.id_processo, CAST(:id_processo AS BIGINT))
+                    = CAST(:id_processo AS BIGINT)))
+       AND COALESCE(le.id_turno_producao, 0)
+           = CASE WHEN CAST(:id_turno_producao AS BIGINT) = 0
+                  THEN COALESCE(le.id_turno_producao, 0)
+                  ELSE CAST(:id_turno_producao AS BIGINT) END
+       AND lp.codigo_empresa IN (SELECT ep.codigo_empresa FROM velto.empresas_permitidas ep)
+       AND lp.tipo_processo = 'I'
+       AND lp.id_linha_producao = CASE WHEN CAST(:id_linha_producao AS BIGINT) = 0
+                                       THEN lp.id_linha_producao
+                                       ELSE CAST(:id_linha_producao AS BIGINT) END
+     GROUP BY tp.id_tabela_pcp, pr.codigo_produto, pr.descricao, pr.codigo_unidade_medida,
+              itp.quantidade_produzir
+
+    UNION ALL
+
+    -- Input: a process order feeds every item of its table that has its process, so equal
+    -- items count its weighings once each. The quantity of the order is a grouping key: orders of
+    -- one table with the same quantity and unit for the same weighed product program it once, and
+    -- an order programs its quantity once for every product weighed on it.
+    SELECT 'E' AS tipo,
+           CASE WHEN CAST(:opcao_impressao AS NUMERIC) = 0 THEN NULL
+                ELSE tp.id_tabela_pcp END AS id_tabela_pcp,
+           pr.codigo_produto AS codigo_produto_filtro,
+           pr.descricao AS descricao_produto_filtro,
+           pre.codigo_produto AS codigo_produto,
+           pre.descricao AS descricao_produto,
+           op.quantidade AS peso_programado_e,
+           SUM(pd.peso) AS peso_consumido_e,
+           0 AS peso_programada_s,
+           0 AS peso_produzido_s
+      FROM velto_pcp.tabela_pcp tp
+      JOIN velto_pcp.ordem_producao op ON op.id_tabela_pcp = tp.id_tabela_pcp
+      JOIN velto_pec.pesagem_desossa pd ON pd.id_ordem_producao = op.id_ordem_producao
+      JOIN velto_ven.produto pre ON pre.sequencial_produto = pd.sequencial_produto
+      JOIN velto_pcp.item_tabela_pcp itp ON itp.id_tabela_pcp = tp.id_tabela_pcp
+                                        AND itp.id_processo = op.id_processo
+      JOIN velto_ven.produto pr ON pr.sequencial_produto = itp.sequencial_produto
+      JOIN velto_pcp.linha_producao lp ON lp.id_linha_producao = tp.id_linha_producao
+     WHERE ((CAST(:tipo_periodo AS NUMERIC) = 0
+             AND tp.data_programacao BETWEEN :data_inicial AND :data_final)
+            OR (COALESCE(CAST(:tipo_periodo AS NUMERIC), 1) <> 0
+                AND tp.data_encerramento BETWEEN :data_inicial AND :data_final))
+       AND tp.codigo_empresa = CAST(:codigo_empresa AS BIGINT)
+       AND pr.codigo_produto = CASE WHEN CAST(:codigo_produto AS BIGINT) = 0
+                                    THEN pr.codigo_produto
+                                    ELSE CAST(:codigo_produto AS BIGINT) END
+       AND (lp.possui_etapas_producao = 0
+            OR (lp.possui_etapas_producao = 1
+                AND COALESCE(itp.id_processo, CAST(:id_processo AS BIGINT))
+                    = CAST(:id_processo AS BIGINT)))
+       AND COALESCE(pd.id_turno_producao, 0)
+           = CASE WHEN CAST(:id_turno_producao AS BIGINT) = 0
+                  THEN COALESCE(pd.id_turno_producao, 0)
+                  ELSE CAST(:id_turno_producao AS BIGINT) END
+       AND lp.codigo_empresa IN (SELECT ep.codigo_empresa FROM velto.empresas_permitidas ep)
+       AND lp.tipo_processo = 'I'
+       AND lp.id_linha_producao = CASE WHEN CAST(:id_linha_producao AS BIGINT) = 0
+                                       THEN lp.id_linha_producao
+                                       ELSE CAST(:id_linha_producao AS BIGINT) END
+     GROUP BY tp.id_tabela_pcp, pr.codigo_produto, pre.codigo_produto, pre.descricao,
+              COALESCE(op.codigo_unidade_medida, pre.codigo_unidade_medida), pr.descricao,
+              op.quantidade
+),
+nivel2 AS (
+    SELECT n1.tipo,
+           n1.id_tabela_pcp,
+           n1.codigo_produto_filtro,
+           n1.descricao_produto_filtro,
+           n1.codigo_produto,
+           n1.descricao_produto,
+           SUM(COALESCE(n1.peso_programado_e, 0)) AS peso_programado_e,
+           SUM(COALESCE(n1.peso_consumido_e, 0)) AS peso_consumido_e,
+           SUM(COALESCE(n1.peso_programada_s, 0)) AS peso_programada_s,
+           SUM(COALESCE(n1.peso_produzido_s, 0)) AS peso_produzido_s
+      FROM nivel1 n1
+     GROUP BY n1.tipo, n1.id_tabela_pcp, n1.codigo_produto_filtro, n1.descricao_produto_filtro,
+              n1.codigo_produto, n1.descricao_produto
+),
+somas AS (
+    SELECT n2.*,
+           SUM(n2.peso_consumido_e) OVER (PARTITION BY n2.id_tabela_pcp) AS entrada_op,
+           SUM(n2.peso_produzido_s) OVER (PARTITION BY n2.id_tabela_pcp) AS saida_op,
+           SUM(n2.peso_consumido_e) OVER (PARTITION BY n2.codigo_produto_filtro)
+               AS entrada_produto,
+           SUM(n2.peso_produzido_s) OVER (PARTITION BY n2.codigo_produto_filtro)
+               AS saida_produto,
+           SUM(n2.peso_consumido_e) OVER () AS entrada_geral,
+           SUM(n2.peso_produzido_s) OVER () AS saida_geral
+      FROM nivel2 n2
+)
+SELECT s.tipo AS TIPO,
+       COALESCE(CAST(s.codigo_produto_filtro AS VARCHAR(40)), '') || ' - '
+           || COALESCE(s.descricao_produto_filtro, '') AS P_PRODUTO_QUEBRA,
+       s.id_tabela_pcp AS ID_TABELA_PCP,
+       s.codigo_produto_filtro AS CODIGO_PRODUTO_FILTRO,
+       s.descricao_produto_filtro AS DESCRICAO_PRODUTO_FILTRO,
+       s.codigo_produto AS CODIGO_PRODUTO,
+       s.descricao_produto AS DESCRICAO_PRODUTO,
+       CASE WHEN s.tipo = 'E' THEN s.peso_programado_e END AS PESO_PROGRAMADO_E,
+       CASE WHEN s.tipo = 'E' THEN s.peso_consumido_e END AS PESO_CONSUMIDO_E,
+       CASE WHEN s.tipo = 'S' THEN s.peso_programada_s END AS PESO_PROGRAMADA_S,
+       CASE WHEN s.tipo = 'S' THEN s.peso_produzido_s END AS PESO_PRODUZIDO_S,
+       CASE WHEN s.tipo = 'E' THEN s.peso_programado_e - s.peso_consumido_e END
+           AS PESO_DESVIO_E,
+       CASE WHEN s.tipo = 'S' THEN s.peso_programada_s - s.peso_produzido_s END
+           AS PESO_DESVIO_S,
+       CASE WHEN s.entrada_op = 0 THEN 0
+            ELSE pcp_round(s.saida_op * 1.0 / s.entrada_op * 100, 2) END
+           AS PERCENTUAL_RENDIMENTO_OP,
+       CASE WHEN s.entrada_produto = 0 THEN 0
+            ELSE pcp_round(s.saida_produto * 1.0 / s.entrada_produto * 100, 2) END
+           AS PERCENTUAL_RENDIMENTO_PRODUTO,
+       CASE WHEN s.entrada_geral = 0 THEN 0
+            ELSE pcp_round(s.saida_geral * 1.0 / s.entrada_geral * 100, 2) END
+           AS PERCENTUAL_RENDIMENTO_GERAL
+  FROM somas s
+ ORDER BY s.codigo_produto_filtro NULLS LAST, s.descricao_produto_filtro NULLS LAST,
+          s.id_tabela_pcp NULLS LAST, s.tipo NULLS LAST, s.codigo_produto NULLS LAST,
+          s.descricao_produto NULLS LAST

@@ -1,0 +1,54 @@
+#include "reports/yield/YieldDataSets.h"
+
+#include "platform/db/Query.h"
+
+namespace yield {
+
+QString relatorioUnicoSqlPath()
+{
+    return QStringLiteral(":/sql/reports/yield/Q_RelatorioUnico.sql");
+}
+
+QString relatorioAgrupadoSqlPath()
+{
+    return QStringLiteral(":/sql/reports/yield/Q_RelatorioAgrupado.sql");
+}
+
+void bindRelatorioUnico(db::Query &query, const YieldFilter &filter)
+{
+    query.paramByName(QStringLiteral("OPCAO_IMPRESSAO")).setAsFloat(filter.printOption);
+    query.paramByName(QStringLiteral("CODIGO_PRODUTO")).setAsFloat(filter.product);
+    query.paramByName(QStringLiteral("ID_PROCESSO")).setAsFloat(filter.process);
+    query.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(filter.company);
+    query.paramByName(QStringLiteral("ID_LINHA_PRODUCAO")).setAsFloat(filter.line);
+    query.paramByName(QStringLiteral("ID_TURNO_PRODUCAO")).setAsFloat(filter.shift);
+    query.paramByName(QStringLiteral("TIPO_PERIODO")).setAsFloat(filter.periodType);
+    query.paramByName(QStringLiteral("DATA_INICIAL")).setAsDate(filter.firstDay);
+    query.paramByName(QStringLiteral("DATA_FINAL")).setAsDate(filter.lastDay);
+}
+
+void bindRelatorioAgrupado(db::Query &query, const YieldFilter &filter)
+{
+    query.paramByName(QStringLiteral("OPCAO_IMPRESSAO")).setAsFloat(filter.printOption);
+    query.paramByName(QStringLiteral("AGRUPAR")).setAsString(filter.groupKey);
+    query.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(filter.company);
+    query.paramByName(QStringLiteral("ID_LINHA_PRODUCAO")).setAsFloat(filter.line);
+    query.paramByName(QStringLiteral("ID_TURNO_PRODUCAO")).setAsFloat(filter.shift);
+    query.paramByName(QStringLiteral("TIPO_PERIODO")).setAsFloat(filter.periodType);
+    query.paramByName(QStringLiteral("DATA_INICIAL")).setAsDate(filter.firstDay);
+    query.paramByName(QStringLiteral("DATA_FINAL")).setAsDate(filter.lastDay);
+}
+
+void prepareDataSet(db::Query &query, YieldMode mode, const YieldFilter &filter)
+{
+    query.close();
+    if (mode == YieldMode::Single) {
+        query.loadSql(relatorioUnicoSqlPath());
+        bindRelatorioUnico(query, filter);
+    } else {
+        query.loadSql(relatorioAgrupadoSqlPath());
+        bindRelatorioAgrupado(query, filter);
+    }
+}
+
+} // namespace yield
