@@ -1,16 +1,535 @@
 #include "platform/report/Layout.h"
 
+#include "platform/format/DisplayFormat.h"
+#include "platform/report/DataPipeline.h"
+#include "platform/report/DataText.h"
 #include "platform/report/Document.h"
+#include "platform/report/Group.h"
+#include "platform/report/Image.h"
+#include "platform/report/Label.h"
+#include "platform/report/Line.h"
+#include "platform/report/Rectangle.h"
 #include "platform/report/Report.h"
+#include "platform/report/ReportError.h"
+#include "platform/report/SumText.h"
+#include "platform/report/SystemText.h"
+#include "platform/report/TextMeasure_p.h"
+
+#include <QCoreApplication>
+#include <QHash>
+
+#include <vector>
 
 namespace report {
 
-std::shared_ptr<Document> Layout::run(const Report &report, const ProgressCallback &)
+namespace {
+
+// Lengths are compared with this slack so that bands whose heights add up to the body exactly
+// still fit despite floating-point sums.
+constexpr double epsilon = 1e-6;
+
+bool sameValue(const QVariant &a, const QVariant &b)
 {
-    auto document = std::make_shared<Document>();
-    document->title = report.pageSetup().documentName;
-    document->paperSizeMm = report.pageSetup().paperSizeMm();
-    return document;
+    const bool aNull = a.isNull() || !a.isValid();
+    const bool bNull = b.isNull() || !b.isValid();
+    if (aNull || bNull)
+        return aNull == bNull;
+    return a == b;
+}
+
+// Neumaier's compensated sum: long columns of weights add up to the decimal total a person
+// would get, so a total that should end in 5 at the fourth decimal rounds the way it should.
+struct Sum
+{
+    double sum = 0;
+    double compensation = 0;
+    void add(double value)
+    {
+        const double total = sum + value;
+        if (std::fabs(sum) >= std::fabs(value))
+            compensation += (sum - total) + value;
+        else
+            compensation += (value - total) + sum;
+        sum = total;
+    }
+    double value() const { return sum + compensation; }
+};
+
+// An element resolved once per run: its field, format, style and absolute offsets.
+struct Prepared
+{
+    const Element *element = nullptr;
+    Element::Kind kind = Element::Kind::Label;
+    QRectF box;               // left from the sheet's edge, top from the band's top
+    int style = -1;
+    int image = -1;
+    int field = -1;
+    int sumSlot = -1;         // index of the running sum of its field
+    quint8 alignment = 0;
+    const TextMeasure *measure = nullptr;
+    format::DisplayFormat displayFormat;
+    QString text;             // labels: the text, already cut to the box
+    bool suppressRepeated = false;
+    bool reprintOnNewPage = false;
+    SystemText::Variable variable = SystemText::Variable::PageNumber;
+    QRgb colour = 0;
+    QRgb penColour = 0;
+    float penWidth = 0;
+};
+
+struct PreparedBand
+{
+    const Band *band = nullptr;
+    double height = 0;
+    bool printed = false;     // visible and with a height
+    std::vector<Prepared> elements;
+};
+
+class Filler
+{
+public:
+    Filler(const Report &report, const ProgressCallback &progress)
+        : m_report(report)
+        , m_pipeline(*report.pipeline())
+        , m_progress(progress)
+        , m_document(std::make_shared<Document>())
+    {
+    }
+
+    std::shared_ptr<Document> run();
+
+private:
+    PreparedBand prepareBand(const Band *band);
+    int styleIndex(const QFont &font, const QColor &colour);
+    int imageIndex(const QImage &image);
+    int fieldIndex(const QString &field) const;
+
+    void computeGroups();
+    void startPage();
+    void finishPage();
+    // Moves to a new page when `height` does not fit what is left of this one, unless the page
+    // has nothing in its body yet (a band taller than the body then overflows rather than
+    // producing empty pages forever).
+    void makeRoom(double height);
+    void placeBand(const PreparedBand &band, int row, int scopeStart, int scopeEnd);
+    void emitBand(const PreparedBand &band, double top, int row, int scopeStart, int scopeEnd);
+    double sumOver(int field, int start, int end) const;
+
+    const Report &m_report;
+    const DataPipeline &m_pipeline;
+    const ProgressCallback &m_progress;
+    std::shared_ptr<Document> m_document;
+    QHash<qint64, int> m_imageByKey;
+    std::vector<std::unique_ptr<TextMeasure>> m_measures;   // one per style
+
+    int m_rowCount = 0;
+    double m_bodyTop = 0;
+    double m_bodyBottom = 0;
+    double m_footerTop = 0;
+    QString m_printMoment;
+
+    PreparedBand m_header;
+    PreparedBand m_footer;
+    PreparedBand m_detail;
+    PreparedBand m_summary;
+    std::vector<PreparedBand> m_groupHeaders;
+    std::vector<PreparedBand> m_groupFooters;
+    std::vector<int> m_groupFields;
+    bool m_keepTogetherAny = false;
+    std::vector<bool> m_keepTogether;
+    // Per level, per row: the end (exclusive) of the group starting at that row, or -1 when no
+    // group of that level starts there; and the height of that group.
+    std::vector<std::vector<int>> m_groupEnd;
+    std::vector<std::vector<double>> m_groupHeight;
+
+    std::vector<int> m_sumFields;                 // fields with a running sum
+    std::vector<Sum> m_running;                   // over the rows printed so far
+
+    Page m_page;
+    double m_y = 0;
+    bool m_bodyUsed = false;
+    int m_firstRowOfPage = 0;
+    int m_lastRowOfPage = -1;
+    int m_currentRow = 0;
+    bool m_firstDetailOnPage = true;
+};
+
+int Filler::fieldIndex(const QString &field) const
+{
+    const int index = m_pipeline.fieldIndex(field);
+    if (index < 0) {
+        throw ReportError(QCoreApplication::translate("report::Layout",
+                                                      "O campo \"%1\" não existe nos dados do "
+                                                      "relatório.").arg(field));
+    }
+    return index;
+}
+
+int Filler::styleIndex(const QFont &font, const QColor &colour)
+{
+    const TextStyle style {font, colour};
+    const qsizetype found = m_document->styles.indexOf(style);
+    if (found >= 0)
+        return int(found);
+    m_document->styles.append(style);
+    m_measures.push_back(std::make_unique<TextMeasure>(font));
+    return int(m_document->styles.size() - 1);
+}
+
+int Filler::imageIndex(const QImage &image)
+{
+    const auto it = m_imageByKey.constFind(image.cacheKey());
+    if (it != m_imageByKey.constEnd())
+        return it.value();
+    m_document->images.append(image);
+    const int index = int(m_document->images.size() - 1);
+    m_imageByKey.insert(image.cacheKey(), index);
+    return index;
+}
+
+PreparedBand Filler::prepareBand(const Band *band)
+{
+    PreparedBand prepared;
+    prepared.band = band;
+    prepared.height = band->isVisible() ? band->height() : 0;
+    prepared.printed = band->isVisible() && band->height() > 0;
+    if (!prepared.printed)
+        return prepared;
+    const double leftMargin = m_report.pageSetup().margins.left();
+    const QList<Element *> elements = band->elements();
+    for (const Element *element : elements) {
+        if (!element->isVisible())
+            continue;
+        Prepared p;
+        p.element = element;
+        p.kind = element->kind();
+        p.box = element->geometry().translated(leftMargin, 0);
+        if (auto *text = dynamic_cast<const TextElement *>(element)) {
+            p.style = styleIndex(text->font(), text->colour());
+            p.measure = m_measures.at(p.style).get();
+            p.alignment = quint8(text->alignment() & Qt::AlignHorizontal_Mask);
+            if (p.box.height() <= 0)
+                p.box.setHeight(p.measure->lineHeightMm());
+        }
+        switch (p.kind) {
+        case Element::Kind::Label:
+            p.text = p.measure->fit(static_cast<const Label *>(element)->text(), p.box.width());
+            if (p.text.isEmpty())
+                continue;
+            break;
+        case Element::Kind::DataText: {
+            auto *data = static_cast<const DataText *>(element);
+            p.field = fieldIndex(data->field());
+            p.displayFormat = format::DisplayFormat(data->displayFormat());
+            p.suppressRepeated = data->suppressRepeatedValues();
+            p.reprintOnNewPage = data->reprintOnNewPage();
+            break;
+        }
+        case Element::Kind::SumText: {
+            auto *sum = static_cast<const SumText *>(element);
+            p.field = fieldIndex(sum->field());
+            p.displayFormat = format::DisplayFormat(sum->displayFormat());
+            const auto slot = std::find(m_sumFields.begin(), m_sumFields.end(), p.field);
+            p.sumSlot = int(slot - m_sumFields.begin());
+            if (slot == m_sumFields.end())
+                m_sumFields.push_back(p.field);
+            break;
+        }
+        case Element::Kind::SystemText: {
+            auto *system = static_cast<const SystemText *>(element);
+            p.variable = system->variable();
+            if (p.variable == SystemText::Variable::PrintDateTime) {
+                const QDateTime moment = m_report.printDateTime().isValid()
+                                             ? m_report.printDateTime()
+                                             : QDateTime::currentDateTime();
+                p.text = p.measure->fit(moment.toString(system->dateTimeFormat()),
+                                        p.box.width());
+            }
+            break;
+        }
+        case Element::Kind::Line: {
+            auto *line = static_cast<const Line *>(element);
+            p.colour = line->colour().rgba();
+            p.penWidth = float(line->penWidth());
+            break;
+        }
+        case Element::Kind::Rectangle: {
+            auto *rect = static_cast<const Rectangle *>(element);
+            p.colour = rect->fillColour().isValid() ? rect->fillColour().rgba() : 0;
+            p.penColour = rect->penColour().rgba();
+            p.penWidth = float(rect->penWidth());
+            break;
+        }
+        case Element::Kind::Image: {
+            const QImage picture = static_cast<const Image *>(element)->picture();
+            if (picture.isNull())
+                continue;
+            p.image = imageIndex(picture);
+            break;
+        }
+        }
+        prepared.elements.push_back(std::move(p));
+    }
+    return prepared;
+}
+
+void Filler::computeGroups()
+{
+    const int levels = int(m_groupFields.size());
+    m_groupEnd.assign(levels, std::vector<int>(m_rowCount, -1));
+    m_groupHeight.assign(levels, std::vector<double>());
+    // Where each level breaks: at the first row, where an outer level breaks, or where the
+    // group's field changes.
+    std::vector<char> breaks(m_rowCount, 0);
+    for (int level = 0; level < levels; ++level) {
+        const int field = m_groupFields.at(level);
+        QVariant previous;
+        int start = 0;
+        for (int row = 0; row < m_rowCount; ++row) {
+            const QVariant value = m_pipeline.value(row, field);
+            if (row == 0 || breaks[row] || !sameValue(value, previous)) {
+                if (row > 0)
+                    m_groupEnd[level][start] = row;
+                breaks[row] = 1;
+                start = row;
+            }
+            previous = value;
+        }
+        if (m_rowCount > 0)
+            m_groupEnd[level][start] = m_rowCount;
+    }
+    if (!m_keepTogetherAny)
+        return;
+    // Heights from the innermost level out: header, contents, footer.
+    for (int level = levels - 1; level >= 0; --level) {
+        std::vector<double> &heights = m_groupHeight[level];
+        heights.assign(m_rowCount, 0);
+        const double frame = m_groupHeaders.at(level).height + m_groupFooters.at(level).height;
+        for (int start = 0; start < m_rowCount; start = m_groupEnd[level][start]) {
+            const int end = m_groupEnd[level][start];
+            double height = frame;
+            if (level == levels - 1) {
+                height += (end - start) * m_detail.height;
+            } else {
+                for (int inner = start; inner < end; inner = m_groupEnd[level + 1][inner])
+                    height += m_groupHeight[level + 1][inner];
+            }
+            heights[start] = height;
+        }
+    }
+}
+
+double Filler::sumOver(int field, int start, int end) const
+{
+    Sum sum;
+    for (int row = start; row < end; ++row) {
+        const QVariant value = m_pipeline.value(row, field);
+        if (!value.isNull() && value.isValid())
+            sum.add(value.toDouble());
+    }
+    return sum.value();
+}
+
+void Filler::startPage()
+{
+    m_page = Page();
+    m_page.number = int(m_document->pages.size()) + 1;
+    m_page.items.reserve(512);
+    m_firstRowOfPage = std::min(m_currentRow, std::max(0, m_rowCount - 1));
+    m_lastRowOfPage = -1;
+    m_firstDetailOnPage = true;
+    m_bodyUsed = false;
+    m_y = m_bodyTop;
+    if (m_header.printed)
+        emitBand(m_header, m_report.pageSetup().margins.top(), m_firstRowOfPage, 0, 0);
+}
+
+void Filler::finishPage()
+{
+    if (m_footer.printed) {
+        const int row = m_lastRowOfPage >= 0 ? m_lastRowOfPage : m_firstRowOfPage;
+        emitBand(m_footer, m_footerTop, row, 0, 0);
+    }
+    m_page.items.squeeze();
+    m_document->pages.append(std::move(m_page));
+    if (m_progress)
+        m_progress(int(m_document->pages.size()));
+}
+
+void Filler::makeRoom(double height)
+{
+    if (m_bodyUsed && m_y + height > m_bodyBottom + epsilon) {
+        finishPage();
+        startPage();
+    }
+}
+
+void Filler::placeBand(const PreparedBand &band, int row, int scopeStart, int scopeEnd)
+{
+    if (!band.printed)
+        return;
+    makeRoom(band.height);
+    emitBand(band, m_y, row, scopeStart, scopeEnd);
+    m_y += band.height;
+    m_bodyUsed = true;
+}
+
+void Filler::emitBand(const PreparedBand &band, double top, int row, int scopeStart,
+                      int scopeEnd)
+{
+    const Band::Kind kind = band.band->kind();
+    for (const Prepared &p : band.elements) {
+        PageItem item;
+        item.rect = p.box.translated(0, top);
+        switch (p.kind) {
+        case Element::Kind::Label:
+            item.text = p.text;
+            break;
+        case Element::Kind::DataText: {
+            if (m_rowCount == 0)
+                continue;
+            const QVariant value = m_pipeline.value(row, p.field);
+            if (kind == Band::Kind::Detail && p.suppressRepeated && row > 0
+                && !(p.reprintOnNewPage && m_firstDetailOnPage)
+                && sameValue(value, m_pipeline.value(row - 1, p.field))) {
+                continue;
+            }
+            item.text = p.measure->fit(p.displayFormat.format(value), p.box.width());
+            break;
+        }
+        case Element::Kind::SumText: {
+            double total = 0;
+            if (kind == Band::Kind::GroupHeader || kind == Band::Kind::GroupFooter)
+                total = sumOver(p.field, scopeStart, scopeEnd);
+            else
+                total = m_running.at(p.sumSlot).value();
+            item.text = p.measure->fit(p.displayFormat.isEmpty()
+                                           ? format::DisplayFormat::displayText(total)
+                                           : p.displayFormat.format(total),
+                                       p.box.width());
+            break;
+        }
+        case Element::Kind::SystemText:
+            item.text = p.variable == SystemText::Variable::PageNumber
+                            ? p.measure->fit(QString::number(m_page.number), p.box.width())
+                            : p.text;
+            break;
+        case Element::Kind::Line:
+            item.kind = PageItem::Kind::Line;
+            item.colour = p.colour;
+            item.penWidth = p.penWidth;
+            break;
+        case Element::Kind::Rectangle:
+            item.kind = PageItem::Kind::Rect;
+            item.colour = p.colour;
+            item.penColour = p.penColour;
+            item.penWidth = p.penWidth;
+            break;
+        case Element::Kind::Image:
+            item.kind = PageItem::Kind::Image;
+            item.index = p.image;
+            break;
+        }
+        if (item.kind == PageItem::Kind::Text) {
+            if (item.text.isEmpty())
+                continue;
+            item.index = p.style;
+            item.alignment = p.alignment;
+        }
+        m_page.items.append(std::move(item));
+    }
+}
+
+std::shared_ptr<Document> Filler::run()
+{
+    TextMeasure::installFontSubstitutions();
+    const PageSetup setup = m_report.pageSetup();
+    m_document->title = setup.documentName;
+    m_document->paper = setup.paper;
+    m_document->orientation = setup.orientation;
+    m_document->paperSizeMm = setup.paperSizeMm();
+    m_rowCount = m_pipeline.rowCount();
+
+    m_header = prepareBand(m_report.header());
+    m_footer = prepareBand(m_report.footer());
+    for (int level = 0; level < m_report.groupCount(); ++level) {
+        const Group *group = m_report.group(level);
+        m_groupFields.push_back(fieldIndex(group->field()));
+        m_groupHeaders.push_back(prepareBand(group->header()));
+        m_groupFooters.push_back(prepareBand(group->footer()));
+        m_keepTogether.push_back(group->keepTogether());
+        m_keepTogetherAny = m_keepTogetherAny || group->keepTogether();
+    }
+    m_detail = prepareBand(m_report.detail());
+    m_summary = prepareBand(m_report.summary());
+    m_running.assign(m_sumFields.size(), Sum());
+
+    const double paperHeight = m_document->paperSizeMm.height();
+    m_bodyTop = setup.margins.top() + m_header.height;
+    m_footerTop = paperHeight - setup.margins.bottom() - m_footer.height;
+    m_bodyBottom = m_footerTop;
+    const double bodyHeight = m_bodyBottom - m_bodyTop;
+    if (bodyHeight <= 0) {
+        throw ReportError(QCoreApplication::translate(
+            "report::Layout", "Os cabeçalhos e rodapés não deixam espaço na página."));
+    }
+
+    computeGroups();
+    const int levels = int(m_groupFields.size());
+    std::vector<int> groupStart(levels, 0);
+
+    m_currentRow = 0;
+    startPage();
+    for (int row = 0; row < m_rowCount; ++row) {
+        m_currentRow = row;
+        for (int level = 0; level < levels; ++level) {
+            if (m_groupEnd[level][row] < 0)
+                continue;
+            groupStart[level] = row;
+            if (m_keepTogether[level]) {
+                const double height = m_groupHeight[level][row];
+                if (m_bodyUsed && m_y + height > m_bodyBottom + epsilon
+                    && height <= bodyHeight + epsilon) {
+                    finishPage();
+                    startPage();
+                }
+            }
+            placeBand(m_groupHeaders[level], row, row, m_groupEnd[level][row]);
+        }
+        for (size_t slot = 0; slot < m_sumFields.size(); ++slot) {
+            const QVariant value = m_pipeline.value(row, m_sumFields[slot]);
+            if (!value.isNull() && value.isValid())
+                m_running[slot].add(value.toDouble());
+        }
+        if (m_detail.printed) {
+            makeRoom(m_detail.height);
+            m_lastRowOfPage = row;
+            placeBand(m_detail, row, 0, 0);
+            m_firstDetailOnPage = false;
+        } else {
+            m_lastRowOfPage = row;
+        }
+        for (int level = levels - 1; level >= 0; --level) {
+            const int start = groupStart[level];
+            if (m_groupEnd[level][start] == row + 1)
+                placeBand(m_groupFooters[level], row, start, row + 1);
+        }
+    }
+    m_currentRow = m_rowCount;
+    placeBand(m_summary, std::max(0, m_rowCount - 1), 0, m_rowCount);
+    finishPage();
+    return m_document;
+}
+
+} // namespace
+
+std::shared_ptr<Document> Layout::run(const Report &report, const ProgressCallback &progress)
+{
+    if (!report.pipeline()) {
+        throw ReportError(QCoreApplication::translate("report::Layout",
+                                                      "O relatório não tem dados ligados."));
+    }
+    return Filler(report, progress).run();
 }
 
 } // namespace report
