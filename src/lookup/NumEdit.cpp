@@ -187,7 +187,8 @@ QString TNumEdit::formatValue(double value, int decimals, bool grouped)
 
     // Round on the shortest decimal form of the number, so that a value typed as 1,005 rounds
     // like the decimal it was typed as, not like the binary fraction just below it.
-    const QString shortest = QString::number(std::fabs(value), 'f', QLocale::FloatingPointShortest);
+    const QString shortest
+        = QString::number(std::fabs(value), 'f', QLocale::FloatingPointShortest);
     const qsizetype point = shortest.indexOf(u'.');
     QString integerDigits = point < 0 ? shortest : shortest.left(point);
     QString fraction = point < 0 ? QString() : shortest.mid(point + 1);
