@@ -1,0 +1,560 @@
+#include "ReportFixture.h"
+
+#include "platform/report/Image.h"
+#include "platform/report/Layout.h"
+#include "platform/report/Line.h"
+#include "platform/report/Rectangle.h"
+#include "platform/report/ReportError.h"
+#include "platform/report/TextMeasure_p.h"
+
+#include <QImage>
+#include <QtTest>
+
+using namespace report;
+using fixture::rowText;
+
+namespace {
+
+// Rows R001..R<count> with a group key and a weight.
+void fillRows(MemoryPipeline &pipeline, const QList<QVariantList> &rows)
+{
+    pipeline.setFieldNames({QStringLiteral("ROW_TEXT"), QStringLiteral("KEY"),
+                            QStringLiteral("INNER"), QStringLiteral("W"),
+                            QStringLiteral("NAME")});
+    int n = 0;
+    for (const QVariantList &values : rows)
+        pipeline.addRow(QVariantList {rowText(++n)} + values);
+}
+
+QVariant null()
+{
+    return QVariant(QMetaType(QMetaType::Double));
+}
+
+// The texts printed between the header and the footer band of a page, in drawing order.
+QStringList bodyTexts(const Page &page)
+{
+    QStringList texts;
+    for (const PageItem &item : page.items) {
+        if (item.kind == PageItem::Kind::Text && item.rect.top() >= fixture::bodyTop
+            && item.rect.top() < fixture::footerTop) {
+            texts.append(item.text);
+        }
+    }
+    return texts;
+}
+
+} // namespace
+
+class tst_ReportLayout : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void pagination_data();
+    void pagination();
+    void keepTogether_data();
+    void keepTogether();
+    void sumsPerScopeWithNulls();
+    void differsFromRowAbove_data();
+    void differsFromRowAbove();
+    void reprintOnNewPage_data();
+    void reprintOnNewPage();
+    void groupBandsReadFirstAndLastRow();
+    void beforePrintChangesElements();
+    void hiddenBandTakesNoRoom();
+    void printDateTime();
+    void textCutAtBoxWidth();
+    void shapesAndImages();
+    void progressCountsPages();
+    void failures_data();
+    void failures();
+};
+
+void tst_ReportLayout::initTestCase()
+{
+    fixture::pinFormats();
+}
+
+void tst_ReportLayout::pagination_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<int>("summaryPage");
+    QTest::addColumn<double>("summaryTop");
+
+    QTest::newRow("no rows") << 0 << 1 << 1 << 27.0;
+    QTest::newRow("one page") << 10 << 1 << 1 << 127.0;
+    QTest::newRow("summary fits exactly") << 23 << 1 << 1 << 257.0;
+    QTest::newRow("summary moves on") << 24 << 2 << 2 << 27.0;
+    QTest::newRow("page exactly full") << 25 << 2 << 2 << 27.0;
+    QTest::newRow("three pages") << 60 << 3 << 3 << 127.0;
+}
+
+void tst_ReportLayout::pagination()
+{
+    QFETCH(int, rows);
+    QFETCH(int, pages);
+    QFETCH(int, summaryPage);
+    QFETCH(double, summaryTop);
+
+    MemoryPipeline pipeline;
+    QList<QVariantList> values;
+    for (int i = 0; i < rows; ++i)
+        values.append({1, 1, 1.0, QString()});
+    fillRows(pipeline, values);
+    Report report;
+    fixture::setUpPage(report);
+    fixture::addDetail(report);
+    report.summary()->setHeight(20);
+    auto *summary = report.summary()->add<Label>(QStringLiteral("lblSummary"));
+    summary->setGeometry(0, 0, 40, 4);
+    summary->setText(QStringLiteral("SUMMARY"));
+    report.setPipeline(&pipeline);
+
+    const auto document = report.generate();
+    QCOMPARE(document->pageCount(), pages);
+    QCOMPARE(document->paperSizeMm, QSizeF(210, 297));
+    for (const Page &page : document->pages) {
+        // Header and footer on every page, the footer at the bottom, numbered from 1.
+        const auto head = fixture::itemsWithText(page, QStringLiteral("HEAD"));
+        QCOMPARE(head.size(), 1);
+        QCOMPARE(head.first().rect.top(), 12.0);
+        QCOMPARE(head.first().rect.left(), 10.0);
+        const auto label = fixture::itemsWithText(page, QStringLiteral("Página:"));
+        QCOMPARE(label.size(), 1);
+        QCOMPARE(label.first().rect.top(), 279.0);
+        const auto number = fixture::itemsWithText(page, QString::number(page.number));
+        QCOMPARE(number.size(), 1);
+        QCOMPARE(number.first().rect.top(), 279.0);
+        QCOMPARE(int(number.first().alignment), int(Qt::AlignRight));
+    }
+    for (int row = 1; row <= rows; ++row) {
+        QCOMPARE(fixture::pageOf(*document, rowText(row)), (row - 1) / 25 + 1);
+        const auto item = fixture::itemsWithText(document->pages.at((row - 1) / 25),
+                                                 rowText(row));
+        QCOMPARE(item.first().rect.top(), fixture::bodyTop + ((row - 1) % 25) * 10 + 1);
+    }
+    QCOMPARE(fixture::pageOf(*document, QStringLiteral("SUMMARY")), summaryPage);
+    const auto item = fixture::itemsWithText(document->pages.at(summaryPage - 1),
+                                             QStringLiteral("SUMMARY"));
+    QCOMPARE(item.first().rect.top(), summaryTop);
+}
+
+void tst_ReportLayout::keepTogether_data()
+{
+    QTest::addColumn<int>("firstRows");
+    QTest::addColumn<int>("secondRows");
+    QTest::addColumn<bool>("keep");
+    QTest::addColumn<int>("headerPage");
+    QTest::addColumn<double>("headerTop");
+    QTest::addColumn<int>("firstRowPage");
+    QTest::addColumn<int>("pages");
+
+    // Group height: header 10 + 10 per row + footer 10; the body is 250.
+    QTest::newRow("fits the rest") << 5 << 5 << true << 1 << 97.0 << 1 << 1;
+    QTest::newRow("moves to a new page") << 20 << 5 << true << 2 << 27.0 << 2 << 2;
+    QTest::newRow("without keep-together") << 20 << 5 << false << 1 << 247.0 << 1 << 2;
+    QTest::newRow("taller than a page flows") << 3 << 30 << true << 1 << 77.0 << 1 << 2;
+    QTest::newRow("exactly one page") << 20 << 23 << true << 2 << 27.0 << 2 << 2;
+}
+
+void tst_ReportLayout::keepTogether()
+{
+    QFETCH(int, firstRows);
+    QFETCH(int, secondRows);
+    QFETCH(bool, keep);
+    QFETCH(int, headerPage);
+    QFETCH(double, headerTop);
+    QFETCH(int, firstRowPage);
+    QFETCH(int, pages);
+
+    MemoryPipeline pipeline;
+    QList<QVariantList> values;
+    for (int i = 0; i < firstRows; ++i)
+        values.append({QStringLiteral("A"), 1, 1.0, QString()});
+    for (int i = 0; i < secondRows; ++i)
+        values.append({QStringLiteral("B"), 1, 1.0, QString()});
+    fillRows(pipeline, values);
+
+    Report report;
+    fixture::setUpPage(report);
+    fixture::addDetail(report);
+    Group *group = report.addGroup(QStringLiteral("KEY"));
+    group->setKeepTogether(keep);
+    group->header()->setHeight(10);
+    auto *key = group->header()->add<DataText>(QStringLiteral("txtKey"));
+    key->setGeometry(0, 0, 40, 4);
+    key->setField(QStringLiteral("KEY"));
+    group->footer()->setHeight(10);
+    report.setPipeline(&pipeline);
+
+    const auto document = report.generate();
+    QCOMPARE(document->pageCount(), pages);
+    QCOMPARE(fixture::pageOf(*document, QStringLiteral("A")), 1);
+    QCOMPARE(fixture::pageOf(*document, QStringLiteral("B")), headerPage);
+    const auto header = fixture::itemsWithText(document->pages.at(headerPage - 1),
+                                               QStringLiteral("B"));
+    QCOMPARE(header.first().rect.top(), headerTop);
+    QCOMPARE(fixture::pageOf(*document, rowText(firstRows + 1)), firstRowPage);
+    QCOMPARE(fixture::pageOf(*document, rowText(firstRows + secondRows)), pages);
+}
+
+void tst_ReportLayout::sumsPerScopeWithNulls()
+{
+    // KEY is the outer group, INNER the inner one; INNER 6 runs on across the outer break
+    // and still closes there.
+    MemoryPipeline pipeline;
+    fillRows(pipeline, {
+                           {1, 5, 1.5, QString()},
+                           {1, 5, null(), QString()},
+                           {1, 6, 2.25, QString()},
+                           {2, 6, 10.0, QString()},
+                           {2, 6, null(), QString()},
+                           {2, 7, null(), QString()},
+                       });
+    Report report;
+    fixture::setUpPage(report);
+    fixture::addDetail(report, 5);
+    const QString weight = QStringLiteral("#,0.000;-#,0.000");
+    const auto addTotal = [&](Band *band, const QString &caption) {
+        band->setHeight(5);
+        auto *label = band->add<Label>(QStringLiteral("lbl") + caption);
+        label->setGeometry(0, 0, 20, 4);
+        label->setText(caption);
+        auto *sum = band->add<SumText>(QStringLiteral("sum") + caption);
+        sum->setGeometry(100, 0, 30, 4);
+        sum->setField(QStringLiteral("W"));
+        sum->setDisplayFormat(weight);
+        sum->setAlignment(Qt::AlignRight);
+    };
+    addTotal(report.addGroup(QStringLiteral("KEY"))->footer(), QStringLiteral("T1"));
+    addTotal(report.addGroup(QStringLiteral("INNER"))->footer(), QStringLiteral("T2"));
+    addTotal(report.summary(), QStringLiteral("TT"));
+    report.setPipeline(&pipeline);
+
+    const auto document = report.generate();
+    QCOMPARE(document->pageCount(), 1);
+    const QStringList expected {
+        "R001", "R002", "T2", "1,500", "R003", "T2", "2,250", "T1", "3,750",
+        "R004", "R005", "T2", "10,000", "R006", "T2", "0,000", "T1", "10,000",
+        "TT", "13,750",
+    };
+    QCOMPARE(bodyTexts(document->pages.first()), expected);
+}
+
+void tst_ReportLayout::differsFromRowAbove_data()
+{
+    QTest::addColumn<QVariantList>("values");
+    QTest::addColumn<QStringList>("printed");
+
+    QTest::newRow("runs") << QVariantList {5, 5, 6, 6, 6, 7}
+                          << QStringList {"5", "", "6", "", "", "7"};
+    QTest::newRow("nulls") << QVariantList {QVariant(), QVariant(), 3, QVariant(), 0}
+                           << QStringList {"", "", "3", "", "0"};
+    QTest::newRow("texts") << QVariantList {"a", "a", "b", "a"}
+                           << QStringList {"a", "", "b", "a"};
+}
+
+void tst_ReportLayout::differsFromRowAbove()
+{
+    QFETCH(QVariantList, values);
+    QFETCH(QStringList, printed);
+
+    MemoryPipeline pipeline;
+    QList<QVariantList> rows;
+    for (const QVariant &value : values)
+        rows.append({1, value, 1.0, QString()});
+    fillRows(pipeline, rows);
+    Report report;
+    fixture::setUpPage(report);
+    fixture::addDetail(report);
+    auto *op = report.detail()->add<DataText>(QStringLiteral("txtOp"));
+    op->setGeometry(50, 1, 20, 4);
+    op->setField(QStringLiteral("INNER"));
+    op->setSuppressRepeatedValues(true);
+    report.setPipeline(&pipeline);
+
+    const auto document = report.generate();
+    const Page &page = document->pages.first();
+    for (int row = 0; row < values.size(); ++row) {
+        QString text;
+        for (const PageItem &item : page.items) {
+            if (item.rect.left() == 60.0 && item.rect.top() == fixture::bodyTop + row * 10 + 1)
+                text = item.text;
+        }
+        QCOMPARE(text, printed.at(row));
+    }
+}
+
+void tst_ReportLayout::reprintOnNewPage_data()
+{
+    QTest::addColumn<bool>("reprint");
+    QTest::addColumn<QList<int>>("pages");
+    QTest::newRow("once") << false << QList<int> {1};
+    QTest::newRow("again on each page") << true << QList<int> {1, 2};
+}
+
+void tst_ReportLayout::reprintOnNewPage()
+{
+    QFETCH(bool, reprint);
+    QFETCH(QList<int>, pages);
+
+    MemoryPipeline pipeline;
+    QList<QVariantList> rows;
+    for (int i = 0; i < 30; ++i)
+        rows.append({1, 9, 1.0, QString()});
+    fillRows(pipeline, rows);
+    Report report;
+    fixture::setUpPage(report);
+    fixture::addDetail(report);
+    auto *op = report.detail()->add<DataText>(QStringLiteral("txtOp"));
+    op->setGeometry(50, 1, 20, 4);
+    op->setField(QStringLiteral("INNER"));
+    op->setSuppressRepeatedValues(true);
+    op->setReprintOnNewPage(reprint);
+    report.setPipeline(&pipeline);
+
+    const auto document = report.generate();
+    QList<int> found;
+    for (const Page &page : document->pages) {
+        for (const PageItem &item : fixture::itemsWithText(page, QStringLiteral("9"))) {
+            QCOMPARE(item.rect.top(), fixture::bodyTop + 1);
+            found.append(page.number);
+        }
+    }
+    QCOMPARE(found, pages);
+}
+
+void tst_ReportLayout::groupBandsReadFirstAndLastRow()
+{
+    MemoryPipeline pipeline;
+    fillRows(pipeline, {
+                           {"A", 1, 1.0, "a1"},
+                           {"A", 1, 1.0, "a2"},
+                           {"B", 1, 1.0, "b1"},
+                       });
+    Report report;
+    fixture::setUpPage(report);
+    fixture::addDetail(report);
+    Group *group = report.addGroup(QStringLiteral("KEY"));
+    const auto addName = [](Band *band, const QString &caption) {
+        band->setHeight(5);
+        auto *label = band->add<Label>(QStringLiteral("lbl") + caption);
+        label->setGeometry(0, 0, 20, 4);
+        label->setText(caption);
+        auto *name = band->add<DataText>(QStringLiteral("txt") + caption);
+        name->setGeometry(30, 0, 20, 4);
+        name->setField(QStringLiteral("NAME"));
+    };
+    addName(group->header(), QStringLiteral("GH"));
+    addName(group->footer(), QStringLiteral("GF"));
+    addName(report.summary(), QStringLiteral("S"));
+    report.setPipeline(&pipeline);
+
+    const auto document = report.generate();
+    const QStringList expected {"GH", "a1", "R001", "R002", "GF", "a2",
+                                "GH", "b1", "R003", "GF", "b1", "S", "b1"};
+    QCOMPARE(bodyTexts(document->pages.first()), expected);
+}
+
+void tst_ReportLayout::beforePrintChangesElements()
+{
+    MemoryPipeline pipeline;
+    fillRows(pipeline, {{1, 1, 1.0, "x"}, {1, 1, 1.0, "y"}});
+    Report report;
+    fixture::setUpPage(report);
+    fixture::addDetail(report);
+    auto *hidden = report.detail()->add<DataText>(QStringLiteral("txtName"));
+    hidden->setGeometry(100, 1, 20, 4);
+    hidden->setField(QStringLiteral("NAME"));
+    report.setPipeline(&pipeline);
+
+    int calls = 0;
+    connect(&report, &Report::beforePrint, this, [&] {
+        ++calls;
+        report.find<Label>(QStringLiteral("lblTitle"))->setText(
+            QStringLiteral("Título %1").arg(calls));
+        report.findElement(QStringLiteral("txtName"))->setVisible(false);
+        report.findElement(QStringLiteral("txtRow"))->setLeft(50);
+    });
+
+    auto document = report.generate();
+    QCOMPARE(calls, 1);
+    const Page &page = document->pages.first();
+    QCOMPARE(fixture::itemsWithText(page, QStringLiteral("Título 1")).size(), 1);
+    QVERIFY(fixture::itemsWithText(page, QStringLiteral("x")).isEmpty());
+    QCOMPARE(fixture::itemsWithText(page, rowText(1)).first().rect.left(), 60.0);
+
+    document = report.generate();
+    QCOMPARE(calls, 2);
+    QCOMPARE(fixture::itemsWithText(document->pages.first(), QStringLiteral("Título 2")).size(),
+             1);
+}
+
+void tst_ReportLayout::hiddenBandTakesNoRoom()
+{
+    MemoryPipeline pipeline;
+    fillRows(pipeline, {{"A", 1, 1.0, ""}, {"B", 1, 1.0, ""}});
+    Report report;
+    fixture::setUpPage(report);
+    fixture::addDetail(report);
+    Group *group = report.addGroup(QStringLiteral("KEY"));
+    group->footer()->setHeight(30);
+    auto *caption = group->footer()->add<Label>(QStringLiteral("lblFooter"));
+    caption->setGeometry(0, 0, 20, 4);
+    caption->setText(QStringLiteral("GF"));
+    report.setPipeline(&pipeline);
+    connect(&report, &Report::beforePrint, this, [group] { group->footer()->setVisible(false); });
+
+    const auto document = report.generate();
+    QCOMPARE(fixture::pageOf(*document, QStringLiteral("GF")), 0);
+    QCOMPARE(fixture::itemsWithText(document->pages.first(), rowText(2)).first().rect.top(),
+             fixture::bodyTop + 10 + 1);
+}
+
+void tst_ReportLayout::printDateTime()
+{
+    MemoryPipeline pipeline;
+    QList<QVariantList> rows;
+    for (int i = 0; i < 30; ++i)
+        rows.append({1, 1, 1.0, QString()});
+    fillRows(pipeline, rows);
+    Report report;
+    fixture::setUpPage(report);
+    fixture::addDetail(report);
+    auto *moment = report.footer()->add<SystemText>(QStringLiteral("sysDate"),
+                                                    SystemText::Variable::PrintDateTime);
+    moment->setGeometry(100, 2, 30, 4);
+    report.setPrintDateTime(QDateTime(QDate(2026, 3, 4), QTime(5, 6, 59)));
+    report.setPipeline(&pipeline);
+
+    const auto document = report.generate();
+    QCOMPARE(document->pageCount(), 2);
+    for (const Page &page : document->pages)
+        QCOMPARE(fixture::itemsWithText(page, QStringLiteral("04/03/2026 05:06")).size(), 1);
+}
+
+void tst_ReportLayout::textCutAtBoxWidth()
+{
+    MemoryPipeline pipeline;
+    fillRows(pipeline, {{1, 1, 1.0, QString()}});
+    Report report;
+    fixture::setUpPage(report);
+    const QString longText = QStringLiteral("Produto de descrição muito comprida para a coluna");
+    auto *label = report.header()->add<Label>(QStringLiteral("lblLong"));
+    label->setGeometry(0, 8, 20, 4);
+    label->setText(longText);
+    report.setPipeline(&pipeline);
+
+    const auto document = report.generate();
+    QString printed;
+    for (const PageItem &item : document->pages.first().items) {
+        if (item.rect.left() == 10.0 && item.rect.top() == 18.0)
+            printed = item.text;
+    }
+    QVERIFY(!printed.isEmpty());
+    QVERIFY(printed.size() < longText.size());
+    QVERIFY(longText.startsWith(printed));
+    const TextMeasure measure(label->font());
+    QVERIFY(measure.widthMm(printed) <= 20.0);
+    QVERIFY(measure.widthMm(longText.left(printed.size() + 1)) > 20.0);
+}
+
+void tst_ReportLayout::shapesAndImages()
+{
+    MemoryPipeline pipeline;
+    QList<QVariantList> rows;
+    for (int i = 0; i < 30; ++i)
+        rows.append({1, 1, 1.0, QString()});
+    fillRows(pipeline, rows);
+    Report report;
+    fixture::setUpPage(report);
+    fixture::addDetail(report);
+    auto *line = report.header()->add<Line>(QStringLiteral("lnTop"));
+    line->setGeometry(0, 16, 190, 0);
+    line->setPenWidth(1.5);
+    auto *box = report.header()->add<Rectangle>(QStringLiteral("shpBox"));
+    box->setGeometry(150, 10, 40, 5);
+    box->setFillColour(QColor(215, 215, 215));
+    QImage logo(40, 16, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    auto *image = report.header()->add<Image>(QStringLiteral("imgLogo"));
+    image->setGeometry(1.6, 1.3, 41, 16.1);
+    image->setPicture(logo);
+    report.header()->add<Image>(QStringLiteral("imgEmpty"))->setGeometry(0, 0, 5, 5);
+    report.setPipeline(&pipeline);
+
+    const auto document = report.generate();
+    QCOMPARE(document->pageCount(), 2);
+    // One copy of the picture, however many pages show it; an empty picture is not drawn.
+    QCOMPARE(document->images.size(), 1);
+    for (const Page &page : document->pages) {
+        int lines = 0, rects = 0, images = 0;
+        for (const PageItem &item : page.items) {
+            if (item.kind == PageItem::Kind::Line) {
+                ++lines;
+                QCOMPARE(item.from(), QPointF(10, 26));
+                QCOMPARE(item.to(), QPointF(200, 26));
+                QCOMPARE(item.penWidth, 1.5f);
+            } else if (item.kind == PageItem::Kind::Rect) {
+                ++rects;
+                QCOMPARE(item.rect, QRectF(160, 20, 40, 5));
+                QCOMPARE(item.colour, qRgb(215, 215, 215));
+            } else if (item.kind == PageItem::Kind::Image) {
+                ++images;
+                QCOMPARE(item.index, 0);
+                QCOMPARE(item.rect, QRectF(11.6, 11.3, 41, 16.1));
+            }
+        }
+        QCOMPARE(lines, 1);
+        QCOMPARE(rects, 1);
+        QCOMPARE(images, 1);
+    }
+}
+
+void tst_ReportLayout::progressCountsPages()
+{
+    MemoryPipeline pipeline;
+    QList<QVariantList> rows;
+    for (int i = 0; i < 60; ++i)
+        rows.append({1, 1, 1.0, QString()});
+    fillRows(pipeline, rows);
+    Report report;
+    fixture::setUpPage(report);
+    fixture::addDetail(report);
+    report.setPipeline(&pipeline);
+    QList<int> seen;
+    const auto document = report.generate([&seen](int pages) { seen.append(pages); });
+    QCOMPARE(seen, (QList<int> {1, 2, 3}));
+}
+
+void tst_ReportLayout::failures_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<bool>("withPipeline");
+    QTest::newRow("unknown field") << QStringLiteral("NOPE") << true;
+    QTest::newRow("no pipeline") << QStringLiteral("ROW_TEXT") << false;
+}
+
+void tst_ReportLayout::failures()
+{
+    QFETCH(QString, field);
+    QFETCH(bool, withPipeline);
+    MemoryPipeline pipeline;
+    fillRows(pipeline, {{1, 1, 1.0, QString()}});
+    Report report;
+    fixture::setUpPage(report);
+    fixture::addDetail(report);
+    report.find<DataText>(QStringLiteral("txtRow"))->setField(field);
+    if (withPipeline)
+        report.setPipeline(&pipeline);
+    int calls = 0;
+    connect(&report, &Report::beforePrint, this, [&calls] { ++calls; });
+    QVERIFY_THROWS_EXCEPTION(ReportError, report.generate());
+    QCOMPARE(calls, withPipeline ? 1 : 0);
+}
+
+QTEST_MAIN(tst_ReportLayout)
+#include "tst_ReportLayout.moc"
