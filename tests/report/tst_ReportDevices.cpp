@@ -1,0 +1,274 @@
+#include "ReportFixture.h"
+
+#include "platform/report/Image.h"
+#include "platform/report/PdfFileDevice.h"
+#include "platform/report/PrinterDevice.h"
+#include "platform/report/ReportError.h"
+
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace report;
+using fixture::rowText;
+
+namespace {
+
+struct ToolRun
+{
+    int exitCode = -1;
+    QString output;
+};
+
+ToolRun runTool(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000))
+        return {};
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput())};
+}
+
+// The text of each page of a PDF, as pdftotext reads it.
+QStringList pdfPages(const QString &path)
+{
+    const ToolRun run = runTool(QStringLiteral("pdftotext"),
+                                {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    if (run.exitCode != 0)
+        return {};
+    QStringList pages = run.output.split(QLatin1Char('\f'));
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    return pages;
+}
+
+bool qpdfAccepts(const QString &path)
+{
+    return runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}).exitCode == 0;
+}
+
+// Sixty rows over three pages, with a weight column and a dated footer.
+class SampleReport
+{
+public:
+    SampleReport()
+    {
+        pipeline.setFieldNames({QStringLiteral("ROW_TEXT"), QStringLiteral("W")});
+        for (int i = 1; i <= 60; ++i)
+            pipeline.addRow({rowText(i), 1000.0 + i / 8.0});
+        fixture::setUpPage(report);
+        fixture::addDetail(report);
+        auto *weight = report.detail()->add<DataText>(QStringLiteral("txtWeight"));
+        weight->setGeometry(60, 1, 30, 4);
+        weight->setField(QStringLiteral("W"));
+        weight->setDisplayFormat(QStringLiteral("#,0.000;-#,0.000"));
+        weight->setAlignment(Qt::AlignRight);
+        auto *moment = report.footer()->add<SystemText>(QStringLiteral("sysDate"),
+                                                        SystemText::Variable::PrintDateTime);
+        moment->setGeometry(60, 2, 40, 4);
+        report.setPrintDateTime(QDateTime(QDate(2026, 12, 15), QTime(6, 5)));
+        report.setPipeline(&pipeline);
+        QObject::connect(&report, &Report::beforePrint, [this] { ++hookCalls; });
+    }
+
+    MemoryPipeline pipeline;
+    Report report;
+    int hookCalls = 0;
+};
+
+} // namespace
+
+class tst_ReportDevices : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void pdfFileReadsBack();
+    void printerWithoutPrinterSpools();
+    void pdfFileFailures_data();
+    void pdfFileFailures();
+    void pdfFileReplacesExisting();
+    void pageRange();
+    void pictureStoredOnce();
+    void deviceNames_data();
+    void deviceNames();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void tst_ReportDevices::initTestCase()
+{
+    fixture::pinFormats();
+    QVERIFY(m_dir.isValid());
+    // The same behaviour whether or not the machine running the tests has a printer.
+    PrinterDevice::setForceSpool(true);
+    PrinterDevice::setSpoolDirectory(m_dir.filePath(QStringLiteral("spool")));
+}
+
+void tst_ReportDevices::init()
+{
+    QDir(m_dir.filePath(QStringLiteral("spool"))).removeRecursively();
+}
+
+void tst_ReportDevices::pdfFileReadsBack()
+{
+    SampleReport sample;
+    const QString path = m_dir.filePath(QStringLiteral("sample.pdf"));
+    sample.report.setDeviceType(QStringLiteral("PDFFile"));
+    sample.report.setOutputFileName(path);
+    sample.report.setShowPrintDialog(false);
+
+    const PrintResult result = sample.report.print();
+    QCOMPARE(result.outcome, PrintResult::Outcome::FileWritten);
+    QCOMPARE(result.pageCount, 3);
+    QCOMPARE(result.filePath, QFileInfo(path).absoluteFilePath());
+    QVERIFY(result.message.isEmpty());
+    QCOMPARE(sample.hookCalls, 1);
+    QVERIFY(qpdfAccepts(path));
+
+    const QStringList pages = pdfPages(path);
+    QCOMPARE(pages.size(), 3);
+    for (int page = 1; page <= 3; ++page) {
+        const QString &text = pages.at(page - 1);
+        QVERIFY(text.contains(QStringLiteral("HEAD")));
+        QVERIFY(text.contains(QStringLiteral("Página:")));
+        QVERIFY(text.contains(QStringLiteral("15/12/2026 06:05")));
+        QVERIFY(text.contains(QRegularExpression(QStringLiteral("Página:\\s+%1\\b")
+                                                     .arg(page))));
+        // The same rows on the same page as in the laid-out document.
+        for (int row = 1; row <= 60; ++row)
+            QCOMPARE(text.contains(rowText(row)), (row - 1) / 25 + 1 == page);
+    }
+    QVERIFY(pages.at(0).contains(QStringLiteral("1.000,125")));
+    QVERIFY(pages.at(2).contains(QStringLiteral("1.007,500")));
+}
+
+void tst_ReportDevices::printerWithoutPrinterSpools()
+{
+    SampleReport sample;
+    sample.report.setDeviceType(QStringLiteral("printer"));
+    sample.report.setShowPrintDialog(true);   // no dialog without a printer to choose
+
+    const PrintResult printed = sample.report.print();
+    QCOMPARE(printed.outcome, PrintResult::Outcome::Spooled);
+    QCOMPARE(printed.pageCount, 3);
+    QVERIFY(printed.filePath.startsWith(m_dir.filePath(QStringLiteral("spool/Teste-"))));
+    QVERIFY(printed.filePath.endsWith(QStringLiteral(".pdf")));
+    QVERIFY(QFileInfo(printed.filePath).size() > 0);
+    QVERIFY(printed.message.contains(QDir::toNativeSeparators(printed.filePath)));
+    QVERIFY(qpdfAccepts(printed.filePath));
+
+    // The paper copy breaks pages exactly as the PDF file does.
+    const QString path = m_dir.filePath(QStringLiteral("compare.pdf"));
+    sample.report.setDeviceType(QStringLiteral("PDFFile"));
+    sample.report.setOutputFileName(path);
+    sample.report.print();
+    QCOMPARE(sample.hookCalls, 2);
+    const QStringList spooledPages = pdfPages(printed.filePath);
+    QCOMPARE(spooledPages.size(), 3);
+    QCOMPARE(spooledPages, pdfPages(path));
+
+    // A second run in the same millisecond still gets a file of its own.
+    sample.report.setDeviceType(QStringLiteral("printer"));
+    const PrintResult again = sample.report.print();
+    QVERIFY(again.filePath != printed.filePath);
+    QVERIFY(QFileInfo::exists(printed.filePath));
+}
+
+void tst_ReportDevices::pdfFileFailures_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::newRow("missing folder") << QStringLiteral("no-such-folder/out.pdf");
+    QTest::newRow("no file name") << QString();
+    QTest::newRow("a folder") << QStringLiteral(".");
+}
+
+void tst_ReportDevices::pdfFileFailures()
+{
+    QFETCH(QString, fileName);
+    SampleReport sample;
+    sample.report.setDeviceType(QStringLiteral("PDFFile"));
+    sample.report.setOutputFileName(fileName.isEmpty() ? fileName : m_dir.filePath(fileName));
+    QVERIFY_THROWS_EXCEPTION(ReportError, sample.report.print());
+    if (!fileName.isEmpty() && fileName != QStringLiteral("."))
+        QVERIFY(!QFileInfo::exists(m_dir.filePath(fileName)));
+}
+
+void tst_ReportDevices::pdfFileReplacesExisting()
+{
+    const QString path = m_dir.filePath(QStringLiteral("existing.pdf"));
+    {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("not a report");
+    }
+    SampleReport sample;
+    sample.report.setDeviceType(QStringLiteral("PDFFile"));
+    sample.report.setOutputFileName(path);
+    sample.report.print();
+    QFile written(path);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.read(5), QByteArray("%PDF-"));
+    QCOMPARE(pdfPages(path).size(), 3);
+}
+
+void tst_ReportDevices::pageRange()
+{
+    SampleReport sample;
+    const QString path = m_dir.filePath(QStringLiteral("range.pdf"));
+    sample.report.setDeviceType(QStringLiteral("PDFFile"));
+    sample.report.setOutputFileName(path);
+    const auto document = sample.report.generate();
+    QPageRanges ranges;
+    ranges.addRange(2, 3);
+    sample.report.printDocument(*document, ranges);
+    const QStringList pages = pdfPages(path);
+    QCOMPARE(pages.size(), 2);
+    QVERIFY(pages.at(0).contains(rowText(26)));
+    QVERIFY(pages.at(1).contains(rowText(60)));
+}
+
+void tst_ReportDevices::pictureStoredOnce()
+{
+    SampleReport sample;
+    QImage logo(200, 80, QImage::Format_RGB32);
+    logo.fill(QColor(20, 90, 160));
+    auto *image = sample.report.header()->add<Image>(QStringLiteral("imgLogo"));
+    image->setGeometry(150, 1, 41, 16);
+    image->setPicture(logo);
+    const QString path = m_dir.filePath(QStringLiteral("logo.pdf"));
+    sample.report.setDeviceType(QStringLiteral("PDFFile"));
+    sample.report.setOutputFileName(path);
+    sample.report.print();
+
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QCOMPARE(bytes.count("/Subtype /Image"), 1);
+    QVERIFY(qpdfAccepts(path));
+}
+
+void tst_ReportDevices::deviceNames_data()
+{
+    QTest::addColumn<QString>("device");
+    QTest::newRow("unknown") << QStringLiteral("Fax");
+    QTest::newRow("screen without a viewer") << QStringLiteral("Screen");
+}
+
+void tst_ReportDevices::deviceNames()
+{
+    QFETCH(QString, device);
+    SampleReport sample;
+    sample.report.setDeviceType(device);
+    QVERIFY_THROWS_EXCEPTION(ReportError, sample.report.print());
+    QCOMPARE(sample.hookCalls, 0);
+}
+
+QTEST_MAIN(tst_ReportDevices)
+#include "tst_ReportDevices.moc"
