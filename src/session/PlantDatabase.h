@@ -13,4 +13,13 @@ namespace plant {
 // data. Returns an open connection under the given Qt connection name. Throws db::DatabaseError.
 QSqlDatabase initialize(const db::DatabaseLocation &location, const QString &connectionName);
 
+// Stores the password that enables the suite's role on a PostgreSQL plant, as a salted hash: the
+// password itself never reaches the server here and is kept nowhere. An empty password removes
+// the stored one, after which every password is refused. The embedded server has no roles:
+// nothing happens there. Throws db::DatabaseError.
+void setRolePassword(QSqlDatabase &database, const QString &password);
+
+// Whether a connection runs on PostgreSQL (else it is the embedded server).
+bool isServer(const QSqlDatabase &database);
+
 } // namespace plant

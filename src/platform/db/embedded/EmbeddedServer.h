@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QSqlDatabase>
+#include <QString>
 
 namespace db::embedded {
 
@@ -16,5 +18,24 @@ void install(QSqlDatabase &database);
 // when set, else from the value given here.
 void setClockOffsetSeconds(qint64 seconds);
 qint64 clockOffsetSeconds();
+
+// The built-in table of user texts for raw error messages: the first entry whose pattern occurs
+// in the raw text (exact case) gives the text. The PostgreSQL plant is seeded from the same
+// table, so both servers answer alike.
+struct ErrorText
+{
+    const char *pattern;
+    const char *message;
+};
+const QList<ErrorText> &errorTexts();
+
+// What velto.pkg_erro.mensagem_erro answers: the user text of the first matching entry, the raw
+// text itself when none matches (the user always reads something), null for a null text.
+QString errorMessage(const QString &raw);
+
+// The suite server's ROUND: an exact decimal half rounds away from zero. A double is read as the
+// decimal it stands for at 15 significant digits, so 3.125 gives 3.13 also when it came out of
+// a floating-point sum, and 2.675 gives 2.68. Registered on SQLite as pcp_round(x, n).
+double roundHalfAwayFromZero(double value, int decimals);
 
 } // namespace db::embedded

@@ -1,0 +1,165 @@
+#include "session/PlantDatabase.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QRandomGenerator>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+
+#include "platform/db/DatabaseError.h"
+#include "platform/db/embedded/EmbeddedServer.h"
+#include "session/SqlScript.h"
+
+namespace plant {
+namespace {
+
+const QString schemaFolder = QStringLiteral(":/sql/session/schema/");
+
+QString lastErrorText(const QSqlError &error)
+{
+    return error.databaseText().isEmpty() ? error.text() : error.databaseText();
+}
+
+void exec(QSqlQuery &query)
+{
+    if (!query.exec())
+        throw db::DatabaseError(lastErrorText(query.lastError()));
+}
+
+// The six files are created by attaching them to a scratch connection and running the schema
+// with schema-qualified names, exactly as the module's own connections will see them.
+void createEmbeddedFiles(const db::DatabaseLocation &location)
+{
+    const QString folder = QDir(location.folder).absolutePath();
+    if (!QDir().mkpath(folder))
+        throw db::DatabaseError(QStringLiteral("cannot create the folder %1").arg(folder));
+
+    const QString name = QStringLiteral("pcp050-plant-init-")
+                         + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        database.setDatabaseName(QStringLiteral(":memory:"));
+        if (!database.open())
+            throw db::DatabaseError(lastErrorText(database.lastError()));
+        try {
+            for (const QString &schema : db::plantSchemas()) {
+                QSqlQuery attach(database);
+                // Schema names are our own fixed words; the file name travels as a value.
+                attach.prepare(QStringLiteral("ATTACH DATABASE ? AS %1").arg(schema));
+                attach.addBindValue(QDir(folder).filePath(schema + QStringLiteral(".sqlite")));
+                exec(attach);
+            }
+            runSqlStatement(database, QStringLiteral("BEGIN"));
+            runSqlScript(database, schemaFolder + QStringLiteral("tables_sqlite.sql"));
+            runSqlScript(database, schemaFolder + QStringLiteral("indexes_sqlite.sql"));
+            runSqlStatement(database, QStringLiteral("COMMIT"));
+        } catch (...) {
+            QSqlQuery(database).exec(QStringLiteral("ROLLBACK"));
+            database.close();
+            throw;
+        }
+        database.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+// Seeds the error texts from the embedded server's table, keeping whatever the plant's
+// administrators have put there since.
+void seedErrorTexts(QSqlDatabase &database)
+{
+    QSqlQuery count(database);
+    count.prepare(QStringLiteral("SELECT COUNT(*) FROM velto.erro_mensagem"));
+    exec(count);
+    if (count.next() && count.value(0).toLongLong() > 0)
+        return;
+
+    QSqlQuery insert(database);
+    insert.prepare(QStringLiteral(
+        "INSERT INTO velto.erro_mensagem (ordem, padrao, mensagem) VALUES (?, ?, ?)"));
+    int order = 0;
+    for (const db::embedded::ErrorText &text : db::embedded::errorTexts()) {
+        order += 10;
+        insert.addBindValue(order);
+        insert.addBindValue(QString::fromUtf8(text.pattern));
+        insert.addBindValue(QString::fromUtf8(text.message));
+        exec(insert);
+    }
+}
+
+void initializeServer(QSqlDatabase &database)
+{
+    if (!database.transaction())
+        throw db::DatabaseError(lastErrorText(database.lastError()));
+    try {
+        runSqlScript(database, schemaFolder + QStringLiteral("tables_postgres.sql"));
+        runSqlScript(database, schemaFolder + QStringLiteral("routines_postgres.sql"));
+        runSqlScript(database, schemaFolder + QStringLiteral("indexes_postgres.sql"));
+        seedErrorTexts(database);
+        runSqlScript(database, schemaFolder + QStringLiteral("role_postgres.sql"));
+        if (!database.commit())
+            throw db::DatabaseError(lastErrorText(database.lastError()));
+    } catch (...) {
+        database.rollback();
+        throw;
+    }
+}
+
+} // namespace
+
+bool isServer(const QSqlDatabase &database)
+{
+    return database.driverName() == QLatin1String("QPSQL");
+}
+
+QSqlDatabase initialize(const db::DatabaseLocation &location, const QString &connectionName)
+{
+    if (location.kind == db::DatabaseLocation::Kind::Embedded) {
+        createEmbeddedFiles(location);
+        return db::openDatabase(location, connectionName);
+    }
+    QSqlDatabase database = db::openDatabase(location, connectionName);
+    try {
+        initializeServer(database);
+    } catch (...) {
+        database.close();
+        QSqlDatabase::removeDatabase(connectionName);
+        throw;
+    }
+    return database;
+}
+
+void setRolePassword(QSqlDatabase &database, const QString &password)
+{
+    if (!isServer(database))
+        return;
+    if (!database.transaction())
+        throw db::DatabaseError(lastErrorText(database.lastError()));
+    try {
+        QSqlQuery remove(database);
+        remove.prepare(QStringLiteral("DELETE FROM velto.role_senha"));
+        exec(remove);
+        if (!password.isEmpty()) {
+            // The hash is made here, so the password never travels to the server in a
+            // statement that its logs could keep.
+            quint32 saltWords[4];
+            QRandomGenerator::system()->fillRange(saltWords);
+            const QString salt = QString::fromLatin1(
+                QByteArray(reinterpret_cast<const char *>(saltWords), sizeof saltWords).toHex());
+            const QByteArray hash = QCryptographicHash::hash((salt + password).toUtf8(),
+                                                             QCryptographicHash::Sha256);
+            QSqlQuery insert(database);
+            insert.prepare(QStringLiteral("INSERT INTO velto.role_senha (sal, hash) VALUES (?, ?)"));
+            insert.addBindValue(salt);
+            insert.addBindValue(QString::fromLatin1(hash.toHex()));
+            exec(insert);
+        }
+        if (!database.commit())
+            throw db::DatabaseError(lastErrorText(database.lastError()));
+    } catch (...) {
+        database.rollback();
+        throw;
+    }
+}
+
+} // namespace plant
