@@ -1,0 +1,274 @@
+#include "ReportFixture.h"
+
+#include "platform/report/PrinterDevice.h"
+#include "platform/report/ReportError.h"
+#include "platform/report/Viewer.h"
+
+#include <QApplication>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace report;
+using fixture::rowText;
+
+namespace {
+
+// Sixty rows: three pages of A4 portrait.
+class SampleReport
+{
+public:
+    SampleReport()
+    {
+        pipeline.setFieldNames({QStringLiteral("ROW_TEXT")});
+        for (int i = 1; i <= 60; ++i)
+            pipeline.addRow({rowText(i)});
+        fixture::setUpPage(report);
+        fixture::addDetail(report);
+        report.setPipeline(&pipeline);
+        QObject::connect(&report, &Report::beforePrint, [this] {
+            ++hookCalls;
+            if (duringHook)
+                duringHook();
+        });
+    }
+
+    MemoryPipeline pipeline;
+    Report report;
+    int hookCalls = 0;
+    std::function<void()> duringHook;
+};
+
+} // namespace
+
+class tst_ReportViewer : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void generateThroughTheScreenDevice();
+    void navigation_data();
+    void navigation();
+    void zoom_data();
+    void zoom();
+    void printFromTheViewer();
+    void printDoesNothingWithoutReportOrWhileBusy();
+    void drawsThePage();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void tst_ReportViewer::initTestCase()
+{
+    fixture::pinFormats();
+    QVERIFY(m_dir.isValid());
+    PrinterDevice::setForceSpool(true);
+    PrinterDevice::setSpoolDirectory(m_dir.filePath(QStringLiteral("spool")));
+}
+
+void tst_ReportViewer::generateThroughTheScreenDevice()
+{
+    SampleReport sample;
+    Viewer viewer;
+    viewer.setReport(&sample.report);
+    QCOMPARE(sample.report.screenDevice(), &viewer);
+    QCOMPARE(viewer.pageCount(), 0);
+    QCOMPARE(viewer.absolutePageNo(), 0);
+
+    QStringList statuses;
+    connect(&viewer, &Viewer::statusChanged, this,
+            [&] { statuses.append(viewer.statusText()); });
+    QSignalSpy pageChanges(&viewer, &Viewer::pageChanged);
+    sample.report.setDeviceType(QStringLiteral("Screen"));
+    const PrintResult result = sample.report.print();
+
+    QCOMPARE(result.outcome, PrintResult::Outcome::Shown);
+    QCOMPARE(result.pageCount, 3);
+    QCOMPARE(sample.hookCalls, 1);
+    QCOMPARE(viewer.pageCount(), 3);
+    QCOMPARE(viewer.absolutePageNo(), 1);
+    QCOMPARE(pageChanges.count(), 1);
+    QCOMPARE(statuses, (QStringList {"Gerando o relatório...", "Gerando página 1...",
+                                     "Gerando página 2...", "Gerando página 3...",
+                                     "Página 1 de 3"}));
+    QCOMPARE(viewer.document()->pages.at(0).number, 1);
+}
+
+void tst_ReportViewer::navigation_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QList<int>>("pages");
+
+    QTest::newRow("next to the end") << QStringList {"next", "next", "next"}
+                                     << QList<int> {2, 3, 3};
+    QTest::newRow("last and back") << QStringList {"last", "prior", "prior", "prior"}
+                                   << QList<int> {3, 2, 1, 1};
+    QTest::newRow("first") << QStringList {"last", "first"} << QList<int> {3, 1};
+    QTest::newRow("go to") << QStringList {"2", "3", "1"} << QList<int> {2, 3, 1};
+    QTest::newRow("go to out of range") << QStringList {"99", "0", "-5"} << QList<int> {3, 1, 1};
+}
+
+void tst_ReportViewer::navigation()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QList<int>, pages);
+
+    SampleReport sample;
+    Viewer viewer;
+    viewer.setReport(&sample.report);
+    viewer.generate();
+    QSignalSpy pageChanges(&viewer, &Viewer::pageChanged);
+    for (int i = 0; i < steps.size(); ++i) {
+        const QString &step = steps.at(i);
+        if (step == QLatin1String("first"))
+            viewer.firstPage();
+        else if (step == QLatin1String("prior"))
+            viewer.priorPage();
+        else if (step == QLatin1String("next"))
+            viewer.nextPage();
+        else if (step == QLatin1String("last"))
+            viewer.lastPage();
+        else
+            viewer.gotoPage(step.toInt());
+        QCOMPARE(viewer.absolutePageNo(), pages.at(i));
+        // Every request is answered, so a page box always shows the page on screen.
+        QCOMPARE(pageChanges.count(), i + 1);
+        QCOMPARE(viewer.statusText(), QStringLiteral("Página %1 de 3").arg(pages.at(i)));
+    }
+    QCOMPARE(sample.hookCalls, 1);
+}
+
+void tst_ReportViewer::zoom_data()
+{
+    QTest::addColumn<Viewer::ZoomSetting>("setting");
+    QTest::addColumn<int>("percent");
+    QTest::newRow("page width") << Viewer::ZoomSetting::PageWidth << 0;
+    QTest::newRow("whole page") << Viewer::ZoomSetting::WholePage << 0;
+    QTest::newRow("normal size") << Viewer::ZoomSetting::Percentage << 100;
+    QTest::newRow("10%") << Viewer::ZoomSetting::Percentage << 10;
+    QTest::newRow("150%") << Viewer::ZoomSetting::Percentage << 150;
+}
+
+void tst_ReportViewer::zoom()
+{
+    QFETCH(Viewer::ZoomSetting, setting);
+    QFETCH(int, percent);
+
+    SampleReport sample;
+    Viewer viewer;
+    viewer.resize(900, 700);
+    viewer.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+    viewer.setReport(&sample.report);
+    viewer.generate();
+    if (setting == Viewer::ZoomSetting::Percentage)
+        viewer.setZoomPercentage(percent);
+    else
+        viewer.setZoomSetting(setting);
+    QCOMPARE(viewer.zoomSetting(), setting);
+
+    const double dotsPerMm = viewer.logicalDpiX() / 25.4;
+    const QSize room = viewer.viewport()->size();
+    const double pageWidth = 210 * dotsPerMm;
+    const double pageHeight = 297 * dotsPerMm;
+    const int margins = 2 * Viewer::pageMargin;
+    double scale = percent / 100.0;
+    if (setting == Viewer::ZoomSetting::PageWidth)
+        scale = (room.width() - margins) / pageWidth;
+    else if (setting == Viewer::ZoomSetting::WholePage)
+        scale = std::min((room.width() - margins) / pageWidth,
+                         (room.height() - margins) / pageHeight);
+    QCOMPARE(viewer.zoomPercentage(), qRound(scale * 100));
+
+    // The scroll box spans the page and its margins; the bottom position is the range.
+    const int contentWidth = qRound(pageWidth * scale) + margins;
+    const int contentHeight = qRound(pageHeight * scale) + margins;
+    QCOMPARE(viewer.horizontalScrollBar()->maximum(), std::max(0, contentWidth - room.width()));
+    QCOMPARE(viewer.verticalScrollBar()->maximum(), std::max(0, contentHeight - room.height()));
+    QVERIFY(viewer.verticalScrollBar()->singleStep() > 0);
+    if (setting == Viewer::ZoomSetting::WholePage)
+        QCOMPARE(viewer.verticalScrollBar()->maximum(), 0);
+    if (percent == 150)
+        QVERIFY(viewer.verticalScrollBar()->maximum() > 0);
+}
+
+void tst_ReportViewer::printFromTheViewer()
+{
+    SampleReport sample;
+    Viewer viewer;
+    viewer.setReport(&sample.report);
+    viewer.generate();
+    viewer.gotoPage(2);
+    QSignalSpy messages(&viewer, &Viewer::printMessage);
+
+    const PrintResult result = viewer.print();
+    QCOMPARE(result.outcome, PrintResult::Outcome::Spooled);
+    QCOMPARE(result.pageCount, 3);
+    QVERIFY(QFileInfo(result.filePath).size() > 0);
+    // The print-time hook runs again, the displayed page is the current one, and the report
+    // goes back to the screen.
+    QCOMPARE(sample.hookCalls, 2);
+    QCOMPARE(sample.report.currentPage(), 2);
+    QCOMPARE(sample.report.deviceType(), QStringLiteral("Screen"));
+    QCOMPARE(messages.count(), 1);
+    QCOMPARE(messages.first().first().toString(), result.message);
+    QCOMPARE(viewer.absolutePageNo(), 2);
+
+    // A failing print leaves the report on its screen device too.
+    sample.duringHook = [] { throw ReportError(QStringLiteral("falhou")); };
+    QVERIFY_THROWS_EXCEPTION(ReportError, viewer.print());
+    QCOMPARE(sample.report.deviceType(), QStringLiteral("Screen"));
+    QVERIFY(!viewer.isBusy());
+}
+
+void tst_ReportViewer::printDoesNothingWithoutReportOrWhileBusy()
+{
+    Viewer empty;
+    QCOMPARE(empty.print().outcome, PrintResult::Outcome::Nothing);
+    QCOMPARE(empty.generate().outcome, PrintResult::Outcome::Nothing);
+
+    SampleReport sample;
+    Viewer viewer;
+    viewer.setReport(&sample.report);
+    PrintResult during;
+    sample.duringHook = [&] {
+        QVERIFY(viewer.isBusy());
+        during = viewer.print();
+    };
+    viewer.generate();
+    QCOMPARE(during.outcome, PrintResult::Outcome::Nothing);
+    QCOMPARE(sample.hookCalls, 1);
+    QCOMPARE(viewer.pageCount(), 3);
+    QVERIFY(!viewer.isBusy());
+}
+
+void tst_ReportViewer::drawsThePage()
+{
+    SampleReport sample;
+    Viewer viewer;
+    viewer.resize(600, 500);
+    viewer.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+    viewer.setReport(&sample.report);
+    viewer.generate();
+    viewer.setZoomPercentage(100);
+    const QImage shot = viewer.viewport()->grab().toImage();
+    const QColor background = viewer.palette().color(QPalette::Dark);
+    const QColor paper = viewer.palette().color(QPalette::Base);
+    QCOMPARE(shot.pixelColor(2, 2).rgb(), background.rgb());
+    QCOMPARE(shot.pixelColor(shot.width() / 2, Viewer::pageMargin + 3).rgb(), paper.rgb());
+    // Somewhere in the body of the page there is ink.
+    bool ink = false;
+    const int top = Viewer::pageMargin + 10;
+    for (int y = top; y < shot.height() / 2 && !ink; ++y) {
+        for (int x = 0; x < shot.width() && !ink; ++x)
+            ink = shot.pixelColor(x, y).lightness() < 128;
+    }
+    QVERIFY(ink);
+}
+
+QTEST_MAIN(tst_ReportViewer)
+#include "tst_ReportViewer.moc"
