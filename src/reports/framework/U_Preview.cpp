@@ -1,0 +1,494 @@
+#include "reports/framework/U_Preview.h"
+
+#include "lookup/NumEdit.h"
+#include "platform/report/Report.h"
+#include "platform/report/Viewer.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/EventGuard.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QScrollBar>
+#include <QShowEvent>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+
+QPointer<TF_Preview> F_Preview;
+
+namespace {
+
+const QColor navy(0, 0, 128);
+
+// The zoom list's items, in the order they are offered and matched.
+struct ZoomChoice
+{
+    const char16_t *text;
+    report::Viewer::ZoomSetting setting;
+    int percent;
+};
+
+constexpr ZoomChoice zoomChoices[] = {
+    {u"Largura da Página", report::Viewer::ZoomSetting::PageWidth, 0},
+    {u"Página Inteira", report::Viewer::ZoomSetting::WholePage, 0},
+    {u"Tamanho Normal", report::Viewer::ZoomSetting::Percentage, 100},
+    {u"10%", report::Viewer::ZoomSetting::Percentage, 10},
+    {u"25%", report::Viewer::ZoomSetting::Percentage, 25},
+    {u"50%", report::Viewer::ZoomSetting::Percentage, 50},
+    {u"75%", report::Viewer::ZoomSetting::Percentage, 75},
+    {u"100%", report::Viewer::ZoomSetting::Percentage, 100},
+    {u"150%", report::Viewer::ZoomSetting::Percentage, 150},
+};
+
+// Ten scroll steps per Page Up or Page Down.
+constexpr int stepsPerPage = 10;
+
+void paintNavy(QWidget *widget, bool bold)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, navy);
+    palette.setColor(QPalette::ButtonText, navy);
+    widget->setPalette(palette);
+    if (bold) {
+        QFont font = widget->font();
+        font.setBold(true);
+        widget->setFont(font);
+    }
+}
+
+// A flat toolbar button with its caption under the glyph, which never takes the focus, so that
+// the page box keeps it while the user clicks around.
+QToolButton *makeCaptionButton(QWidget *parent, const QString &name, const QString &caption,
+                               const QString &hint, const QIcon &glyph)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setText(caption);
+    button->setToolTip(hint);
+    button->setIcon(glyph);
+    button->setIconSize(QSize(24, 24));
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setFixedSize(65, 50);
+    paintNavy(button, true);
+    return button;
+}
+
+QToolButton *makeArrowButton(QWidget *parent, const QString &name, const QString &hint,
+                             QStyle::StandardPixmap glyph)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setToolTip(hint);
+    button->setIcon(parent->style()->standardIcon(glyph));
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setFixedSize(25, 25);
+    return button;
+}
+
+QFrame *makeGroupPanel(QWidget *parent, const QString &name, int width)
+{
+    auto *panel = new QFrame(parent);
+    panel->setObjectName(name);
+    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    panel->setFixedSize(width, 49);
+    return panel;
+}
+
+QLabel *makeGroupLabel(QWidget *parent, const QString &name, const QString &text)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(name);
+    paintNavy(label, false);
+    return label;
+}
+
+} // namespace
+
+TF_Preview::TF_Preview(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(u"F_Preview"_qs);
+    setWindowTitle(u"Visualização"_qs);
+    setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
+    setFont(QFont(u"MS Sans Serif"_qs, 8));
+    resize(979, 692);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    buildToolBar();
+    layout->addWidget(ToolBar1);
+
+    ppViewer1 = new report::Viewer(this);
+    ppViewer1->setObjectName(u"ppViewer1"_qs);
+    QPalette viewerColours = ppViewer1->palette();
+    viewerColours.setColor(QPalette::Dark, palette().color(QPalette::Dark));
+    viewerColours.setColor(QPalette::Base, palette().color(QPalette::Base));
+    ppViewer1->setPalette(viewerColours);
+    ppViewer1->setZoomSetting(report::Viewer::ZoomSetting::PageWidth);
+    layout->addWidget(ppViewer1, 1);
+
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(u"Panel1"_qs);
+    Panel1->setFixedHeight(15);
+    auto *statusLayout = new QHBoxLayout(Panel1);
+    statusLayout->setContentsMargins(4, 0, 4, 0);
+    L_Status = new QLabel(u"..."_qs, Panel1);
+    L_Status->setObjectName(u"L_Status"_qs);
+    QFont statusFont = L_Status->font();
+    statusFont.setBold(true);
+    L_Status->setFont(statusFont);
+    QPalette statusColours = L_Status->palette();
+    statusColours.setColor(QPalette::WindowText, Qt::black);
+    L_Status->setPalette(statusColours);
+    statusLayout->addWidget(L_Status);
+    layout->addWidget(Panel1);
+
+    buildMenu();
+
+    const auto guard = [this](auto handler) { return ui::guarded(this, handler); };
+    connect(B_Sair, &QToolButton::clicked, this, guard([this] { B_SairClick(); }));
+    connect(B_Imprime, &QToolButton::clicked, this, guard([this] { B_ImprimeClick(); }));
+    connect(SpeedButton3, &QToolButton::clicked, this, guard([this] { SpeedButton3Click(); }));
+    connect(SpeedButton4, &QToolButton::clicked, this, guard([this] { SpeedButton4Click(); }));
+    connect(SpeedButton5, &QToolButton::clicked, this, guard([this] { SpeedButton5Click(); }));
+    connect(SpeedButton6, &QToolButton::clicked, this, guard([this] { SpeedButton6Click(); }));
+    connect(NumEdit1, &TNumEdit::entered, this, guard([this] { NumEdit1Enter(); }));
+    connect(NumEdit1, &TNumEdit::exited, this, guard([this] { NumEdit1Exit(); }));
+    connect(NumEdit1, &TNumEdit::keyDown, this,
+            guard([this](int key, Qt::KeyboardModifiers modifiers) {
+                NumEdit1KeyDown(key, modifiers);
+            }));
+    // Only a choice the user makes changes the zoom; FormShow resets the list quietly.
+    connect(AdrockComboBox1, &QComboBox::activated, this,
+            guard([this] { AdrockComboBox1Change(); }));
+    connect(ppViewer1, &report::Viewer::pageChanged, this,
+            guard([this] { ppViewer1PageChange(); }));
+    connect(ppViewer1, &report::Viewer::statusChanged, this,
+            guard([this] { ppViewer1StatusChange(); }));
+    connect(ppViewer1, &report::Viewer::printMessage, this,
+            guard([this](const QString &message) { ppViewer1PrintMessage(message); }));
+
+    // The page box is where the window starts: taking the focus there fills the viewer.
+    NumEdit1->setFocus();
+}
+
+TF_Preview::~TF_Preview() = default;
+
+void TF_Preview::buildToolBar()
+{
+    ToolBar1 = new QToolBar(this);
+    ToolBar1->setObjectName(u"ToolBar1"_qs);
+    ToolBar1->setFixedHeight(55);
+    ToolBar1->setMovable(false);
+    ToolBar1->setFloatable(false);
+    ToolBar1->setStyleSheet(u"QToolBar#ToolBar1 { border-bottom: 1px solid palette(mid); }"_qs);
+
+    B_Sair = makeCaptionButton(ToolBar1, u"B_Sair"_qs, u"&Sair"_qs, u"Fechar a janela"_qs,
+                               style()->standardIcon(QStyle::SP_DialogCloseButton));
+    B_Imprime = makeCaptionButton(
+        ToolBar1, u"B_Imprime"_qs, u"&Imprime"_qs, u"Imprimir o relatório"_qs,
+        QIcon::fromTheme(u"document-print"_qs, style()->standardIcon(QStyle::SP_FileIcon)));
+    ToolBar1->addWidget(B_Sair);
+    ToolBar1->addWidget(B_Imprime);
+
+    auto *divider = new QWidget(ToolBar1);
+    divider->setObjectName(u"ToolButton7"_qs);
+    divider->setFixedWidth(8);
+    ToolBar1->addWidget(divider);
+
+    auto *panel4 = new QFrame(ToolBar1);
+    panel4->setObjectName(u"Panel4"_qs);
+    panel4->setFrameStyle(QFrame::NoFrame);
+    panel4->setFixedSize(543, 50);
+    auto *panel4Layout = new QHBoxLayout(panel4);
+    panel4Layout->setContentsMargins(0, 0, 0, 0);
+    panel4Layout->setSpacing(4);
+
+    // Paging group.
+    QFrame *panel2 = makeGroupPanel(panel4, u"Panel2"_qs, 155);
+    auto *pagingLayout = new QVBoxLayout(panel2);
+    pagingLayout->setContentsMargins(2, 1, 2, 1);
+    pagingLayout->setSpacing(0);
+    pagingLayout->addWidget(makeGroupLabel(panel2, u"Label2"_qs, u"Paginação"_qs));
+    auto *pagingRow = new QHBoxLayout;
+    pagingRow->setSpacing(0);
+    SpeedButton3 = makeArrowButton(panel2, u"SpeedButton3"_qs, u"Primeira página"_qs,
+                                   QStyle::SP_MediaSkipBackward);
+    SpeedButton4 = makeArrowButton(panel2, u"SpeedButton4"_qs, u"Página anterior"_qs,
+                                   QStyle::SP_MediaSeekBackward);
+    NumEdit1 = new TNumEdit(panel2);
+    NumEdit1->setObjectName(u"NumEdit1"_qs);
+    NumEdit1->setFixedSize(34, 24);
+    NumEdit1->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    NumEdit1->setDecimals(0);
+    NumEdit1->setShowSeparator(true);
+    NumEdit1->setValue(1);
+    NumEdit1->setToolTip(u"Ir para a página ..."_qs);
+    QFont pageFont = NumEdit1->font();
+    pageFont.setPointSize(10);
+    pageFont.setBold(true);
+    NumEdit1->setFont(pageFont);
+    SpeedButton5 = makeArrowButton(panel2, u"SpeedButton5"_qs, u"Próxima página"_qs,
+                                   QStyle::SP_MediaSeekForward);
+    SpeedButton6 = makeArrowButton(panel2, u"SpeedButton6"_qs, u"Última página"_qs,
+                                   QStyle::SP_MediaSkipForward);
+    pagingRow->addWidget(SpeedButton3);
+    pagingRow->addWidget(SpeedButton4);
+    pagingRow->addWidget(NumEdit1);
+    pagingRow->addWidget(SpeedButton5);
+    pagingRow->addWidget(SpeedButton6);
+    pagingRow->addStretch();
+    pagingLayout->addLayout(pagingRow);
+    panel4Layout->addWidget(panel2);
+
+    // Zoom group.
+    QFrame *panel3 = makeGroupPanel(panel4, u"Panel3"_qs, 138);
+    auto *zoomLayout = new QVBoxLayout(panel3);
+    zoomLayout->setContentsMargins(4, 1, 4, 1);
+    zoomLayout->setSpacing(0);
+    zoomLayout->addWidget(makeGroupLabel(panel3, u"Label3"_qs, u"Zoom"_qs));
+    AdrockComboBox1 = new QComboBox(panel3);
+    AdrockComboBox1->setObjectName(u"AdrockComboBox1"_qs);
+    AdrockComboBox1->setEditable(false);
+    AdrockComboBox1->setFixedWidth(124);
+    AdrockComboBox1->setToolTip(u"Zoom"_qs);
+    for (const ZoomChoice &choice : zoomChoices)
+        AdrockComboBox1->addItem(QString::fromUtf16(choice.text));
+    zoomLayout->addWidget(AdrockComboBox1);
+    panel4Layout->addWidget(panel3);
+    panel4Layout->addStretch();
+
+    ToolBar1->addWidget(panel4);
+}
+
+void TF_Preview::buildMenu()
+{
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(u"PopupMenu1"_qs);
+    const auto addEntry = [this](const QString &name, const QString &caption,
+                                 const QKeySequence &shortcut, void (TF_Preview::*handler)()) {
+        QAction *action = PopupMenu1->addAction(caption);
+        action->setObjectName(name);
+        action->setShortcut(shortcut);
+        connect(action, &QAction::triggered, this,
+                ui::guarded(this, [this, handler] { (this->*handler)(); }));
+        // The menu belongs to the window: its shortcuts work anywhere in it.
+        addAction(action);
+    };
+    const auto addSeparator = [this](const QString &name) {
+        PopupMenu1->addSeparator()->setObjectName(name);
+    };
+    addEntry(u"Imprime1"_qs, u"Imprime"_qs, QKeySequence(Qt::CTRL | Qt::Key_P),
+             &TF_Preview::Imprime1Click);
+    addSeparator(u"N1"_qs);
+    addEntry(u"Irparapgina1"_qs, u"Ir para página ..."_qs, QKeySequence(Qt::CTRL | Qt::Key_G),
+             &TF_Preview::Irparapgina1Click);
+    addEntry(u"Zoom1"_qs, u"Zoom"_qs, QKeySequence(Qt::CTRL | Qt::Key_Z),
+             &TF_Preview::Zoom1Click);
+    addSeparator(u"N3"_qs);
+    addEntry(u"Sair1"_qs, u"Sair"_qs, QKeySequence(Qt::Key_Escape), &TF_Preview::Sair1Click);
+
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &position) { PopupMenu1->popup(mapToGlobal(position)); });
+}
+
+void TF_Preview::Execute(report::Report *Report)
+{
+    ppViewer1->setReport(Report);
+    setWindowState(windowState() | Qt::WindowMaximized);
+    exec();
+}
+
+void TF_Preview::showReport(report::Report *Report)
+{
+    F_Preview = new TF_Preview;
+    const std::unique_ptr<TF_Preview> window(F_Preview.data());
+    window->Execute(Report);
+}
+
+void TF_Preview::showEvent(QShowEvent *event)
+{
+    if (!event->spontaneous())
+        ui::handleEvent(this, [this] { FormShow(); });
+    QDialog::showEvent(event);
+}
+
+void TF_Preview::FormShow()
+{
+    Executed = false;
+    const QSignalBlocker quiet(AdrockComboBox1);
+    AdrockComboBox1->setCurrentIndex(0);
+}
+
+void TF_Preview::B_SairClick()
+{
+    close();
+}
+
+void TF_Preview::B_ImprimeClick()
+{
+    ppViewer1->print();
+}
+
+void TF_Preview::SpeedButton3Click()
+{
+    ppViewer1->firstPage();
+}
+
+void TF_Preview::SpeedButton4Click()
+{
+    ppViewer1->priorPage();
+}
+
+void TF_Preview::SpeedButton5Click()
+{
+    ppViewer1->nextPage();
+}
+
+void TF_Preview::SpeedButton6Click()
+{
+    ppViewer1->lastPage();
+}
+
+void TF_Preview::NumEdit1Enter()
+{
+    if (Executed || !ppViewer1->report())
+        return;
+    // The report prints to its devices, the viewer among them.
+    ppViewer1->report()->print();
+    Executed = true;
+}
+
+void TF_Preview::NumEdit1Exit()
+{
+    // The box reads the page as the whole number it shows (a pasted "2,5" shows as 3), and a
+    // number beyond any page goes to the viewer, which answers with the nearest one.
+    const double typed = std::round(NumEdit1->value());
+    constexpr double lowest = std::numeric_limits<int>::min();
+    constexpr double highest = std::numeric_limits<int>::max();
+    ppViewer1->gotoPage(int(std::clamp(typed, lowest, highest)));
+}
+
+void TF_Preview::NumEdit1KeyDown(int key, Qt::KeyboardModifiers modifiers)
+{
+    const bool ctrl = (modifiers & ~Qt::KeypadModifier) == Qt::ControlModifier;
+    QScrollBar *vertical = ppViewer1->verticalScrollBar();
+    QScrollBar *horizontal = ppViewer1->horizontalScrollBar();
+    // The scroll bar's maximum is already its range less the visible height.
+    const int bottom = vertical->maximum();
+
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        NumEdit1Exit();
+        break;
+    case Qt::Key_PageUp:
+        if (vertical->value() == 0) {
+            ppViewer1->priorPage();
+            vertical->setValue(vertical->maximum());
+        } else {
+            vertical->setValue(vertical->value() - stepsPerPage * vertical->singleStep());
+        }
+        break;
+    case Qt::Key_PageDown:
+        if (vertical->value() == bottom) {
+            ppViewer1->nextPage();
+            vertical->setValue(0);
+        } else {
+            vertical->setValue(vertical->value() + stepsPerPage * vertical->singleStep());
+        }
+        break;
+    case Qt::Key_End:
+        if (ctrl)
+            ppViewer1->lastPage();
+        else
+            vertical->setValue(bottom);
+        break;
+    case Qt::Key_Home:
+        if (ctrl)
+            ppViewer1->firstPage();
+        else
+            vertical->setValue(0);
+        break;
+    case Qt::Key_Left:
+        horizontal->setValue(horizontal->value() - horizontal->singleStep());
+        break;
+    case Qt::Key_Up:
+        vertical->setValue(vertical->value() - vertical->singleStep());
+        break;
+    case Qt::Key_Right:
+        horizontal->setValue(horizontal->value() + horizontal->singleStep());
+        break;
+    case Qt::Key_Down:
+        vertical->setValue(vertical->value() + vertical->singleStep());
+        break;
+    default:
+        break;
+    }
+}
+
+void TF_Preview::AdrockComboBox1Change()
+{
+    const QString text = AdrockComboBox1->currentText();
+    for (const ZoomChoice &choice : zoomChoices) {
+        if (text != QString::fromUtf16(choice.text))
+            continue;
+        if (choice.setting == report::Viewer::ZoomSetting::Percentage)
+            ppViewer1->setZoomPercentage(choice.percent);
+        else
+            ppViewer1->setZoomSetting(choice.setting);
+        break;
+    }
+    NumEdit1->setFocus();
+}
+
+void TF_Preview::ppViewer1PageChange()
+{
+    NumEdit1->setValue(ppViewer1->absolutePageNo());
+}
+
+void TF_Preview::ppViewer1StatusChange()
+{
+    L_Status->setText(ppViewer1->statusText());
+}
+
+void TF_Preview::ppViewer1PrintMessage(const QString &message)
+{
+    ui::Dialogs::information(message);
+}
+
+void TF_Preview::Imprime1Click()
+{
+    B_Imprime->click();
+}
+
+void TF_Preview::Irparapgina1Click()
+{
+    NumEdit1->setFocus();
+}
+
+void TF_Preview::Zoom1Click()
+{
+    AdrockComboBox1->setFocus();
+}
+
+void TF_Preview::Sair1Click()
+{
+    B_Sair->click();
+}

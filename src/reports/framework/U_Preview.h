@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+
+class QComboBox;
+class QFrame;
+class QLabel;
+class QMenu;
+class QShowEvent;
+class QToolBar;
+class QToolButton;
+class TNumEdit;
+
+namespace report {
+class Report;
+class Viewer;
+} // namespace report
+
+// The window in which a report is shown on screen: page navigation, zoom, printing and
+// closing around the report engine's page viewer. It opens maximized and modal.
+//
+// The report is generated into the viewer when the page box first takes the focus after the
+// window is shown, which happens as the window opens; later visits to the page box do not
+// generate again.
+class TF_Preview : public QDialog
+{
+    Q_OBJECT
+    Q_DISABLE_COPY(TF_Preview)
+
+public:
+    explicit TF_Preview(QWidget *parent = nullptr);
+    ~TF_Preview() override;
+
+    // Shows `Report` (owned by the caller, output device "Screen") modally; returns when the
+    // window closes.
+    void Execute(report::Report *Report);
+
+    // Creates the window as F_Preview, shows `Report` in it and releases the window, also when
+    // showing fails.
+    static void showReport(report::Report *Report);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void buildToolBar();
+    void buildMenu();
+
+    void FormShow();
+    void B_SairClick();
+    void B_ImprimeClick();
+    void SpeedButton3Click();
+    void SpeedButton4Click();
+    void SpeedButton5Click();
+    void SpeedButton6Click();
+    void NumEdit1Enter();
+    void NumEdit1Exit();
+    void NumEdit1KeyDown(int key, Qt::KeyboardModifiers modifiers);
+    void AdrockComboBox1Change();
+    void ppViewer1PageChange();
+    void ppViewer1StatusChange();
+    void ppViewer1PrintMessage(const QString &message);
+    void Imprime1Click();
+    void Irparapgina1Click();
+    void Zoom1Click();
+    void Sair1Click();
+
+    // The report has been generated into the viewer during this showing.
+    bool Executed = false;
+
+    QToolBar *ToolBar1 = nullptr;
+    QToolButton *B_Sair = nullptr;
+    QToolButton *B_Imprime = nullptr;
+    QToolButton *SpeedButton3 = nullptr;
+    QToolButton *SpeedButton4 = nullptr;
+    QToolButton *SpeedButton5 = nullptr;
+    QToolButton *SpeedButton6 = nullptr;
+    TNumEdit *NumEdit1 = nullptr;
+    QComboBox *AdrockComboBox1 = nullptr;
+    report::Viewer *ppViewer1 = nullptr;
+    QFrame *Panel1 = nullptr;
+    QLabel *L_Status = nullptr;
+    QMenu *PopupMenu1 = nullptr;
+};
+
+// The preview window while one is open.
+extern QPointer<TF_Preview> F_Preview;
