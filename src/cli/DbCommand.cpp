@@ -1,0 +1,107 @@
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QTextStream>
+
+#include <cstdio>
+
+#include "cli/Command.h"
+#include "platform/db/DatabaseError.h"
+#include "platform/db/DatabaseLocation.h"
+#include "session/DemoPlant.h"
+#include "session/PlantDatabase.h"
+
+namespace cli {
+namespace {
+
+const QString connectionName = QStringLiteral("pcp050-db");
+
+// The role password comes from a file or from the environment, never from the command line,
+// where every user of the machine could read it in the process list.
+QString rolePassword(Arguments &arguments)
+{
+    const QString file = arguments.take(QStringLiteral("--role-password-file"));
+    if (!file.isNull()) {
+        QFile source(file);
+        if (!source.open(QIODevice::ReadOnly | QIODevice::Text))
+            throw UsageError(QStringLiteral("cannot read the role password file %1").arg(file));
+        const QString password = QString::fromUtf8(source.readLine()).trimmed();
+        if (password.isEmpty())
+            throw UsageError(QStringLiteral("the role password file %1 is empty").arg(file));
+        return password;
+    }
+    return qEnvironmentVariable("PCP050_ROLE_PASSWORD");
+}
+
+int run(const QStringList &argumentList)
+{
+    Arguments arguments(argumentList);
+    const QString action = arguments.takePositional(QStringLiteral("action (init or demo)"));
+    if (action != QLatin1String("init") && action != QLatin1String("demo"))
+        throw UsageError(QStringLiteral("unknown action \"%1\"").arg(action));
+    const bool demo = action == QLatin1String("demo");
+
+    const QString password = rolePassword(arguments);
+    plant::DemoOptions options;
+    if (demo) {
+        const qint64 scale = arguments.takeInteger(QStringLiteral("--scale"), 1);
+        if (scale < 1 || scale > 1000)
+            throw UsageError(QStringLiteral("--scale must be between 1 and 1000"));
+        options.scale = int(scale);
+        options.seed = quint64(arguments.takeInteger(QStringLiteral("--seed"), 1));
+    }
+    const QString where = arguments.takePositional(QStringLiteral("database folder or URI"));
+    arguments.expectEnd();
+    const db::DatabaseLocation location = db::DatabaseLocation::parse(where);
+
+    QTextStream err(stderr);
+    QString summary;
+    {
+        QSqlDatabase database = plant::initialize(location, connectionName);
+        if (!password.isEmpty())
+            plant::setRolePassword(database, password);
+        if (demo) {
+            // Progress only when the run is long enough for someone to wonder.
+            QElapsedTimer clock;
+            clock.start();
+            const auto progress = [&](int percent) {
+                if (clock.elapsed() > 2000)
+                    err << "pcp050 db demo: " << percent << "%" << Qt::endl;
+            };
+            const plant::DemoSummary made = plant::fillDemoPlant(database, options, progress);
+            summary = QStringLiteral("pcp050 db demo: %1 companies, %2 products, %3 production "
+                                     "tables, %4 boning weighings, %5 entry lots, %6 to %7 in %8")
+                          .arg(made.companies)
+                          .arg(made.products)
+                          .arg(made.productionTables)
+                          .arg(made.boningWeighings)
+                          .arg(made.entryLots)
+                          .arg(made.firstDay.toString(Qt::ISODate),
+                               made.lastDay.toString(Qt::ISODate), location.displayText());
+        } else {
+            summary = QStringLiteral("pcp050 db init: plant database ready in %1")
+                          .arg(location.displayText());
+        }
+        database.close();
+    }
+    QSqlDatabase::removeDatabase(connectionName);
+    err << summary << Qt::endl;
+    return 0;
+}
+
+const CommandRegistration registration({
+    QStringLiteral("db"),
+    QStringLiteral(
+        "db init DIR|URI [--role-password-file FILE]\n"
+        "  db demo DIR|URI [--scale N] [--seed S] [--role-password-file FILE]\n"
+        "      init creates the empty plant database (tables, indexes, server routines);\n"
+        "      demo creates it and fills an empty one with a plausible plant, about N x 100,000\n"
+        "      boning weighings, the same for the same seed. On PostgreSQL the password of the\n"
+        "      role velto_user is taken from the file or from PCP050_ROLE_PASSWORD; with\n"
+        "      neither the stored one stays, and a plant that never got one refuses every\n"
+        "      password."),
+    run,
+});
+
+} // namespace
+} // namespace cli

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QDate>
+#include <QSqlDatabase>
+
+#include <functional>
+
+namespace plant {
+
+// What a demo plant is made from: the scale (about scale × 100,000 boning weighings, one month
+// of production per unit of scale) and the seed that makes it the same every time.
+struct DemoOptions
+{
+    int scale = 1;
+    quint64 seed = 1;
+};
+
+// What went into the demo plant.
+struct DemoSummary
+{
+    int companies = 0;
+    int products = 0;
+    qint64 productionTables = 0;
+    qint64 processOrders = 0;
+    qint64 boningWeighings = 0;
+    qint64 entryLots = 0;
+    QDate firstDay;
+    QDate lastDay;
+};
+
+// Called now and then with the share done, 0 to 100.
+using DemoProgress = std::function<void(int percent)>;
+
+// The last day of production in every demo plant; scale N covers the N months up to it.
+QDate demoLastDay();
+
+// Fills an initialised, empty plant with a plausible one: companies with logos, permitted
+// companies, industrialised and other lines, single processes and groups, shifts, materials,
+// products and months of production. One transaction: on failure nothing is left behind.
+// Throws db::DatabaseError, also when the plant already holds companies.
+DemoSummary fillDemoPlant(QSqlDatabase &database, const DemoOptions &options,
+                          const DemoProgress &progress = {});
+
+} // namespace plant
