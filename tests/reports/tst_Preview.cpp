@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QMenu>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -101,6 +102,9 @@ private Q_SLOTS:
     void printsFromPreview_data();
     void printsFromPreview();
     void showReportReleasesWindow();
+    void generationFailureIsReported();
+    void menuEntries_data();
+    void menuEntries();
 
 private:
     // Shows the preview of the fixture's report modally and runs `whileOpen` inside it once the
@@ -486,6 +490,61 @@ void tst_Preview::showReportReleasesWindow()
     QCOMPARE(m_generations->count(), 1);
     // The viewer let go of the report with the window.
     QCOMPARE(m_fixture->report.screenDevice(), nullptr);
+}
+
+void tst_Preview::generationFailureIsReported()
+{
+    // Without rows to read the report cannot be generated.
+    m_fixture->report.setPipeline(nullptr);
+    TF_Preview window;
+    runPreview(window, [&](PreviewParts &parts) {
+        QCOMPARE(m_dialogs->count(), 1);
+        QCOMPARE(m_dialogs->last().type, ui::MessageType::Error);
+        QCOMPARE(parts.viewer->pageCount(), 0);
+        QVERIFY(window.isVisible());
+        // Not generated yet, so the next visit to the page box tries again.
+        QTest::keyClick(parts.pageBox, Qt::Key_Tab);
+        QTest::keyClick(parts.zoom, Qt::Key_G, Qt::ControlModifier);
+        QCOMPARE(m_dialogs->count(), 2);
+    });
+}
+
+void tst_Preview::menuEntries_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QKeySequence>("shortcut");
+
+    QTest::newRow("Imprime1") << 0 << u"Imprime1"_qs << u"Imprime"_qs
+                              << QKeySequence(Qt::CTRL | Qt::Key_P);
+    QTest::newRow("N1") << 1 << u"N1"_qs << QString() << QKeySequence();
+    QTest::newRow("Irparapgina1") << 2 << u"Irparapgina1"_qs << u"Ir para página ..."_qs
+                                  << QKeySequence(Qt::CTRL | Qt::Key_G);
+    QTest::newRow("Zoom1") << 3 << u"Zoom1"_qs << u"Zoom"_qs
+                           << QKeySequence(Qt::CTRL | Qt::Key_Z);
+    QTest::newRow("N3") << 4 << u"N3"_qs << QString() << QKeySequence();
+    QTest::newRow("Sair1") << 5 << u"Sair1"_qs << u"Sair"_qs << QKeySequence(Qt::Key_Escape);
+}
+
+void tst_Preview::menuEntries()
+{
+    QFETCH(int, index);
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    QFETCH(QKeySequence, shortcut);
+
+    TF_Preview window;
+    auto *menu = window.findChild<QMenu *>(u"PopupMenu1"_qs);
+    QVERIFY(menu);
+    const QList<QAction *> entries = menu->actions();
+    QCOMPARE(entries.size(), 6);
+    QAction *entry = entries.at(index);
+    QCOMPARE(entry->objectName(), name);
+    QCOMPARE(entry->isSeparator(), caption.isEmpty());
+    if (!caption.isEmpty())
+        QCOMPARE(entry->text(), caption);
+    QCOMPARE(entry->shortcut(), shortcut);
 }
 
 QTEST_MAIN(tst_Preview)

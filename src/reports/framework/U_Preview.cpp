@@ -135,10 +135,6 @@ TF_Preview::TF_Preview(QWidget *parent)
 
     ppViewer1 = new report::Viewer(this);
     ppViewer1->setObjectName(u"ppViewer1"_qs);
-    QPalette viewerColours = ppViewer1->palette();
-    viewerColours.setColor(QPalette::Dark, palette().color(QPalette::Dark));
-    viewerColours.setColor(QPalette::Base, palette().color(QPalette::Base));
-    ppViewer1->setPalette(viewerColours);
     ppViewer1->setZoomSetting(report::Viewer::ZoomSetting::PageWidth);
     layout->addWidget(ppViewer1, 1);
 
