@@ -10,7 +10,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Dialect.h"
-#include "platform/format/FormatSettings.h"
+#include "platform/format/DisplayFormat.h"
 
 namespace db {
 
@@ -161,26 +161,10 @@ QByteArray Field::asBytes() const
 
 QString Field::displayText() const
 {
-    const QVariant v = value();
-    if (v.isNull())
-        return {};
-    const auto &settings = format::FormatSettings::instance();
-    switch (typeOfValue(v)) {
-    case FieldType::Float: {
-        QString text = numberText(v.toDouble());
-        text.replace(QLatin1Char('.'), settings.decimalSeparator());
-        return text;
-    }
-    case FieldType::DateTime: {
-        const QDateTime when = v.toDateTime();
-        QString text = when.date().toString(settings.shortDateFormat());
-        if (when.time() != QTime(0, 0))
-            text += when.time().toString(QStringLiteral(" HH:mm:ss"));
-        return text;
-    }
-    default:
-        return asString();
-    }
+    // One formatting routine for grids and reports.
+    const QString pattern = displayFormat();
+    return pattern.isEmpty() ? format::DisplayFormat::displayText(value())
+                             : format::DisplayFormat::apply(pattern, value());
 }
 
 // ---------------------------------------------------------------------------------------------
