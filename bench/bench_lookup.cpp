@@ -1,0 +1,155 @@
+// The product pick list of the yield screen over a large catalogue: how long one "contains"
+// search takes from the Enter in the search box to the refilled grid.
+//
+// Prints "BENCH lookup_search_100k_sqlite <ms> ms" (the median of several searches), and the
+// same on PostgreSQL when PCP050_TEST_PG_URI names a throwaway cluster.
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <stdexcept>
+
+#include "lookup/C_PesquisaGlobal5.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DatabaseLocation.h"
+#include "session/PlantDatabase.h"
+
+namespace {
+
+constexpr int ProductCount = 100000;
+constexpr int Searches = 7;
+
+const QString ProductList = QStringLiteral(
+    "SELECT PR.CODIGO_PRODUTO, PR.DESCRICAO FROM VELTO_VEN.PRODUTO PR, VELTO_MAT.MATERIAL M "
+    "WHERE PR.CODIGO_MATERIAL = M.CODIGO_MATERIAL AND M.SITUACAO <> 'B' ORDER BY PR.DESCRICAO");
+
+void exec(QSqlQuery &query, const QString &statement)
+{
+    if (!query.exec(statement))
+        throw std::runtime_error(query.lastError().text().toStdString());
+}
+
+// A catalogue of cuts, animals and packings; about one product in six is bovine.
+void fill(QSqlDatabase &database)
+{
+    static const char *const cuts[] = {"Picanha", "Costela", "Alcatra", "Linguiça", "Fígado",
+                                       "Coxão mole", "Acém", "Cupim", "Lombo", "Pernil"};
+    static const char *const animals[] = {"bovina", "suína", "de frango", "ovina", "caprina",
+                                          "de peru"};
+    static const char *const packings[] = {"resfriada", "congelada", "temperada", "defumada",
+                                           "moída", "em cubos", "a vácuo"};
+    QSqlQuery query(database);
+    database.transaction();
+    exec(query, QStringLiteral("INSERT INTO velto_mat.material (codigo_material, situacao) "
+                               "VALUES (1, 'A'), (2, 'B')"));
+    if (!query.prepare(QStringLiteral(
+            "INSERT INTO velto_ven.produto (sequencial_produto, codigo_produto, descricao, "
+            "codigo_unidade_medida, codigo_material) VALUES (?, ?, ?, 'KG', ?)")))
+        throw std::runtime_error(query.lastError().text().toStdString());
+    for (int i = 1; i <= ProductCount; ++i) {
+        const QString description = QStringLiteral("%1 %2 %3 %4")
+                                        .arg(QString::fromUtf8(cuts[i % 10]),
+                                             QString::fromUtf8(animals[(i / 10) % 6]),
+                                             QString::fromUtf8(packings[(i / 60) % 7]))
+                                        .arg(i);
+        query.addBindValue(i);
+        query.addBindValue(100000 + i);
+        query.addBindValue(description);
+        query.addBindValue(i % 20 == 0 ? 2 : 1);
+        if (!query.exec())
+            throw std::runtime_error(query.lastError().text().toStdString());
+    }
+    database.commit();
+}
+
+// Opens the pick list and runs the search `Searches` times; returns the median in ms.
+double measure(TF_PesquisaGlobal5 &dialog, int *rowsFound)
+{
+    QList<double> times;
+    QTimer::singleShot(0, &dialog, [&] {
+        auto *box = dialog.findChild<QLineEdit *>(QStringLiteral("Word_Search"));
+        box->setText(QStringLiteral("bov"));
+        for (int run = 0; run < Searches; ++run) {
+            QElapsedTimer timer;
+            timer.start();
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(box, &enter);
+            times.append(timer.nsecsElapsed() / 1e6);
+        }
+        *rowsFound = dialog.findChild<QTableView *>(QStringLiteral("DBGrid1"))
+                         ->model()->rowCount();
+        dialog.reject();
+    });
+    dialog.Open(ProductList, 1, 2, 3, pgWordSearch, {});
+    std::sort(times.begin(), times.end());
+    return times.isEmpty() ? -1 : times.at(times.size() / 2);
+}
+
+void run(const QString &name, const db::DatabaseLocation &location)
+{
+    QSqlDatabase host = plant::initialize(location, QStringLiteral("bench-lookup-host"));
+    fill(host);
+    db::Connection &connection = db::Connection::create(QStringLiteral("Data_Base"));
+    connection.attach(host);
+    {
+        TF_PesquisaGlobal5 dialog;
+        int rows = 0;
+        const double ms = measure(dialog, &rows);
+        std::printf("BENCH %s %.1f ms\n", qPrintable(name), ms);
+        std::fprintf(stderr, "bench_lookup: %d of %d products found\n", rows, ProductCount);
+        std::fflush(stdout);
+    }
+    db::Connection::remove(QStringLiteral("Data_Base"));
+    host.close();
+    host = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("bench-lookup-host"));
+}
+
+void adminExec(const db::DatabaseLocation &location, const QString &statement)
+{
+    {
+        QSqlDatabase admin = db::openDatabase(location, QStringLiteral("bench-lookup-admin"));
+        QSqlQuery query(admin);
+        exec(query, statement);
+        admin.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bench-lookup-admin"));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    try {
+        QTemporaryDir folder;
+        db::DatabaseLocation embedded = db::DatabaseLocation::parse(folder.path());
+        run(QStringLiteral("lookup_search_100k_sqlite"), embedded);
+
+        const QString uri = qEnvironmentVariable("PCP050_TEST_PG_URI");
+        if (!uri.isEmpty()) {
+            const db::DatabaseLocation admin = db::DatabaseLocation::parse(uri);
+            const QString name = QStringLiteral("bench_lookup_%1").arg(app.applicationPid());
+            adminExec(admin, QStringLiteral("CREATE DATABASE %1").arg(name));
+            db::DatabaseLocation server = admin;
+            server.databaseName = name;
+            run(QStringLiteral("lookup_search_100k_postgres"), server);
+            adminExec(admin, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+        }
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "bench_lookup: %s\n", error.what());
+        return 1;
+    }
+    return 0;
+}

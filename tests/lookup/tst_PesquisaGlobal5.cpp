@@ -1,0 +1,572 @@
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <functional>
+#include <memory>
+
+#include "lookup/C_PesquisaGlobal5.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DatabaseError.h"
+#include "platform/db/Query.h"
+#include "platform/ui/EventGuard.h"
+#include "session/PlantDatabase.h"
+#include "support/TestDatabases.h"
+
+using testsupport::Backend;
+
+namespace {
+
+const char *const HostName = "tst-pesquisa-host";
+
+// The product pick list of the yield screen.
+const QString ProductList = QStringLiteral(
+    "SELECT PR.CODIGO_PRODUTO, PR.DESCRICAO FROM VELTO_VEN.PRODUTO PR, VELTO_MAT.MATERIAL M "
+    "WHERE PR.CODIGO_MATERIAL = M.CODIGO_MATERIAL AND M.SITUACAO <> 'B' ORDER BY PR.DESCRICAO");
+
+// The shift pick list of the yield screen: titled, accented column names and a union row.
+const QString ShiftList = QStringLiteral(
+    "SELECT id_turno_producao AS \"Código\", descricao AS \"Descrição\" "
+    "FROM velto_pcp.turno_producao UNION SELECT 0, '<Todas>' ORDER BY 2");
+
+enum class Case { Upper, Lower, AsTyped };
+
+// A data row named after its server, with the server in the "backend" column.
+QTestData &newRow(Backend backend, const char *name)
+{
+    const QByteArray tag = testsupport::backendName(backend).toUtf8() + ": " + name;
+    return QTest::newRow(tag.constData()) << backend;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Case)
+
+// The word-search pick list driven as a user drives it, on both servers, over a handful of
+// products: the listing of the active products in description order is
+//   108 ALCATRA, 101 CARNE BOVINA MOIDA, 104 COSTELA BOVINA, 105 FRANGO 50% DESOSSADO,
+//   102 Linguiça Toscana, 103 PÃO D'ÁGUA, 107 bife de fígado bovino
+// (106 PICANHA SUINA and 109 without a description belong to a blocked material).
+class tst_PesquisaGlobal5 : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void search_data();
+    void search();
+    void endings_data();
+    void endings();
+    void searchAndOrderingKeepEachOther_data();
+    void searchAndOrderingKeepEachOther();
+    void quotedTitles_data();
+    void quotedTitles();
+    void rowIdHidden_data();
+    void rowIdHidden();
+    void singleStyle_data();
+    void singleStyle();
+    void searchKeyWithoutText_data();
+    void searchKeyWithoutText();
+    void searchTextKeptBetweenUses_data();
+    void searchTextKeptBetweenUses();
+    void rejectedStatement_data();
+    void rejectedStatement();
+    void failedSearchGoesToHandler();
+
+private:
+    void openOn(Backend backend);
+    // Runs Open with `interact` played while the dialog is up; a dialog still up afterwards is
+    // cancelled so a failed check cannot hang the test.
+    QVariant runDialog(const std::function<QVariant()> &open,
+                       const std::function<void()> &interact);
+    QVariant openProducts(const std::function<void()> &interact);
+
+    template<typename T>
+    T *child(const char *name) const
+    {
+        T *widget = m_dialog->findChild<T *>(QLatin1String(name));
+        if (!widget)
+            qFatal("no child %s", name);
+        return widget;
+    }
+    QList<qint64> gridCodes(int column = 0) const;
+    void typeAndSearch(const QString &text, Case letterCase);
+
+    std::unique_ptr<testsupport::FreshDatabase> m_fresh;
+    QSqlDatabase m_host;
+    std::unique_ptr<TF_PesquisaGlobal5> m_dialog;
+    QStringList m_handled;
+};
+
+void tst_PesquisaGlobal5::initTestCase()
+{
+    QLocale::setDefault(QLocale::c());
+    ui::setExceptionHandler([this](QObject *, const std::exception &error) {
+        m_handled.append(ui::exceptionText(error));
+    });
+}
+
+void tst_PesquisaGlobal5::init()
+{
+    db::Connection::create(QStringLiteral("Data_Base"));
+    m_handled.clear();
+}
+
+void tst_PesquisaGlobal5::cleanup()
+{
+    m_dialog.reset();
+    db::Connection::remove(QStringLiteral("Data_Base"));
+    m_host = QSqlDatabase();
+    if (QSqlDatabase::contains(QLatin1String(HostName)))
+        QSqlDatabase::removeDatabase(QLatin1String(HostName));
+    m_fresh.reset();
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+}
+
+void tst_PesquisaGlobal5::openOn(Backend backend)
+{
+    m_fresh = std::make_unique<testsupport::FreshDatabase>(backend);
+    m_host = plant::initialize(m_fresh->location(), QLatin1String(HostName));
+    QSqlQuery insert(m_host);
+    const QStringList rows{
+        "INSERT INTO velto_mat.material (codigo_material, situacao) VALUES (1, 'A'), (2, 'B')",
+        "INSERT INTO velto_ven.produto (sequencial_produto, codigo_produto, descricao, "
+        "codigo_unidade_medida, codigo_material) VALUES "
+        "(1, 101, 'CARNE BOVINA MOIDA', 'KG', 1), (2, 102, 'Linguiça Toscana', 'KG', 1), "
+        "(3, 103, 'PÃO D''ÁGUA', 'UN', 1), (4, 104, 'COSTELA BOVINA', 'KG', 1), "
+        "(5, 105, 'FRANGO 50% DESOSSADO', 'KG', 1), (6, 106, 'PICANHA SUINA', 'KG', 2), "
+        "(7, 107, 'bife de fígado bovino', 'KG', 1), (8, 108, 'ALCATRA', 'KG', 1), "
+        "(9, 109, NULL, 'KG', 2)",
+        "INSERT INTO velto_pcp.turno_producao (id_turno_producao, descricao) VALUES "
+        "(1, 'MANHÃ'), (2, 'TARDE'), (3, 'NOITE')"};
+    for (const QString &statement : rows)
+        QVERIFY2(insert.exec(statement), qPrintable(statement));
+    db::Connection::byName(QStringLiteral("Data_Base")).attach(m_host);
+    m_dialog = std::make_unique<TF_PesquisaGlobal5>();
+}
+
+QVariant tst_PesquisaGlobal5::runDialog(const std::function<QVariant()> &open,
+                                        const std::function<void()> &interact)
+{
+    QTimer::singleShot(0, m_dialog.get(), [this, interact] {
+        interact();
+        if (m_dialog->isVisible())
+            m_dialog->reject();
+    });
+    return open();
+}
+
+QVariant tst_PesquisaGlobal5::openProducts(const std::function<void()> &interact)
+{
+    return runDialog([this] { return m_dialog->Open(ProductList, 1, 2, 3, pgWordSearch, {}); },
+                     interact);
+}
+
+QList<qint64> tst_PesquisaGlobal5::gridCodes(int column) const
+{
+    const auto *grid = child<QTableView>("DBGrid1");
+    QList<qint64> codes;
+    for (int row = 0; row < grid->model()->rowCount(); ++row)
+        codes.append(grid->model()->index(row, column).data().toLongLong());
+    return codes;
+}
+
+void tst_PesquisaGlobal5::typeAndSearch(const QString &text, Case letterCase)
+{
+    const char *radio = letterCase == Case::Upper   ? "RadioMaiuscula"
+                        : letterCase == Case::Lower ? "RadioMinuscula"
+                                                    : "RadioIdentico";
+    QTest::mouseClick(child<QRadioButton>(radio), Qt::LeftButton);
+    auto *box = child<QLineEdit>("Word_Search");
+    QTest::mouseClick(box, Qt::LeftButton);
+    box->clear();
+    // Typed key by key, accented letters included.
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    QTest::keyClick(box, Qt::Key_Return);
+}
+
+void tst_PesquisaGlobal5::search_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<Case>("letterCase");
+    QTest::addColumn<QVariant>("result");         // the code returned, null when it stays open
+    QTest::addColumn<QList<qint64>>("listed");    // rows listed when it stays open
+
+    using L = QList<qint64>;
+    for (Backend backend : {Backend::Sqlite, Backend::Postgres}) {
+        auto row = [backend](const char *name) { return &newRow(backend, name); };
+        *row("capitals find every spelling") << "bov" << Case::Upper << QVariant()
+                                             << L{101, 104, 107};
+        *row("small letters find every spelling") << "BoV" << Case::Lower << QVariant()
+                                                  << L{101, 104, 107};
+        *row("as typed matches case exactly: one row confirms") << "bov" << Case::AsTyped
+                                                                << QVariant(107) << L{};
+        *row("accented word in small letters finds capitals")
+            << "linguiça" << Case::Upper << QVariant(102) << L{};
+        *row("accented capitals find small letters")
+            << "FÍGADO" << Case::Lower << QVariant(107) << L{};
+        *row("quote in the text") << "pão d'á" << Case::Upper << QVariant(103) << L{};
+        *row("percent in the text is a wildcard") << "car%bov" << Case::Upper << QVariant(101)
+                                                  << L{};
+        *row("percent typed as found in the data") << "50%" << Case::Upper << QVariant(105)
+                                                   << L{};
+        *row("underscore is a wildcard") << "cost_la" << Case::Upper << QVariant(104) << L{};
+        *row("blanks round the term are dropped") << "  alcatra  " << Case::Upper
+                                                  << QVariant(108) << L{};
+        *row("statement text in the search is only a value")
+            << "x' OR '1'='1" << Case::Upper << QVariant() << L{};
+        *row("nothing found leaves an empty grid") << "zzz" << Case::Upper << QVariant() << L{};
+    }
+}
+
+void tst_PesquisaGlobal5::search()
+{
+    QFETCH(Backend, backend);
+    QFETCH(QString, text);
+    QFETCH(Case, letterCase);
+    QFETCH(QVariant, result);
+    QFETCH(QList<qint64>, listed);
+    openOn(backend);
+
+    bool stayedOpen = false;
+    QList<qint64> rows;
+    QWidget *focusAfter = nullptr;
+    const QVariant chosen = openProducts([&] {
+        QCOMPARE(child<QComboBox>("ComboBox1")->currentIndex(), 1);
+        QCOMPARE(child<QComboBox>("ComboBox2")->currentText(), QStringLiteral("Contendo"));
+        typeAndSearch(text, letterCase);
+        stayedOpen = m_dialog->isVisible();
+        rows = gridCodes();
+        focusAfter = m_dialog->focusWidget();
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
+    });
+    QVERIFY(m_handled.isEmpty());
+    if (result.isNull()) {
+        QVERIFY(stayedOpen);
+        QVERIFY(chosen.isNull());
+        QCOMPARE(rows, listed);
+        // Several rows keep the focus in the search box; none sends it to the grid.
+        QCOMPARE(focusAfter, listed.isEmpty() ? child<QWidget>("DBGrid1")
+                                              : child<QWidget>("Word_Search"));
+    } else {
+        QVERIFY(!stayedOpen);
+        QCOMPARE(chosen.toLongLong(), result.toLongLong());
+    }
+}
+
+void tst_PesquisaGlobal5::endings_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QVariant>("result");
+    for (Backend backend : {Backend::Sqlite, Backend::Postgres}) {
+        newRow(backend, "cancel button") << "cancel" << QVariant();
+        newRow(backend, "Esc") << "esc" << QVariant();
+        newRow(backend, "close box") << "close" << QVariant();
+        newRow(backend, "OK button on the first row") << "ok" << QVariant(108);
+        newRow(backend, "Enter in the grid on the second row") << "enter" << QVariant(101);
+        newRow(backend, "double click on the third row") << "double" << QVariant(104);
+    }
+}
+
+void tst_PesquisaGlobal5::endings()
+{
+    QFETCH(Backend, backend);
+    QFETCH(QString, how);
+    QFETCH(QVariant, result);
+    openOn(backend);
+    const QVariant chosen = openProducts([&] {
+        auto *grid = child<QTableView>("DBGrid1");
+        QCOMPARE(gridCodes(), (QList<qint64>{108, 101, 104, 105, 102, 103, 107}));
+        if (how == QLatin1String("cancel")) {
+            QTest::mouseClick(child<QToolButton>("B_Cancela"), Qt::LeftButton);
+        } else if (how == QLatin1String("esc")) {
+            QTest::keyClick(grid, Qt::Key_Escape);
+        } else if (how == QLatin1String("close")) {
+            m_dialog->close();
+        } else if (how == QLatin1String("ok")) {
+            QTest::mouseClick(child<QToolButton>("B_OK"), Qt::LeftButton);
+        } else if (how == QLatin1String("enter")) {
+            QTest::keyClick(grid, Qt::Key_Down);
+            QTest::keyClick(grid, Qt::Key_Return);
+        } else if (how == QLatin1String("double")) {
+            const QRect cell = grid->visualRect(grid->model()->index(2, 1));
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+            QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+        }
+        QVERIFY(!m_dialog->isVisible());
+    });
+    QCOMPARE(chosen.isNull(), result.isNull());
+    if (!result.isNull())
+        QCOMPARE(chosen.toLongLong(), result.toLongLong());
+    // Nothing of the query stays open between uses.
+    QVERIFY(!m_dialog->findChild<db::Query *>(QStringLiteral("Query"))->isOpen());
+}
+
+void tst_PesquisaGlobal5::searchAndOrderingKeepEachOther_data()
+{
+    testsupport::addBackendColumn();
+    testsupport::addBackendRows();
+}
+
+void tst_PesquisaGlobal5::searchAndOrderingKeepEachOther()
+{
+    QFETCH(Backend, backend);
+    openOn(backend);
+    openProducts([&] {
+        auto *header = child<QTableView>("DBGrid1")->horizontalHeader();
+        auto *query = m_dialog->findChild<db::Query *>(QStringLiteral("Query"));
+        typeAndSearch(QStringLiteral("o"), Case::Upper);
+        QCOMPARE(gridCodes(), (QList<qint64>{101, 104, 105, 102, 103, 107}));
+
+        // A re-sort keeps the search, with its bound value.
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(0) + 5, header->height() / 2));
+        QCOMPARE(gridCodes(), (QList<qint64>{101, 102, 103, 104, 105, 107}));
+        QCOMPARE(query->paramByName(QStringLiteral("PALAVRA_PESQUISA")).value().toString(),
+                 QStringLiteral("%O%"));
+
+        // A search keeps the ordering.
+        typeAndSearch(QStringLiteral("a"), Case::Upper);
+        QCOMPARE(gridCodes(), (QList<qint64>{101, 102, 103, 104, 105, 107, 108}));
+        const QStringList lines = query->sql();
+        QCOMPARE(lines.mid(3), (QStringList{
+                                   "/* Clausula WHERE */",
+                                   "WHERE UPPER(CAST(" + db::quoteIdentifier(query->fieldNames()
+                                                                              .at(1))
+                                       + " AS VARCHAR)) LIKE :PALAVRA_PESQUISA",
+                                   "/* Clausula ORDER BY */",
+                                   "ORDER BY " + db::quoteIdentifier(query->fieldNames().at(0))}));
+
+        // Another title replaces the ordering; the same title again sorts the same way.
+        for (int click = 0; click < 2; ++click) {
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                              QPoint(header->sectionViewportPosition(1) + 5,
+                                     header->height() / 2));
+            QCOMPARE(gridCodes(), (QList<qint64>{108, 101, 104, 105, 102, 103, 107}));
+            QCOMPARE(query->sql().count(QStringLiteral("/* Clausula ORDER BY */")), 1);
+        }
+    });
+    QVERIFY(m_handled.isEmpty());
+}
+
+void tst_PesquisaGlobal5::quotedTitles_data()
+{
+    testsupport::addBackendColumn();
+    testsupport::addBackendRows();
+}
+
+void tst_PesquisaGlobal5::quotedTitles()
+{
+    QFETCH(Backend, backend);
+    openOn(backend);
+    bool stayedOpen = true;
+    const QVariant chosen = runDialog(
+        [this] { return m_dialog->Open(ShiftList, 1, 2, 3, pgWordSearch, {}); }, [&] {
+            auto *columns = child<QComboBox>("ComboBox1");
+            QCOMPARE(columns->itemText(0), QStringLiteral("Código"));
+            QCOMPARE(columns->currentText(), QStringLiteral("Descrição"));
+            QCOMPARE(gridCodes(), (QList<qint64>{0, 1, 3, 2}));
+            auto *header = child<QTableView>("DBGrid1")->horizontalHeader();
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                              QPoint(header->sectionViewportPosition(0) + 5,
+                                     header->height() / 2));
+            QCOMPARE(gridCodes(), (QList<qint64>{0, 1, 2, 3}));
+            typeAndSearch(QStringLiteral("manhã"), Case::Upper);
+            stayedOpen = m_dialog->isVisible();
+        });
+    QVERIFY(m_handled.isEmpty());
+    QVERIFY(!stayedOpen);
+    QCOMPARE(chosen.toLongLong(), 1);
+}
+
+void tst_PesquisaGlobal5::rowIdHidden_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<int>("resultField");
+    QTest::addColumn<qint64>("result");
+    for (Backend backend : {Backend::Sqlite, Backend::Postgres}) {
+        newRow(backend, "the row identifier counts as column 1") << 1 << qint64(8);
+        newRow(backend, "the code is column 2") << 2 << qint64(108);
+    }
+}
+
+void tst_PesquisaGlobal5::rowIdHidden()
+{
+    QFETCH(Backend, backend);
+    QFETCH(int, resultField);
+    QFETCH(qint64, result);
+    openOn(backend);
+    const QString statement = QStringLiteral(
+        "SELECT sequencial_produto AS ROWID, codigo_produto, descricao FROM velto_ven.produto "
+        "WHERE descricao IS NOT NULL ORDER BY descricao");
+    const QVariant chosen = runDialog(
+        [&] { return m_dialog->Open(statement, resultField, 3, 1, pgWordSearch, {}); }, [&] {
+            auto *columns = child<QComboBox>("ComboBox1");
+            QCOMPARE(columns->count(), 2);
+            QCOMPARE(columns->itemText(0).toLower(), QStringLiteral("codigo_produto"));
+            QCOMPARE(columns->currentIndex(), 1);
+            QCOMPARE(child<QComboBox>("ComboBox2")->currentText(), QStringLiteral("Iniciado"));
+            auto *grid = child<QTableView>("DBGrid1");
+            QCOMPARE(grid->model()->columnCount(), 2);
+            QCOMPARE(grid->model()->headerData(0, Qt::Horizontal).toString().toLower(),
+                     QStringLiteral("codigo_produto"));
+            // Re-sorting reopens the query: the identifier stays hidden.
+            QTest::mouseClick(grid->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                              QPoint(5, grid->horizontalHeader()->height() / 2));
+            QCOMPARE(grid->model()->columnCount(), 2);
+            QCOMPARE(gridCodes().first(), 101);
+            grid->setCurrentIndex(grid->model()->index(7, 0));
+            QTest::mouseClick(child<QToolButton>("B_OK"), Qt::LeftButton);
+        });
+    QCOMPARE(chosen.toLongLong(), result);
+}
+
+void tst_PesquisaGlobal5::singleStyle_data()
+{
+    testsupport::addBackendColumn();
+    testsupport::addBackendRows();
+}
+
+void tst_PesquisaGlobal5::singleStyle()
+{
+    QFETCH(Backend, backend);
+    openOn(backend);
+    const QVariant chosen = runDialog(
+        [this] {
+            return m_dialog->Open(ProductList, 2, 2, 3, pgSingle,
+                                  QStringLiteral(" codigo_produto "));
+        },
+        [&] {
+            QCOMPARE(m_dialog->tag(), 0);
+            QVERIFY(child<QWidget>("Panel1")->isHidden());
+            QVERIFY(child<QWidget>("B_Localiza")->isHidden());
+            QVERIFY(!child<QAction>("Pesquisar1")->isEnabled());
+            QCOMPARE(m_dialog->focusWidget(), child<QWidget>("DBGrid1"));
+            auto *query = m_dialog->findChild<db::Query *>(QStringLiteral("Query"));
+            const QStringList before = query->sql();
+            QCOMPARE(before.last(), QStringLiteral("ORDER BY \"codigo_produto\""));
+            QTest::keyClick(child<QWidget>("DBGrid1"), Qt::Key_F3);
+            QCOMPARE(query->sql(), before);
+            QCOMPARE(gridCodes(), (QList<qint64>{101, 102, 103, 104, 105, 107, 108}));
+            QTest::keyClick(child<QWidget>("DBGrid1"), Qt::Key_Return);
+        });
+    QCOMPARE(chosen.toString(), QStringLiteral("CARNE BOVINA MOIDA"));
+}
+
+void tst_PesquisaGlobal5::searchKeyWithoutText_data()
+{
+    testsupport::addBackendColumn();
+    testsupport::addBackendRows();
+}
+
+void tst_PesquisaGlobal5::searchKeyWithoutText()
+{
+    QFETCH(Backend, backend);
+    openOn(backend);
+    const QString everything = QStringLiteral(
+        "SELECT codigo_produto, descricao FROM velto_ven.produto ORDER BY codigo_produto");
+    runDialog([&] { return m_dialog->Open(everything, 1, 2, 3, pgWordSearch, {}); }, [&] {
+        QCOMPARE(m_dialog->tag(), 1);
+        QCOMPARE(gridCodes().size(), 9);
+        QVERIFY(!child<QWidget>("B_Localiza")->isEnabled());
+        // F3 searches even with the button off: an empty "contains" leaves out only the row
+        // without a description.
+        QTest::keyClick(child<QWidget>("DBGrid1"), Qt::Key_F3);
+        QCOMPARE(gridCodes(), (QList<qint64>{101, 102, 103, 104, 105, 106, 107, 108}));
+        QVERIFY(m_dialog->isVisible());
+        QTest::keyClicks(child<QLineEdit>("Word_Search"), QStringLiteral("x"));
+        QVERIFY(child<QWidget>("B_Localiza")->isEnabled());
+        child<QLineEdit>("Word_Search")->clear();
+        QVERIFY(!child<QWidget>("B_Localiza")->isEnabled());
+    });
+    QVERIFY(m_handled.isEmpty());
+}
+
+void tst_PesquisaGlobal5::searchTextKeptBetweenUses_data()
+{
+    testsupport::addBackendColumn();
+    testsupport::addBackendRows();
+}
+
+void tst_PesquisaGlobal5::searchTextKeptBetweenUses()
+{
+    QFETCH(Backend, backend);
+    openOn(backend);
+    openProducts([&] {
+        typeAndSearch(QStringLiteral("bov"), Case::Lower);
+        QCOMPARE(gridCodes(), (QList<qint64>{101, 104, 107}));
+        QTest::keyClick(child<QWidget>("DBGrid1"), Qt::Key_Escape);
+    });
+    const QVariant chosen = openProducts([&] {
+        auto *box = child<QLineEdit>("Word_Search");
+        QCOMPARE(box->text(), QStringLiteral("bov"));
+        QCOMPARE(box->selectedText(), QStringLiteral("bov"));
+        QCOMPARE(m_dialog->focusWidget(), box);
+        QVERIFY(child<QRadioButton>("RadioMinuscula")->isChecked());
+        QVERIFY(child<QWidget>("B_Localiza")->isEnabled());
+        // The rows are not filtered until the user searches again.
+        QCOMPARE(gridCodes().size(), 7);
+        QTest::mouseClick(child<QToolButton>("B_Localiza"), Qt::LeftButton);
+        QCOMPARE(gridCodes(), (QList<qint64>{101, 104, 107}));
+        QTest::mouseClick(child<QToolButton>("B_OK"), Qt::LeftButton);
+    });
+    QCOMPARE(chosen.toLongLong(), 101);
+}
+
+void tst_PesquisaGlobal5::rejectedStatement_data()
+{
+    testsupport::addBackendColumn();
+    testsupport::addBackendRows();
+}
+
+void tst_PesquisaGlobal5::rejectedStatement()
+{
+    QFETCH(Backend, backend);
+    openOn(backend);
+    bool shown = false;
+    QTimer::singleShot(0, m_dialog.get(), [&] {
+        shown = m_dialog->isVisible();
+        m_dialog->reject();
+    });
+    QVERIFY_THROWS_EXCEPTION(db::DatabaseError,
+                             m_dialog->Open(QStringLiteral("SELECT nada FROM lugar_nenhum"), 1, 2,
+                                            3, pgWordSearch, {}));
+    QCoreApplication::processEvents();
+    QVERIFY(!shown);
+    QVERIFY(!m_dialog->findChild<db::Query *>(QStringLiteral("Query"))->isOpen());
+}
+
+void tst_PesquisaGlobal5::failedSearchGoesToHandler()
+{
+    // PostgreSQL refuses to compare a whole-number column with a text that is not a number.
+    openOn(Backend::Postgres);
+    openProducts([&] {
+        child<QComboBox>("ComboBox1")->setCurrentIndex(0);
+        child<QComboBox>("ComboBox2")->setCurrentText(QStringLiteral("="));
+        typeAndSearch(QStringLiteral("abc"), Case::AsTyped);
+        QCOMPARE(m_handled.size(), 1);
+        QVERIFY(m_dialog->isVisible());
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
+        // The failed condition stays until the next search replaces it.
+        typeAndSearch(QStringLiteral("104"), Case::AsTyped);
+    });
+    QCOMPARE(m_handled.size(), 1);
+}
+
+QTEST_MAIN(tst_PesquisaGlobal5)
+
+#include "tst_PesquisaGlobal5.moc"
