@@ -1,0 +1,215 @@
+// `pcp050 open`: the suite's host, in a few lines. It does what any host of the module does and
+// nothing more: its own connection, its hand-shake rows, then the library's three entry points.
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTimer>
+#include <QWidget>
+
+#include <dlfcn.h>
+
+#include <stdexcept>
+#include <utility>
+
+#include "cli/Command.h"
+#include "platform/db/DatabaseError.h"
+#include "platform/db/DatabaseLocation.h"
+#include "platform/db/Dialect.h"
+
+namespace cli {
+namespace {
+
+using DBSyncFunction = void (*)(void *, void *, void *);
+using OpenFunction = void (*)(void *, unsigned char);
+using LibExitFunction = void (*)();
+
+const char hostConnectionName[] = "pcp050-host";
+
+QSqlDatabase openHostConnection(const db::DatabaseLocation &location, const QString &userName)
+{
+    if (location.kind == db::DatabaseLocation::Kind::Embedded) {
+        if (!QFileInfo::exists(location.folder + QStringLiteral("/velto.sqlite")))
+            throw db::DatabaseError(
+                QStringLiteral("no plant database in %1 (create one with \"pcp050 db init\")")
+                    .arg(location.folder));
+        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
+                                                          QLatin1String(hostConnectionName));
+        database.setDatabaseName(QStringLiteral(":memory:"));
+        if (!database.open())
+            throw db::DatabaseError(database.lastError().text());
+        // One file per schema, attached under the schema's name.
+        for (const QString &schema : db::plantSchemas()) {
+            QSqlQuery attach(database);
+            attach.prepare(QStringLiteral("ATTACH DATABASE ? AS ") + schema);
+            attach.addBindValue(
+                QString(location.folder + QLatin1Char('/') + schema + QStringLiteral(".sqlite")));
+            if (!attach.exec())
+                throw db::DatabaseError(attach.lastError().text());
+        }
+        return database;
+    }
+    QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"),
+                                                      QLatin1String(hostConnectionName));
+    database.setHostName(location.host);
+    if (location.port > 0)
+        database.setPort(location.port);
+    database.setDatabaseName(location.databaseName);
+    database.setUserName(userName.isEmpty() ? location.userName : userName);
+    database.setPassword(location.password);
+    database.setConnectOptions(location.options);
+    if (!database.open())
+        throw db::DatabaseError(
+            QStringLiteral("cannot connect to %1: %2")
+                .arg(location.displayText(), database.lastError().databaseText()));
+    return database;
+}
+
+void exec(QSqlQuery &query)
+{
+    if (!query.exec())
+        throw db::DatabaseError(query.lastError().text());
+}
+
+// The hand-shake: one row per parameter, named with the "*BDE*" marker, in n_value order.
+void writeHandshakeRows(QSqlDatabase &database, const QList<std::pair<QString, QString>> &rows)
+{
+    int order = 0;
+    for (const auto &[name, value] : rows) {
+        QSqlQuery insert(database);
+        insert.prepare(QStringLiteral(
+            "INSERT INTO velto.velto_session (name, c_value, n_value) VALUES (?, ?, ?)"));
+        insert.addBindValue(QString(QStringLiteral("*BDE*") + name));
+        insert.addBindValue(value);
+        insert.addBindValue(double(++order));
+        exec(insert);
+    }
+}
+
+void setSessionCompany(QSqlDatabase &database, qint64 company)
+{
+    QSqlQuery call(database);
+    call.prepare(db::Dialect::of(database).procedureCall(
+        QStringLiteral("VELTO.PKG_VELTO.SET_EMPRESA"), {QStringLiteral(":empresa")}));
+    call.bindValue(QStringLiteral(":empresa"), double(company));
+    exec(call);
+}
+
+bool anyWindowVisible()
+{
+    const QList<QWidget *> windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows) {
+        if (window->isVisible())
+            return true;
+    }
+    return false;
+}
+
+void closeVisibleWindows()
+{
+    const QList<QWidget *> windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows) {
+        if (window->isVisible())
+            window->close();
+    }
+}
+
+class Library
+{
+public:
+    explicit Library(const QString &path)
+        : m_handle(dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL))
+    {
+        if (!m_handle)
+            throw std::runtime_error(std::string("cannot load the module: ") + dlerror());
+    }
+    ~Library() { dlclose(m_handle); }
+    Q_DISABLE_COPY(Library)
+
+    template<typename Function>
+    Function resolve(const char *name) const
+    {
+        void *symbol = dlsym(m_handle, name);
+        if (!symbol)
+            throw std::runtime_error(std::string("the module does not export ") + name);
+        return reinterpret_cast<Function>(symbol);
+    }
+
+private:
+    void *m_handle;
+};
+
+int runModule(QSqlDatabase &database, bool modal, bool smoke, qint64 company)
+{
+    const QString libraryPath = QApplication::applicationDirPath()
+        + QStringLiteral("/../lib/libpcp050.so");
+    Library library(libraryPath);
+    const auto dbSync = library.resolve<DBSyncFunction>("DBSync");
+    const auto open = library.resolve<OpenFunction>("Ex_F_RRendimentoIndustrializados");
+    const auto libExit = library.resolve<LibExitFunction>("LibExit");
+
+    // LibExit before unloading, whatever happened in between.
+    struct Exit
+    {
+        LibExitFunction libExit;
+        ~Exit() { libExit(); }
+    } exitGuard{libExit};
+
+    dbSync(nullptr, &database, nullptr);
+    setSessionCompany(database, company);
+
+    if (smoke)
+        QTimer::singleShot(0, qApp, [] { closeVisibleWindows(); });
+    open(nullptr, modal ? 1 : 0);
+    if (!modal && anyWindowVisible())
+        QApplication::exec();
+    return 0;
+}
+
+int run(const QStringList &arguments)
+{
+    Arguments args(arguments);
+    const QString location = args.take(QStringLiteral("--db"));
+    const bool modal = args.takeFlag(QStringLiteral("--modal"));
+    const bool smoke = args.takeFlag(QStringLiteral("--smoke"));
+    const qint64 language = args.takeInteger(QStringLiteral("--language"), 1);
+    const qint64 company = args.takeInteger(QStringLiteral("--company"), 1);
+    const QString user = args.take(QStringLiteral("--user"));
+    args.expectEnd();
+    if (location.isEmpty())
+        throw UsageError(QStringLiteral("--db is required"));
+
+    const db::DatabaseLocation where = db::DatabaseLocation::parse(location);
+    int status = 0;
+    {
+        QSqlDatabase database = openHostConnection(where, user);
+        QList<std::pair<QString, QString>> rows{
+            {QStringLiteral("SERVER NAME"), where.kind == db::DatabaseLocation::Kind::Embedded
+                                                ? where.folder
+                                                : where.displayText()},
+        };
+        const QString sessionUser = user.isEmpty() ? where.userName : user;
+        if (!sessionUser.isEmpty())
+            rows.append({QStringLiteral("USER NAME"), sessionUser});
+        rows.append({QStringLiteral("LANGUAGE"), QString::number(language)});
+        rows.append({QStringLiteral("DEFAULT COMPANY"), QString::number(company)});
+        writeHandshakeRows(database, rows);
+        status = runModule(database, modal, smoke, company);
+        database.close();
+    }
+    QSqlDatabase::removeDatabase(QLatin1String(hostConnectionName));
+    return status;
+}
+
+const CommandRegistration registration({
+    QStringLiteral("open"),
+    QStringLiteral("open --db DIR|URI [--modal] [--language N] [--company N] [--user NAME] "
+                   "[--smoke]"),
+    &run,
+});
+
+} // namespace
+} // namespace cli

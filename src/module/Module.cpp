@@ -1,0 +1,202 @@
+#include "module/Module.h"
+
+#include <QPointer>
+#include <QSqlDatabase>
+#include <QStringList>
+
+#include <cstdio>
+#include <stdexcept>
+#include <utility>
+
+#include "module/ModuleApplication.h"
+#include "platform/db/Connection.h"
+#include "platform/format/FormatSettings.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/EventGuard.h"
+#include "platform/ui/TranslationDispatcher.h"
+#include "reports/yield/U_RRendimentoIndustrializados.h"
+#include "session/U_Datamodule_Library.h"
+#include "session/U_VELTO.h"
+
+namespace module {
+namespace {
+
+constexpr qint64 clockToleranceSeconds = 3 * 60 * 60;
+
+int languageParameter(const QString &text)
+{
+    bool ok = false;
+    const int language = text.trimmed().toInt(&ok);
+    return ok ? language : int(ui::TranslationDispatcher::Portuguese);
+}
+
+} // namespace
+
+Module &Module::instance()
+{
+    // Never destroyed by the runtime: shutDown() does the work while the host is still alive.
+    static Module *module = new Module;
+    return *module;
+}
+
+Module::Module()
+{
+    // The shared objects in the order the module creates them. The lookup dialogs
+    // F_PesquisaGlobal, F_PesquisaGlobal2, F_PesquisaGlobal5, F_PesquisaGlobal5Report and the
+    // error dialog F_Erro take their places here, in that order, before the data module; the
+    // error dialog also hands its Translate to ModuleApplication::setSynchronisedHandler().
+    m_sharedObjects.push_back({
+        QStringLiteral("DataModule_Library"),
+        false,
+        [] { return DataModule_Library = new TDataModule_Library; },
+        [] { delete std::exchange(DataModule_Library, nullptr); },
+    });
+}
+
+void Module::startUp()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    m_released = false;
+    m_application = std::make_unique<ModuleApplication>();
+    m_created.assign(m_sharedObjects.size(), false);
+    // Qt's widgets need no deferred start-up of their own, unlike the original control pack.
+    createSharedObjects();
+    format::FormatSettings::instance().setShortDateFormat(QStringLiteral("dd/MM/yyyy"));
+}
+
+void Module::createSharedObjects()
+{
+    const bool widgets = ModuleApplication::hasWidgetApplication();
+    for (size_t i = 0; i < m_sharedObjects.size(); ++i) {
+        const SharedObject &shared = m_sharedObjects[i];
+        if (m_created[i])
+            continue;
+        if (shared.needsWidgets && !widgets) {
+            // A host that loads the module before creating its QApplication breaks the host
+            // contract; the forms wait for the next entry point instead of crashing the host.
+            std::fprintf(stderr, "pcp050: no QApplication yet; %s is created later\n",
+                         qPrintable(shared.name));
+            continue;
+        }
+        m_application->adopt(shared.create());
+        m_created[i] = true;
+    }
+}
+
+void Module::requireLive(const char *entryPoint) const
+{
+    if (!m_started || m_released)
+        throw std::logic_error(std::string(entryPoint)
+                               + " called while the module is not loaded or after LibExit");
+}
+
+void Module::dbSync(QSqlDatabase *database)
+{
+    requireLive("DBSync");
+    if (!database)
+        throw std::invalid_argument("DBSync needs the host's database connection");
+    createSharedObjects();
+
+    m_application->ensureHiddenWindow();
+    ui::setExceptionHandler(m_application->synchronisedHandler());
+
+    db::Connection &database1 = DataModule_Library->Database1();
+    database1.close();
+    database1.attach(*database);
+    const QString parameters = LerParametrosSessao();
+    // The parameter list can be replaced only while the connection is detached.
+    database1.detach();
+    database1.setParameters(parameters.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts));
+    database1.attach(*database);
+
+    DataModule_Library->siLangDispatcher_Main()->setActiveLanguage(
+        languageParameter(database1.parameter(QStringLiteral("LANGUAGE"))));
+}
+
+void Module::exFRRendimentoIndustrializados(bool modal)
+{
+    requireLive("Ex_F_RRendimentoIndustrializados");
+    if (!ModuleApplication::hasWidgetApplication())
+        throw std::logic_error("the host must create its QApplication before opening a screen");
+    createSharedObjects();
+
+    auto *screen = new TF_RRendimentoIndustrializados;
+    m_application->adopt(screen);
+    F_RRendimentoIndustrializados = screen;
+
+    // When the server cannot be asked, the screen stays, unshown, until unload.
+    const QDateTime server = DataServidor();
+    const QDateTime local = localClock();
+
+    if (!modal) {
+        screen->show();
+        return;
+    }
+    const QPointer<TF_RRendimentoIndustrializados> modalScreen = screen;
+    if (clocksAgree(server, local))
+        modalScreen->exec();
+    else
+        ui::Dialogs::warning(clockWarningText());
+    delete modalScreen.data();
+}
+
+void Module::libExit()
+{
+    if (!m_started || m_released)
+        return;
+    m_released = true;
+    // The error dialog goes with the shared objects, so its handler goes first.
+    ui::resetExceptionHandler();
+    for (size_t i = 0; i < m_sharedObjects.size(); ++i) {
+        if (!m_created[i])
+            continue;
+        m_created[i] = false;
+        m_sharedObjects[i].release();
+    }
+}
+
+void Module::shutDown()
+{
+    if (!m_started)
+        return;
+    ui::resetExceptionHandler();
+    // Whatever LibExit did not free goes with the application object: non-modal screens, and
+    // everything when the host never called LibExit.
+    if (!m_released) {
+        for (size_t i = 0; i < m_sharedObjects.size(); ++i) {
+            if (m_created[i] && (!m_sharedObjects[i].needsWidgets
+                                 || ModuleApplication::hasWidgetApplication()))
+                m_sharedObjects[i].release();
+        }
+    }
+    m_application.reset();
+    FinalizeVelto();
+    m_started = false;
+    m_released = false;
+}
+
+QDateTime Module::localClock() const
+{
+    return m_localClock ? m_localClock() : QDateTime::currentDateTime();
+}
+
+bool Module::clocksAgree(const QDateTime &server, const QDateTime &local)
+{
+    if (!server.isValid() || !local.isValid())
+        return false;
+    const QDateTime localSeconds(local.date(),
+                                 QTime(local.time().hour(), local.time().minute(),
+                                       local.time().second()),
+                                 local.timeSpec());
+    const qint64 difference = localSeconds.secsTo(server);
+    return difference <= clockToleranceSeconds && difference >= -clockToleranceSeconds;
+}
+
+QString Module::clockWarningText()
+{
+    return QStringLiteral("Data/hora do servidor é muito diferente do computador local.");
+}
+
+} // namespace module

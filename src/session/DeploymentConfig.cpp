@@ -1,0 +1,77 @@
+#include "session/DeploymentConfig.h"
+
+#include <QFile>
+#include <QStandardPaths>
+
+#include "platform/db/DatabaseError.h"
+
+namespace session {
+namespace {
+
+const char relativePath[] = "pcp050/pcp050.ini";
+
+QString unquoted(const QString &value)
+{
+    if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
+        return value.mid(1, value.size() - 2);
+    return value;
+}
+
+} // namespace
+
+QString DeploymentConfig::path()
+{
+    const QString configured = qEnvironmentVariable("PCP050_CONFIG");
+    if (!configured.isEmpty())
+        return configured;
+    const QString found = QStandardPaths::locate(QStandardPaths::GenericConfigLocation,
+                                                 QLatin1String(relativePath));
+    if (!found.isEmpty())
+        return found;
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+        + QLatin1Char('/') + QLatin1String(relativePath);
+}
+
+DeploymentConfig DeploymentConfig::load()
+{
+    const QString file = path();
+    if (!QFile::exists(file))
+        return {};
+    return read(file);
+}
+
+DeploymentConfig DeploymentConfig::read(const QString &path)
+{
+    // A reader of our own rather than QSettings: QSettings turns a value with a comma into a
+    // list and decodes backslashes, and a password must arrive exactly as written.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw db::DatabaseError(QStringLiteral("Cannot read the configuration file %1: %2")
+                                    .arg(path, file.errorString()));
+    DeploymentConfig config;
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    for (const QString &line : lines) {
+        const QString trimmed = line.trimmed();
+        if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char(';'))
+            || trimmed.startsWith(QLatin1Char('#')) || trimmed.startsWith(QLatin1Char('[')))
+            continue;
+        const int equals = trimmed.indexOf(QLatin1Char('='));
+        if (equals <= 0)
+            continue;
+        const QString key = trimmed.left(equals).trimmed().toLower();
+        const QString value = unquoted(trimmed.mid(equals + 1).trimmed());
+        if (key == QLatin1String("server"))
+            config.server = value;
+        else if (key == QLatin1String("user"))
+            config.userName = value;
+        else if (key == QLatin1String("password"))
+            config.password = value;
+        else if (key == QLatin1String("role_password"))
+            config.rolePassword = value;
+        else if (key == QLatin1String("default_company"))
+            config.defaultCompany = value;
+    }
+    return config;
+}
+
+} // namespace session
