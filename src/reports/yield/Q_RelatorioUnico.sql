@@ -10,7 +10,43 @@
 --   even under "all", as on the plant server;
 -- * the period filter is split by period type so that each half can use its date index;
 -- * pcp_round rounds half away from zero on both servers.
-WITH nivel1 AS (
+WITH pesagem AS (
+    -- The weighings of the period, summed per table, process, quantity and unit of the order
+    -- and weighed product before they meet the items. An order feeds every item of its table
+    -- that has its process, and summing first keeps that fan-out off the single weighings.
+    -- An item that meets an order has the process of the order, so the process filter can be
+    -- read on the order here.
+    SELECT tp.id_tabela_pcp,
+           op.id_processo,
+           op.quantidade,
+           op.codigo_unidade_medida,
+           pd.sequencial_produto,
+           SUM(pd.peso) AS peso
+      FROM velto_pcp.tabela_pcp tp
+      JOIN velto_pcp.linha_producao lp ON lp.id_linha_producao = tp.id_linha_producao
+      JOIN velto_pcp.ordem_producao op ON op.id_tabela_pcp = tp.id_tabela_pcp
+      JOIN velto_pec.pesagem_desossa pd ON pd.id_ordem_producao = op.id_ordem_producao
+     WHERE ((CAST(:tipo_periodo AS NUMERIC) = 0
+             AND tp.data_programacao BETWEEN :data_inicial AND :data_final)
+            OR (COALESCE(CAST(:tipo_periodo AS NUMERIC), 1) <> 0
+                AND tp.data_encerramento BETWEEN :data_inicial AND :data_final))
+       AND tp.codigo_empresa = CAST(:codigo_empresa AS BIGINT)
+       AND (lp.possui_etapas_producao = 0
+            OR (lp.possui_etapas_producao = 1
+                AND op.id_processo = CAST(:id_processo AS BIGINT)))
+       AND COALESCE(pd.id_turno_producao, 0)
+           = CASE WHEN CAST(:id_turno_producao AS BIGINT) = 0
+                  THEN COALESCE(pd.id_turno_producao, 0)
+                  ELSE CAST(:id_turno_producao AS BIGINT) END
+       AND lp.codigo_empresa IN (SELECT ep.codigo_empresa FROM velto.empresas_permitidas ep)
+       AND lp.tipo_processo = 'I'
+       AND lp.id_linha_producao = CASE WHEN CAST(:id_linha_producao AS BIGINT) = 0
+                                       THEN lp.id_linha_producao
+                                       ELSE CAST(:id_linha_producao AS BIGINT) END
+     GROUP BY tp.id_tabela_pcp, op.id_processo, op.quantidade, op.codigo_unidade_medida,
+              pd.sequencial_produto
+),
+nivel1 AS (
     -- Output: one row per table, item product, unit and quantity to produce. The quantity is a
     -- grouping key, so equal items of one table program it once while their lots add up.
     SELECT 'S' AS tipo,
@@ -62,47 +98,26 @@ WITH nivel1 AS (
     -- an order programs its quantity once for every product weighed on it.
     SELECT 'E' AS tipo,
            CASE WHEN CAST(:opcao_impressao AS NUMERIC) = 0 THEN NULL
-                ELSE tp.id_tabela_pcp END AS id_tabela_pcp,
+                ELSE w.id_tabela_pcp END AS id_tabela_pcp,
            pr.codigo_produto AS codigo_produto_filtro,
            pr.descricao AS descricao_produto_filtro,
            pre.codigo_produto AS codigo_produto,
            pre.descricao AS descricao_produto,
-           op.quantidade AS peso_programado_e,
-           SUM(pd.peso) AS peso_consumido_e,
+           w.quantidade AS peso_programado_e,
+           SUM(w.peso) AS peso_consumido_e,
            0 AS peso_programada_s,
            0 AS peso_produzido_s
-      FROM velto_pcp.tabela_pcp tp
-      JOIN velto_pcp.ordem_producao op ON op.id_tabela_pcp = tp.id_tabela_pcp
-      JOIN velto_pec.pesagem_desossa pd ON pd.id_ordem_producao = op.id_ordem_producao
-      JOIN velto_ven.produto pre ON pre.sequencial_produto = pd.sequencial_produto
-      JOIN velto_pcp.item_tabela_pcp itp ON itp.id_tabela_pcp = tp.id_tabela_pcp
-                                        AND itp.id_processo = op.id_processo
+      FROM pesagem w
+      JOIN velto_pcp.item_tabela_pcp itp ON itp.id_tabela_pcp = w.id_tabela_pcp
+                                        AND itp.id_processo = w.id_processo
       JOIN velto_ven.produto pr ON pr.sequencial_produto = itp.sequencial_produto
-      JOIN velto_pcp.linha_producao lp ON lp.id_linha_producao = tp.id_linha_producao
-     WHERE ((CAST(:tipo_periodo AS NUMERIC) = 0
-             AND tp.data_programacao BETWEEN :data_inicial AND :data_final)
-            OR (COALESCE(CAST(:tipo_periodo AS NUMERIC), 1) <> 0
-                AND tp.data_encerramento BETWEEN :data_inicial AND :data_final))
-       AND tp.codigo_empresa = CAST(:codigo_empresa AS BIGINT)
-       AND pr.codigo_produto = CASE WHEN CAST(:codigo_produto AS BIGINT) = 0
+      JOIN velto_ven.produto pre ON pre.sequencial_produto = w.sequencial_produto
+     WHERE pr.codigo_produto = CASE WHEN CAST(:codigo_produto AS BIGINT) = 0
                                     THEN pr.codigo_produto
                                     ELSE CAST(:codigo_produto AS BIGINT) END
-       AND (lp.possui_etapas_producao = 0
-            OR (lp.possui_etapas_producao = 1
-                AND COALESCE(itp.id_processo, CAST(:id_processo AS BIGINT))
-                    = CAST(:id_processo AS BIGINT)))
-       AND COALESCE(pd.id_turno_producao, 0)
-           = CASE WHEN CAST(:id_turno_producao AS BIGINT) = 0
-                  THEN COALESCE(pd.id_turno_producao, 0)
-                  ELSE CAST(:id_turno_producao AS BIGINT) END
-       AND lp.codigo_empresa IN (SELECT ep.codigo_empresa FROM velto.empresas_permitidas ep)
-       AND lp.tipo_processo = 'I'
-       AND lp.id_linha_producao = CASE WHEN CAST(:id_linha_producao AS BIGINT) = 0
-                                       THEN lp.id_linha_producao
-                                       ELSE CAST(:id_linha_producao AS BIGINT) END
-     GROUP BY tp.id_tabela_pcp, pr.codigo_produto, pre.codigo_produto, pre.descricao,
-              COALESCE(op.codigo_unidade_medida, pre.codigo_unidade_medida), pr.descricao,
-              op.quantidade
+     GROUP BY w.id_tabela_pcp, pr.codigo_produto, pre.codigo_produto, pre.descricao,
+              COALESCE(w.codigo_unidade_medida, pre.codigo_unidade_medida), pr.descricao,
+              w.quantidade
 ),
 nivel2 AS (
     SELECT n1.tipo,
