@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 
 #include "platform/db/Query.h"
+#include "platform/ui/EventGuard.h"
 
 namespace {
 
@@ -26,10 +27,11 @@ ListPicker::ListPicker(QWidget *parent)
 {
     setEditable(false);
     setReadOnly(false);
-    connect(this, &QComboBox::activated, this, [this](int index) {
-        if (index >= 0)
-            setKey(itemData(index));
-    });
+    // Picking an entry is a user action of its own: the cascade it starts runs in the guard.
+    connect(this, &QComboBox::activated, this, ui::guarded(this, [this](int index) {
+                if (index >= 0)
+                    setKey(itemData(index));
+            }));
 }
 
 void ListPicker::setList(db::Query *list, const QString &keyField, const QString &displayField)

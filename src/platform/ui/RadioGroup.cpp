@@ -24,7 +24,12 @@ RadioGroup::RadioGroup(const QString &caption, const QStringList &items, int col
         // Items fill the first column top to bottom, then the next.
         m_grid->addWidget(button, i % qMax(1, rows), i / qMax(1, rows));
     }
-    connect(m_buttons, &QButtonGroup::idClicked, this, &RadioGroup::clicked);
+    // Only a change made by the user counts as a click: re-clicking the checked item or
+    // checking one from code says nothing.
+    connect(m_buttons, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+        if (checked && !m_settingFromCode)
+            Q_EMIT clicked(id);
+    });
 }
 
 int RadioGroup::itemIndex() const
@@ -34,8 +39,11 @@ int RadioGroup::itemIndex() const
 
 void RadioGroup::setItemIndex(int index)
 {
-    if (QAbstractButton *button = m_buttons->button(index))
+    if (QAbstractButton *button = m_buttons->button(index)) {
+        m_settingFromCode = true;
         button->setChecked(true);
+        m_settingFromCode = false;
+    }
 }
 
 QRadioButton *RadioGroup::item(int index) const

@@ -27,12 +27,13 @@ public:
     QGridLayout *grid() const { return m_grid; }
 
 Q_SIGNALS:
-    // The user checked an item.
+    // The user checked another item.
     void clicked(int index);
 
 private:
     QButtonGroup *m_buttons;
     QGridLayout *m_grid;
+    bool m_settingFromCode = false;
 };
 
 } // namespace ui
