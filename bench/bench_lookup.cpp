@@ -1,8 +1,10 @@
 // The product pick list of the yield screen over a large catalogue: how long one "contains"
 // search takes from the Enter in the search box to the refilled grid.
 //
-// Prints "BENCH lookup_search_100k_sqlite <ms> ms" (the median of several searches), and the
-// same on PostgreSQL when PCP050_TEST_PG_URI names a throwaway cluster.
+// Prints "BENCH lookup_search_100k_sqlite <ms> ms" (the median wall time of several searches),
+// and the same on PostgreSQL when PCP050_TEST_PG_URI names a throwaway cluster. On a busy
+// machine the wall time mostly measures the wait for a core, so the time this thread spent on
+// the processor is printed as well ("..._cpu"; on PostgreSQL it leaves out the server's share).
 
 #include <QApplication>
 #include <QDir>
@@ -18,6 +20,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <stdexcept>
 
 #include "lookup/C_PesquisaGlobal5.h"
@@ -73,27 +76,52 @@ void fill(QSqlDatabase &database)
     database.commit();
 }
 
-// Opens the pick list and runs the search `Searches` times; returns the median in ms.
-double measure(TF_PesquisaGlobal5 &dialog, int *rowsFound)
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? -1 : values.at(values.size() / 2);
+}
+
+struct Timing
+{
+    double wallMs = -1;
+    double cpuMs = -1;
+    int rows = 0;
+};
+
+// Opens the pick list and runs the search `Searches` times; the medians in ms.
+Timing measure(TF_PesquisaGlobal5 &dialog)
 {
     QList<double> times;
+    QList<double> cpuTimes;
+    Timing timing;
     QTimer::singleShot(0, &dialog, [&] {
         auto *box = dialog.findChild<QLineEdit *>(QStringLiteral("Word_Search"));
         box->setText(QStringLiteral("bov"));
         for (int run = 0; run < Searches; ++run) {
             QElapsedTimer timer;
+            const double cpuStart = threadCpuMs();
             timer.start();
             QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
             QApplication::sendEvent(box, &enter);
             times.append(timer.nsecsElapsed() / 1e6);
+            cpuTimes.append(threadCpuMs() - cpuStart);
         }
-        *rowsFound = dialog.findChild<QTableView *>(QStringLiteral("DBGrid1"))
+        timing.rows = dialog.findChild<QTableView *>(QStringLiteral("DBGrid1"))
                          ->model()->rowCount();
         dialog.reject();
     });
     dialog.Open(ProductList, 1, 2, 3, pgWordSearch, {});
-    std::sort(times.begin(), times.end());
-    return times.isEmpty() ? -1 : times.at(times.size() / 2);
+    timing.wallMs = median(times);
+    timing.cpuMs = median(cpuTimes);
+    return timing;
 }
 
 void run(const QString &name, const db::DatabaseLocation &location)
@@ -104,10 +132,11 @@ void run(const QString &name, const db::DatabaseLocation &location)
     connection.attach(host);
     {
         TF_PesquisaGlobal5 dialog;
-        int rows = 0;
-        const double ms = measure(dialog, &rows);
-        std::printf("BENCH %s %.1f ms\n", qPrintable(name), ms);
-        std::fprintf(stderr, "bench_lookup: %d of %d products found\n", rows, ProductCount);
+        const Timing timing = measure(dialog);
+        std::printf("BENCH %s %.1f ms\n", qPrintable(name), timing.wallMs);
+        std::printf("BENCH %s_cpu %.1f ms\n", qPrintable(name), timing.cpuMs);
+        std::fprintf(stderr, "bench_lookup: %d of %d products found\n", timing.rows,
+                     ProductCount);
         std::fflush(stdout);
     }
     db::Connection::remove(QStringLiteral("Data_Base"));

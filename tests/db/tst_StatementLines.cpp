@@ -222,6 +222,9 @@ void tst_StatementLines::condition_data()
     QTest::newRow("capitals fold accented letters too")
         << "descricao" << LetterCase::Upper << "Iniciado" << "pão de ló"
         << "WHERE UPPER(CAST(\"descricao\" AS VARCHAR)) LIKE :PALAVRA_PESQUISA" << "PÃO DE LÓ%";
+    QTest::newRow("one letter for one letter, as the servers fold")
+        << "descricao" << LetterCase::Upper << "Contendo" << "straße ǆ"
+        << "WHERE UPPER(CAST(\"descricao\" AS VARCHAR)) LIKE :PALAVRA_PESQUISA" << "%STRAßE Ǆ%";
     QTest::newRow("small letters")
         << "descricao" << LetterCase::Lower << "Finalizado" << "LINGUIÇA"
         << "WHERE LOWER(CAST(\"descricao\" AS VARCHAR)) LIKE :PALAVRA_PESQUISA" << "%linguiça";

@@ -29,6 +29,25 @@ bool isLikeOperator(const QString &operatorCaption)
            || operatorCaption == QLatin1String("Finalizado");
 }
 
+// Letter by letter with the one-to-one case mapping, as the servers fold the column side.
+QString foldLetters(const QString &text, bool upper)
+{
+    QString folded;
+    folded.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size()
+            && text.at(i + 1).isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+            ++i;
+        }
+        const char32_t mapped = upper ? QChar::toUpper(c) : QChar::toLower(c);
+        const auto units = QChar::fromUcs4(mapped);
+        folded.append(QStringView(units.chars, units.size()));
+    }
+    return folded;
+}
+
 } // namespace
 
 QString whereMarker()
@@ -139,9 +158,9 @@ QString foldSearchText(const QString &text, LetterCase letterCase)
     // same way (the embedded one through its own UPPER and LOWER).
     switch (letterCase) {
     case LetterCase::Upper:
-        return text.toUpper();
+        return foldLetters(text, true);
     case LetterCase::Lower:
-        return text.toLower();
+        return foldLetters(text, false);
     case LetterCase::AsTyped:
         break;
     }

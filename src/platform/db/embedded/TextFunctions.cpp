@@ -7,7 +7,6 @@
 
 #include <sqlite3.h>
 
-#include <cstring>
 
 namespace db::embedded {
 
@@ -24,37 +23,100 @@ sqlite3 *sqliteHandle(const QSqlDatabase &database)
 enum class Fold { Upper, Lower };
 
 template<Fold fold>
+char32_t foldCodePoint(char32_t c)
+{
+    return fold == Fold::Upper ? QChar::toUpper(c) : QChar::toLower(c);
+}
+
+// Decodes the UTF-8 sequence at text[i] and steps over it; -1 for a malformed one.
+int decode(const unsigned char *text, int size, int &i)
+{
+    const unsigned char lead = text[i];
+    int length = 0;
+    int c = 0;
+    if (lead >= 0xf0 && lead < 0xf8) {
+        length = 4;
+        c = lead & 0x07;
+    } else if (lead >= 0xe0 && lead < 0xf0) {
+        length = 3;
+        c = lead & 0x0f;
+    } else if (lead >= 0xc0 && lead < 0xe0) {
+        length = 2;
+        c = lead & 0x1f;
+    }
+    if (length == 0 || i + length > size)
+        return -1;
+    for (int k = 1; k < length; ++k) {
+        if ((text[i + k] & 0xc0) != 0x80)
+            return -1;
+        c = (c << 6) | (text[i + k] & 0x3f);
+    }
+    i += length;
+    return c;
+}
+
+int encode(char32_t c, unsigned char *out)
+{
+    if (c < 0x80) {
+        out[0] = static_cast<unsigned char>(c);
+        return 1;
+    }
+    if (c < 0x800) {
+        out[0] = static_cast<unsigned char>(0xc0 | (c >> 6));
+        out[1] = static_cast<unsigned char>(0x80 | (c & 0x3f));
+        return 2;
+    }
+    if (c < 0x10000) {
+        out[0] = static_cast<unsigned char>(0xe0 | (c >> 12));
+        out[1] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3f));
+        out[2] = static_cast<unsigned char>(0x80 | (c & 0x3f));
+        return 3;
+    }
+    out[0] = static_cast<unsigned char>(0xf0 | (c >> 18));
+    out[1] = static_cast<unsigned char>(0x80 | ((c >> 12) & 0x3f));
+    out[2] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3f));
+    out[3] = static_cast<unsigned char>(0x80 | (c & 0x3f));
+    return 4;
+}
+
+// Letter by letter, with the one-to-one case mapping the servers use (so "ß" stays "ß"),
+// straight from UTF-8 to UTF-8: this runs once per row of a search.
+template<Fold fold>
 void foldText(sqlite3_context *context, int, sqlite3_value **arguments)
 {
-    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(arguments[0]));
+    const auto *text = sqlite3_value_text(arguments[0]);
     if (!text) {
         sqlite3_result_null(context);
         return;
     }
     const int size = sqlite3_value_bytes(arguments[0]);
-    bool ascii = true;
-    for (int i = 0; i < size && ascii; ++i)
-        ascii = static_cast<unsigned char>(text[i]) < 0x80;
-    if (ascii) {
-        // Most descriptions are plain ASCII; they need no trip through UTF-16.
-        char *folded = static_cast<char *>(sqlite3_malloc(size > 0 ? size : 1));
-        if (!folded) {
-            sqlite3_result_error_nomem(context);
-            return;
-        }
-        for (int i = 0; i < size; ++i) {
-            const char c = text[i];
-            if (fold == Fold::Upper)
-                folded[i] = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
-            else
-                folded[i] = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-        }
-        sqlite3_result_text(context, folded, size, sqlite3_free);
+    // A folded letter takes at most one byte more than its two- or three-byte original.
+    auto *folded = static_cast<unsigned char *>(sqlite3_malloc(size + size / 2 + 4));
+    if (!folded) {
+        sqlite3_result_error_nomem(context);
         return;
     }
-    const QString wide = QString::fromUtf8(text, size);
-    const QByteArray folded = (fold == Fold::Upper ? wide.toUpper() : wide.toLower()).toUtf8();
-    sqlite3_result_text(context, folded.constData(), int(folded.size()), SQLITE_TRANSIENT);
+    int length = 0;
+    for (int i = 0; i < size;) {
+        const unsigned char byte = text[i];
+        if (byte < 0x80) {
+            if (fold == Fold::Upper)
+                folded[length++] = byte >= 'a' && byte <= 'z' ? byte - 'a' + 'A' : byte;
+            else
+                folded[length++] = byte >= 'A' && byte <= 'Z' ? byte - 'A' + 'a' : byte;
+            ++i;
+            continue;
+        }
+        const int c = decode(text, size, i);
+        if (c < 0) {
+            // Not UTF-8: the byte is kept as it is.
+            folded[length++] = byte;
+            ++i;
+            continue;
+        }
+        length += encode(foldCodePoint<fold>(char32_t(c)), folded + length);
+    }
+    sqlite3_result_text(context, reinterpret_cast<char *>(folded), length, sqlite3_free);
 }
 
 bool foldsEveryLetter(const QSqlDatabase &database)
