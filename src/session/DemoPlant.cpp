@@ -811,6 +811,12 @@ DemoSummary fillDemoPlant(QSqlDatabase &database, const DemoOptions &options,
         DemoSummary summary = DemoBuilder(database, options, progress).build();
         if (!database.commit())
             throw db::DatabaseError(lastErrorText(database.lastError()));
+        // The server plans the yield queries from its statistics; a fresh load has none yet.
+        if (isServer(database)) {
+            QSqlQuery analyze(database);
+            if (!analyze.exec(QStringLiteral("ANALYZE")))
+                throw db::DatabaseError(lastErrorText(analyze.lastError()));
+        }
         return summary;
     } catch (...) {
         database.rollback();
