@@ -123,6 +123,7 @@ QSqlDatabase initialize(const db::DatabaseLocation &location, const QString &con
         initializeServer(database);
     } catch (...) {
         database.close();
+        database = QSqlDatabase();
         QSqlDatabase::removeDatabase(connectionName);
         throw;
     }

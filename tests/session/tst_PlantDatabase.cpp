@@ -53,6 +53,8 @@ private Q_SLOTS:
     void demoRefusesAPlantWithData();
     void dbCommand_data();
     void dbCommand();
+    void dbCommandStoresTheRolePassword_data();
+    void dbCommandStoresTheRolePassword();
 
 private:
     QSqlDatabase initialize(Backend backend, const QString &connection = QStringLiteral("plant"));
@@ -824,6 +826,60 @@ void tst_PlantDatabase::dbCommand()
         for (const QString &schema : db::plantSchemas())
             QVERIFY(QFile::exists(dir.filePath(QStringLiteral("plant/%1.sqlite").arg(schema))));
     }
+}
+
+void tst_PlantDatabase::dbCommandStoresTheRolePassword_data()
+{
+    QTest::addColumn<QString>("environment");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("accepted");
+
+    QTest::newRow("environment") << QStringLiteral("AMBIENTE7") << QString()
+                                 << QStringLiteral("AMBIENTE7");
+    QTest::newRow("file wins") << QStringLiteral("AMBIENTE7") << QStringLiteral("ARQUIVO8\n")
+                               << QStringLiteral("ARQUIVO8");
+    QTest::newRow("none") << QString() << QString() << QString();
+}
+
+void tst_PlantDatabase::dbCommandStoresTheRolePassword()
+{
+    QFETCH(QString, environment);
+    QFETCH(QString, file);
+    QFETCH(QString, accepted);
+
+    m_fresh = std::make_unique<testsupport::FreshDatabase>(Backend::Postgres);
+    QStringList arguments{"db", "init", m_fresh->locationText()};
+    QTemporaryDir dir;
+    if (!file.isNull()) {
+        QFile secret(dir.filePath(QStringLiteral("senha")));
+        QVERIFY(secret.open(QIODevice::WriteOnly));
+        secret.write(file.toUtf8());
+        secret.close();
+        arguments << QStringLiteral("--role-password-file") << secret.fileName();
+    }
+    QProcess command;
+    QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+    variables.remove(QStringLiteral("PCP050_ROLE_PASSWORD"));
+    if (!environment.isNull())
+        variables.insert(QStringLiteral("PCP050_ROLE_PASSWORD"), environment);
+    command.setProcessEnvironment(variables);
+    command.start(QStringLiteral(PCP050_BIN_DIR "/pcp050"), arguments);
+    QVERIFY(command.waitForFinished(60000));
+    const QString errors = QString::fromUtf8(command.readAllStandardError());
+    QCOMPARE(command.exitCode(), 0);
+    QVERIFY(!errors.contains(QLatin1String("AMBIENTE7")));
+    QVERIFY(!errors.contains(QLatin1String("ARQUIVO8")));
+
+    QSqlDatabase database = db::openDatabase(m_fresh->location(), QStringLiteral("check"));
+    const auto enables = [&](const QString &password) {
+        QSqlQuery query(database);
+        query.prepare(db::Dialect::of(database).enableRoleStatement());
+        query.bindValue(QStringLiteral(":senha"), password);
+        return query.exec();
+    };
+    QCOMPARE(enables(QStringLiteral("AMBIENTE7")), accepted == QLatin1String("AMBIENTE7"));
+    QCOMPARE(enables(QStringLiteral("ARQUIVO8")), accepted == QLatin1String("ARQUIVO8"));
+    QVERIFY(!enables(QString()));
 }
 
 QTEST_MAIN(tst_PlantDatabase)

@@ -11,7 +11,8 @@ EXCEPTION
 END;
 $$;
 
--- The user that creates the plant may switch the role on.
+-- The user that creates the plant may switch the role on. A user without the right to grant
+-- roles leaves that to the administrator.
 DO $$
 BEGIN
     IF NOT pg_has_role(session_user, 'velto_user', 'MEMBER') THEN
@@ -20,6 +21,8 @@ BEGIN
 EXCEPTION
     WHEN unique_violation THEN
         NULL;
+    WHEN insufficient_privilege THEN
+        RAISE WARNING 'an administrator must grant the role velto_user to %', session_user;
 END;
 $$;
 
