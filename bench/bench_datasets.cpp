@@ -1,0 +1,373 @@
+// The two yield data sets on the scale-10 demo plant (about a million boning weighings and as
+// many entry lots) over its whole period, on the embedded server and on PostgreSQL.
+//
+// For each data set (single process accumulated and per order, grouped process accumulated and
+// per order) it prints the median wall time of opening it in this process and that time as a
+// ratio to the irreducible work of the same run: one query that only sums the period's
+// weighings and lots joined to their production tables. Then, for the same data sets, the
+// median wall time and the peak memory (maximum resident set) of `pcp050 dataset` writing the
+// CSV to /dev/null.
+//
+//   BENCH <backend>_<data set>_ms <median> ms
+//   BENCH <backend>_<data set>_ratio <median / baseline median> x
+//   BENCH <backend>_cli_<data set>_ms <median> ms
+//   BENCH <backend>_cli_<data set>_peak_rss <kilobytes> KiB
+//
+// The embedded demo plant is built once and kept in PCP050_BENCH_CACHE (default: bench-cache
+// beside the build's bin folder); on PostgreSQL (PCP050_TEST_PG_URI, as ./run bench sets it) it
+// is built into a database of its own in the throwaway cluster each run.
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <algorithm>
+#include <cstdio>
+#include <fcntl.h>
+#include <spawn.h>
+#include <stdexcept>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/db/Connection.h"
+#include "platform/db/DatabaseLocation.h"
+#include "platform/db/Query.h"
+#include "reports/yield/YieldDataSets.h"
+#include "session/DemoPlant.h"
+#include "session/PlantDatabase.h"
+
+extern char **environ;
+
+namespace {
+
+constexpr int Scale = 10;
+constexpr int QueryRuns = 5;
+constexpr int CommandRuns = 3;
+const QString DataBase = QStringLiteral("Data_Base");
+const QString PlantConnection = QStringLiteral("bench-datasets");
+
+// The irreducible work: every weighing and every lot of the period, read once through the
+// production table it belongs to, and summed.
+const QString Baseline = QStringLiteral(
+    "SELECT (SELECT SUM(pd.peso)\n"
+    "          FROM velto_pcp.tabela_pcp tp\n"
+    "          JOIN velto_pcp.ordem_producao op ON op.id_tabela_pcp = tp.id_tabela_pcp\n"
+    "          JOIN velto_pec.pesagem_desossa pd ON pd.id_ordem_producao = op.id_ordem_producao\n"
+    "         WHERE tp.codigo_empresa = CAST(:codigo_empresa AS BIGINT)\n"
+    "           AND tp.data_programacao BETWEEN :data_inicial AND :data_final) AS pesagens,\n"
+    "       (SELECT SUM(le.peso)\n"
+    "          FROM velto_pcp.tabela_pcp tp\n"
+    "          JOIN velto_pcp.item_tabela_pcp itp ON itp.id_tabela_pcp = tp.id_tabela_pcp\n"
+    "          JOIN velto_pcp.lote_entrada le ON le.id_item_tabela_pcp = itp.id_item_tabela_pcp\n"
+    "         WHERE tp.codigo_empresa = CAST(:codigo_empresa AS BIGINT)\n"
+    "           AND tp.data_programacao BETWEEN :data_inicial AND :data_final) AS lotes");
+
+struct DataSet
+{
+    const char *name;
+    yield::YieldMode mode;
+    int printOption;
+};
+
+const DataSet DataSets[] = {
+    {"single_accumulated", yield::YieldMode::Single, 0},
+    {"single_per_order", yield::YieldMode::Single, 1},
+    {"grouped_accumulated", yield::YieldMode::Grouped, 0},
+    {"grouped_per_order", yield::YieldMode::Grouped, 1},
+};
+
+void say(const char *format, const QString &text = {})
+{
+    std::fprintf(stderr, format, qPrintable(text));
+    std::fflush(stderr);
+}
+
+void bench(const QString &name, double value, const char *unit)
+{
+    std::printf("BENCH %s %.3f %s\n", qPrintable(name), value, unit);
+    std::fflush(stdout);
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+QVariant scalar(QSqlDatabase &database, const QString &statement)
+{
+    QSqlQuery query(database);
+    if (!query.exec(statement) || !query.next())
+        throw std::runtime_error(qPrintable(query.lastError().text()));
+    return query.value(0);
+}
+
+void fill(QSqlDatabase &database)
+{
+    plant::DemoOptions options;
+    options.scale = Scale;
+    int shown = -10;
+    plant::fillDemoPlant(database, options, [&shown](int percent) {
+        if (percent >= shown + 10) {
+            shown = percent;
+            std::fprintf(stderr, " %d%%", percent);
+        }
+    });
+    say("\n");
+}
+
+// The embedded demo plant, built once into the cache folder.
+QString embeddedPlant()
+{
+    const QString cache = qEnvironmentVariable(
+        "PCP050_BENCH_CACHE", QStringLiteral(PCP050_BIN_DIR "/../bench-cache"));
+    const QString folder = QDir(cache).absoluteFilePath(QStringLiteral("demo-scale%1").arg(Scale));
+    if (QFileInfo::exists(folder + QStringLiteral("/velto.sqlite")))
+        return folder;
+    const QString building = folder + QStringLiteral(".building");
+    QDir(building).removeRecursively();
+    QDir().mkpath(building);
+    say("building the embedded scale-10 demo plant in %s:", building);
+    {
+        QSqlDatabase database = plant::initialize(db::DatabaseLocation::parse(building),
+                                                  PlantConnection);
+        fill(database);
+        database.close();
+    }
+    QSqlDatabase::removeDatabase(PlantConnection);
+    QDir(folder).removeRecursively();
+    if (!QDir().rename(building, folder))
+        throw std::runtime_error("cannot move the demo plant into the cache");
+    return folder;
+}
+
+QString serverPlant(const QString &clusterUri)
+{
+    const QString name = QStringLiteral("pcp050_bench_datasets");
+    {
+        QSqlDatabase admin = db::openDatabase(db::DatabaseLocation::parse(clusterUri),
+                                              QStringLiteral("bench-admin"));
+        QSqlQuery query(admin);
+        query.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+        if (!query.exec(QStringLiteral("CREATE DATABASE %1").arg(name)))
+            throw std::runtime_error(qPrintable(query.lastError().text()));
+        admin.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bench-admin"));
+    db::DatabaseLocation location = db::DatabaseLocation::parse(clusterUri);
+    location.databaseName = name;
+    say("building the scale-10 demo plant on PostgreSQL:");
+    {
+        QSqlDatabase database = plant::initialize(location, PlantConnection);
+        fill(database);
+        database.close();
+    }
+    QSqlDatabase::removeDatabase(PlantConnection);
+    return location.displayText();
+}
+
+// The filter of the runs: the company with the most production tables, the whole period, the
+// process with the most items on its industrialised lines, and the group key that has more than
+// one member on the most of its lines.
+yield::YieldFilter benchFilter(QSqlDatabase &database)
+{
+    yield::YieldFilter filter;
+    filter.company = scalar(database, QStringLiteral(
+        "SELECT codigo_empresa FROM velto_pcp.tabela_pcp GROUP BY codigo_empresa "
+        "ORDER BY COUNT(*) DESC, codigo_empresa LIMIT 1")).toDouble();
+    const QString company = QString::number(qint64(filter.company));
+    filter.firstDay = scalar(database, QStringLiteral(
+        "SELECT MIN(data_programacao) FROM velto_pcp.tabela_pcp")).toDateTime().date();
+    filter.lastDay = scalar(database, QStringLiteral(
+        "SELECT MAX(data_programacao) FROM velto_pcp.tabela_pcp")).toDateTime().date();
+    if (!filter.firstDay.isValid()) {    // the embedded server keeps dates as text
+        filter.firstDay = QDate::fromString(scalar(database, QStringLiteral(
+            "SELECT MIN(data_programacao) FROM velto_pcp.tabela_pcp")).toString().left(10),
+            Qt::ISODate);
+        filter.lastDay = QDate::fromString(scalar(database, QStringLiteral(
+            "SELECT MAX(data_programacao) FROM velto_pcp.tabela_pcp")).toString().left(10),
+            Qt::ISODate);
+    }
+    filter.process = scalar(database, QStringLiteral(
+        "SELECT itp.id_processo FROM velto_pcp.tabela_pcp tp "
+        "JOIN velto_pcp.item_tabela_pcp itp ON itp.id_tabela_pcp = tp.id_tabela_pcp "
+        "JOIN velto_pcp.linha_producao lp ON lp.id_linha_producao = tp.id_linha_producao "
+        "WHERE tp.codigo_empresa = %1 AND lp.tipo_processo = 'I' "
+        "AND itp.id_processo IS NOT NULL "
+        "GROUP BY itp.id_processo ORDER BY COUNT(*) DESC, itp.id_processo LIMIT 1")
+        .arg(company)).toDouble();
+    filter.groupKey = scalar(database, QStringLiteral(
+        "SELECT g.agrupar FROM (SELECT lpp.id_linha_producao, lpp.agrupar "
+        "FROM velto_pcp.linha_producao_processo lpp "
+        "JOIN velto_pcp.linha_producao lp ON lp.id_linha_producao = lpp.id_linha_producao "
+        "WHERE lp.codigo_empresa = %1 AND lp.tipo_processo = 'I' "
+        "GROUP BY lpp.id_linha_producao, lpp.agrupar HAVING COUNT(*) > 1) g "
+        "GROUP BY g.agrupar ORDER BY COUNT(*) DESC, g.agrupar LIMIT 1")
+        .arg(company)).toString();
+    return filter;
+}
+
+double timeOpen(db::Query &query, int *rows)
+{
+    QElapsedTimer timer;
+    timer.start();
+    query.open();
+    const double elapsed = timer.nsecsElapsed() / 1e6;
+    *rows = query.recordCount();
+    query.close();
+    return elapsed;
+}
+
+// Runs `pcp050 dataset` with its output thrown away; the wall time in ms and the peak RSS in KiB.
+std::pair<double, long> runCommand(const QStringList &arguments)
+{
+    const QByteArray program = QByteArrayLiteral(PCP050_BIN_DIR "/pcp050");
+    std::vector<QByteArray> storage;
+    storage.push_back(program);
+    for (const QString &argument : arguments)
+        storage.push_back(argument.toLocal8Bit());
+    std::vector<char *> argv;
+    for (QByteArray &argument : storage)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    QElapsedTimer timer;
+    timer.start();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, program.constData(), &actions, nullptr, argv.data(), environ) != 0)
+        throw std::runtime_error("cannot start " + program.toStdString());
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    rusage usage {};
+    if (wait4(pid, &status, 0, &usage) < 0)
+        throw std::runtime_error("lost the pcp050 process");
+    const double elapsed = timer.nsecsElapsed() / 1e6;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error("pcp050 dataset failed");
+    return {elapsed, usage.ru_maxrss};
+}
+
+QStringList commandArguments(const QString &location, const DataSet &dataSet,
+                             const yield::YieldFilter &filter)
+{
+    QStringList arguments = {QStringLiteral("dataset"), QStringLiteral("--db"), location,
+                             QStringLiteral("--company"),
+                             QString::number(qint64(filter.company)),
+                             QStringLiteral("--from"),
+                             filter.firstDay.toString(QStringLiteral("dd/MM/yyyy")),
+                             QStringLiteral("--to"),
+                             filter.lastDay.toString(QStringLiteral("dd/MM/yyyy"))};
+    if (dataSet.mode == yield::YieldMode::Single)
+        arguments << QStringLiteral("--mode") << QStringLiteral("single")
+                  << QStringLiteral("--process") << QString::number(qint64(filter.process));
+    else
+        arguments << QStringLiteral("--mode") << QStringLiteral("grouped")
+                  << QStringLiteral("--group") << filter.groupKey;
+    if (dataSet.printOption == 1)
+        arguments << QStringLiteral("--per-order");
+    return arguments;
+}
+
+void benchBackend(const QString &backend, const QString &location)
+{
+    QSqlDatabase database = db::openDatabase(db::DatabaseLocation::parse(location),
+                                             PlantConnection);
+    db::Connection &connection = db::Connection::create(DataBase);
+    connection.attach(database);
+    const yield::YieldFilter filter = benchFilter(database);
+    say("%s: ", backend);
+    std::fprintf(stderr, "company %g, %s to %s, process %g, group %s\n", filter.company,
+                 qPrintable(filter.firstDay.toString(Qt::ISODate)),
+                 qPrintable(filter.lastDay.toString(Qt::ISODate)), filter.process,
+                 qPrintable(filter.groupKey));
+    {
+        db::Query baseline(DataBase);
+        baseline.setSql(Baseline);
+        baseline.paramByName(QStringLiteral("codigo_empresa")).setAsFloat(filter.company);
+        baseline.paramByName(QStringLiteral("data_inicial")).setAsDate(filter.firstDay);
+        baseline.paramByName(QStringLiteral("data_final")).setAsDate(filter.lastDay);
+        std::vector<db::Query *> queries;
+        std::vector<std::unique_ptr<db::Query>> owned;
+        for (const DataSet &dataSet : DataSets) {
+            yield::YieldFilter runFilter = filter;
+            runFilter.printOption = dataSet.printOption;
+            owned.push_back(std::make_unique<db::Query>(DataBase));
+            yield::prepareDataSet(*owned.back(), dataSet.mode, runFilter);
+        }
+        // Interleaved rounds, so that a busy moment of the machine spreads over all of them.
+        std::vector<double> baselineTimes;
+        std::vector<std::vector<double>> times(owned.size());
+        int rows = 0;
+        timeOpen(baseline, &rows);
+        for (auto &query : owned)
+            timeOpen(*query, &rows);
+        for (int round = 0; round < QueryRuns; ++round) {
+            baselineTimes.push_back(timeOpen(baseline, &rows));
+            for (size_t i = 0; i < owned.size(); ++i) {
+                times[i].push_back(timeOpen(*owned[i], &rows));
+                if (round == 0)
+                    std::fprintf(stderr, "%s: %d rows\n", DataSets[i].name, rows);
+            }
+        }
+        const double base = median(baselineTimes);
+        bench(backend + QStringLiteral("_baseline_ms"), base, "ms");
+        for (size_t i = 0; i < owned.size(); ++i) {
+            const double value = median(times[i]);
+            const QString name = backend + QLatin1Char('_') + QLatin1String(DataSets[i].name);
+            bench(name + QStringLiteral("_ms"), value, "ms");
+            bench(name + QStringLiteral("_ratio"), value / base, "x");
+        }
+    }
+    connection.detach();
+    db::Connection::remove(DataBase);
+    database.close();
+    database = QSqlDatabase();
+    QSqlDatabase::removeDatabase(PlantConnection);
+
+    for (const DataSet &dataSet : DataSets) {
+        const QStringList arguments = commandArguments(location, dataSet, filter);
+        std::vector<double> times;
+        long peak = 0;
+        for (int run = 0; run < CommandRuns; ++run) {
+            const auto [elapsed, rss] = runCommand(arguments);
+            times.push_back(elapsed);
+            peak = std::max(peak, rss);
+        }
+        const QString name = backend + QStringLiteral("_cli_") + QLatin1String(dataSet.name);
+        bench(name + QStringLiteral("_ms"), median(times), "ms");
+        bench(name + QStringLiteral("_peak_rss"), double(peak), "KiB");
+    }
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);    // the demo plant draws the company logos
+    try {
+        benchBackend(QStringLiteral("sqlite"), embeddedPlant());
+        const QString cluster = qEnvironmentVariable("PCP050_TEST_PG_URI");
+        if (cluster.isEmpty())
+            say("PCP050_TEST_PG_URI is not set: PostgreSQL left out (./run bench sets it)\n");
+        else
+            benchBackend(QStringLiteral("postgres"), serverPlant(cluster));
+    } catch (const std::exception &e) {
+        say("bench_datasets: %s\n", QString::fromLocal8Bit(e.what()));
+        return 1;
+    }
+    return 0;
+}
