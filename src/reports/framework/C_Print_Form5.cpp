@@ -1,0 +1,265 @@
+#include "reports/framework/C_Print_Form5.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "platform/ui/EnterNavigation.h"
+#include "platform/ui/EventGuard.h"
+#include "platform/ui/FormToolBar.h"
+#include "platform/ui/KeyPreview.h"
+#include "platform/ui/SilentAbort.h"
+#include "platform/ui/TranslationDispatcher.h"
+#include "reports/framework/U_Preview.h"
+
+TF_Print_Form5 *F_Print_Form5 = nullptr;
+
+namespace {
+
+// The Spanish and English texts of the report forms, ":/i18n/C_Print_Form5_es.qm" and "_en".
+const QString catalogue = QStringLiteral(":/i18n/C_Print_Form5");
+
+// The printer the set-up dialog works on; one for the whole module, like the desktop's notion of
+// the current printer.
+QPrinter &currentPrinter()
+{
+    static QPrinter printer;
+    return printer;
+}
+
+} // namespace
+
+TF_Print_Form5::TF_Print_Form5(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("F_Print_Form5"));
+    // A form made after the language was chosen starts in that language.
+    if (ui::TranslationDispatcher *dispatcher = ui::TranslationDispatcher::instance())
+        dispatcher->registerCatalogue(catalogue);
+
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                   | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setFixedSize(481, 199);
+    QFont formFont(QStringLiteral("MS Sans Serif"));
+    formFont.setPointSize(8);
+    setFont(formFont);
+    QPalette formPalette = palette();
+    formPalette.setColor(QPalette::WindowText, Qt::black);
+    setPalette(formPalette);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    Panel_ToolBar = new ui::FormToolBar(this);
+    column->addWidget(Panel_ToolBar);
+    B_Visualiza = Panel_ToolBar->addButton(QStringLiteral("B_Visualiza"), {}, {},
+                                           QStringLiteral("document-print-preview"),
+                                           QStyle::SP_FileDialogContentsView);
+    B_Imprime = Panel_ToolBar->addButton(QStringLiteral("B_Imprime"), {}, {},
+                                         QStringLiteral("document-print"),
+                                         QStyle::SP_FileDialogDetailedView);
+    B_Exportar = Panel_ToolBar->addButton(QStringLiteral("B_Exportar"), {}, {},
+                                          QStringLiteral("document-export"),
+                                          QStyle::SP_DialogSaveButton);
+    B_Envia = Panel_ToolBar->addButton(QStringLiteral("B_Envia"), {}, {},
+                                       QStringLiteral("mail-send"), QStyle::SP_ArrowForward);
+    B_Sair = Panel_ToolBar->addButton(QStringLiteral("B_Sair"), {}, {},
+                                      QStringLiteral("application-exit"),
+                                      QStyle::SP_DialogCloseButton);
+    ToolButton1 = Panel_ToolBar->addDivider(QStringLiteral("ToolButton1"));
+    B_Exportar->setVisible(false);
+    B_Envia->setVisible(false);
+
+    m_clientArea = new QWidget(this);
+    m_clientArea->setObjectName(QStringLiteral("clientArea"));
+    column->addWidget(m_clientArea, 1);
+
+    retranslateUi();
+
+    connect(B_Sair, &QToolButton::clicked, this,
+            ui::guarded(this, [this] { B_SairClick(B_Sair); }));
+    new ui::KeyPreview(this, [this](QChar &key) { FormKeyPress(this, key); });
+
+    FormCreate(this);
+}
+
+TF_Print_Form5::~TF_Print_Form5()
+{
+    if (F_Print_Form5 == this)
+        F_Print_Form5 = nullptr;
+}
+
+void TF_Print_Form5::FormCreate(QObject *)
+{
+    // Lets what the window system has queued for the new window happen first. User input waits:
+    // a click on a form that is still being built could only land in a half-made screen.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+
+    // The handlers start as the virtual ones, so a derived form's override is what a click runs;
+    // a derived form may bind others after this (setVisualizaHandler, setImprimeHandler).
+    EventoVisualizaFilho = [this](QObject *sender) { B_VisualizaClick(sender); };
+    EventoImprimeFilho = [this](QObject *sender) { B_ImprimeClick(sender); };
+    connect(B_Visualiza, &QToolButton::clicked, this,
+            ui::guarded(this, [this] { ChamaVisualizaFilho(B_Visualiza); }));
+    connect(B_Imprime, &QToolButton::clicked, this,
+            ui::guarded(this, [this] { ChamaImprimeFilho(B_Imprime); }));
+    BotaoClicado = false;
+}
+
+void TF_Print_Form5::setVisualizaHandler(ClickHandler handler)
+{
+    EventoVisualizaFilho = std::move(handler);
+}
+
+void TF_Print_Form5::setImprimeHandler(ClickHandler handler)
+{
+    EventoImprimeFilho = std::move(handler);
+}
+
+void TF_Print_Form5::ChamaVisualizaFilho(QObject *sender)
+{
+    runGuarded(EventoVisualizaFilho, sender);
+}
+
+void TF_Print_Form5::ChamaImprimeFilho(QObject *sender)
+{
+    runGuarded(EventoImprimeFilho, sender);
+}
+
+void TF_Print_Form5::runGuarded(const ClickHandler &handler, QObject *sender)
+{
+    // The field being edited gives up the focus now, so its exit check (a code looked up, its
+    // description filled in) runs before the report reads the field. What that check raises is
+    // reported where it happens; the click goes on.
+    if (QWidget *active = focusWidget())
+        ui::handleEvent(active, [active] { active->clearFocus(); });
+
+    // A modal preview, or the report engine letting events through while it works, can bring a
+    // second click while the first run is still on: one run at a time, for both buttons.
+    if (BotaoClicado)
+        ui::abortSilently();
+
+    BotaoClicado = true;
+    const auto finished = qScopeGuard([self = QPointer<TF_Print_Form5>(this)] {
+        if (self)
+            self->BotaoClicado = false;
+    });
+    // A copy: the handler may bind another one while it runs.
+    const ClickHandler run = handler;
+    if (run)
+        run(sender);
+}
+
+void TF_Print_Form5::FormShow(QObject *)
+{
+}
+
+void TF_Print_Form5::FormKeyPress(QObject *, QChar &key)
+{
+    if (key != QChar(u'\r'))
+        return;
+    QWidget *focused = QApplication::focusWidget();
+    if (focused && focused->window() != this)
+        focused = nullptr;
+    if (ui::navigateOnEnter(this, focused))
+        key = QChar();
+}
+
+void TF_Print_Form5::B_VisualizaClick(QObject *)
+{
+}
+
+void TF_Print_Form5::B_ImprimeClick(QObject *)
+{
+}
+
+void TF_Print_Form5::B_SairClick(QObject *)
+{
+    close();
+}
+
+void TF_Print_Form5::ToolButton6Click(QObject *)
+{
+    close();
+}
+
+QPrintDialog *TF_Print_Form5::printDialog()
+{
+    if (!m_printDialog) {
+        m_printDialog = new QPrintDialog(&currentPrinter(), this);
+        m_printDialog->setObjectName(QStringLiteral("PrintDialog1"));
+        m_printDialog->setOption(QAbstractPrintDialog::PrintPageRange, true);
+    }
+    return m_printDialog;
+}
+
+void TF_Print_Form5::B_ConfiguraClick(QObject *)
+{
+    printDialog()->exec();
+}
+
+void TF_Print_Form5::Preview(QObject *, report::Report &Report)
+{
+    // The window lives for this one showing: made as F_Preview, released when the user closes
+    // it, and also when showing it fails.
+    TF_Preview::showReport(&Report);
+}
+
+void TF_Print_Form5::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    QDialog::changeEvent(event);
+}
+
+void TF_Print_Form5::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (event->spontaneous())
+        return;
+    if (!m_centred) {
+        m_centred = true;
+        if (QScreen *shownOn = screen()) {
+            QRect frame = frameGeometry();
+            frame.moveCenter(shownOn->availableGeometry().center());
+            move(frame.topLeft());
+        }
+    }
+    ui::handleEvent(this, [this] { FormShow(this); });
+}
+
+void TF_Print_Form5::keyPressEvent(QKeyEvent *event)
+{
+    // Esc does not close a report form: only "Sair" and the close box do.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TF_Print_Form5::retranslateUi()
+{
+    // The derived screen's own caption stays as it wrote it, in every language.
+    if (windowTitle() == m_ownCaption) {
+        m_ownCaption = tr("Relatorio");
+        setWindowTitle(m_ownCaption);
+    }
+    B_Visualiza->setText(tr("&Visualiza"));
+    B_Visualiza->setToolTip(tr("Exibir o relatório em vídeo"));
+    B_Imprime->setText(tr("&Imprime"));
+    B_Imprime->setToolTip(tr("Imprimir o relatório"));
+    // "Exportar" reads the same in every language.
+    B_Exportar->setText(QStringLiteral("E&xportar"));
+    B_Exportar->setToolTip(QStringLiteral("Exportar"));
+    B_Envia->setText(tr("&Envia"));
+    B_Envia->setToolTip(tr("Enviar E-mail"));
+    B_Sair->setText(tr("&Sair"));
+    B_Sair->setToolTip(tr("Fechar a janela"));
+}
