@@ -12,6 +12,7 @@
 
 #include <dlfcn.h>
 
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -142,11 +143,27 @@ private:
     void *m_handle;
 };
 
-int runModule(QSqlDatabase &database, bool modal, bool smoke, qint64 company)
+// The host's connection, closed and forgotten when it goes out of scope.
+class HostConnection
 {
-    const QString libraryPath = QApplication::applicationDirPath()
-        + QStringLiteral("/../lib/libpcp050.so");
-    Library library(libraryPath);
+public:
+    HostConnection(const db::DatabaseLocation &location, const QString &userName)
+        : database(openHostConnection(location, userName))
+    {}
+    ~HostConnection()
+    {
+        database.close();
+        database = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QLatin1String(hostConnectionName));
+    }
+    Q_DISABLE_COPY(HostConnection)
+
+    QSqlDatabase database;
+};
+
+int runModule(const Library &library, QSqlDatabase &database, bool modal, bool smoke,
+              qint64 company)
+{
     const auto dbSync = library.resolve<DBSyncFunction>("DBSync");
     const auto open = library.resolve<OpenFunction>("Ex_F_RRendimentoIndustrializados");
     const auto libExit = library.resolve<LibExitFunction>("LibExit");
@@ -183,25 +200,27 @@ int run(const QStringList &arguments)
         throw UsageError(QStringLiteral("--db is required"));
 
     const db::DatabaseLocation where = db::DatabaseLocation::parse(location);
-    int status = 0;
-    {
-        QSqlDatabase database = openHostConnection(where, user);
-        QList<std::pair<QString, QString>> rows{
-            {QStringLiteral("SERVER NAME"), where.kind == db::DatabaseLocation::Kind::Embedded
-                                                ? where.folder
-                                                : where.displayText()},
-        };
-        const QString sessionUser = user.isEmpty() ? where.userName : user;
-        if (!sessionUser.isEmpty())
-            rows.append({QStringLiteral("USER NAME"), sessionUser});
-        rows.append({QStringLiteral("LANGUAGE"), QString::number(language)});
-        rows.append({QStringLiteral("DEFAULT COMPANY"), QString::number(company)});
-        writeHandshakeRows(database, rows);
-        status = runModule(database, modal, smoke, company);
-        database.close();
-    }
-    QSqlDatabase::removeDatabase(QLatin1String(hostConnectionName));
-    return status;
+    // Declared before the connection so that it is unloaded after the connection is closed:
+    // on the embedded server the module's routines live on the connection, their code in the
+    // library.
+    std::optional<Library> library;
+    HostConnection host(where, user);
+
+    // Never the password: the hand-shake rows are plain rows of a table.
+    QList<std::pair<QString, QString>> rows{
+        {QStringLiteral("SERVER NAME"), where.kind == db::DatabaseLocation::Kind::Embedded
+                                            ? where.folder
+                                            : where.displayText()},
+    };
+    const QString sessionUser = user.isEmpty() ? where.userName : user;
+    if (!sessionUser.isEmpty())
+        rows.append({QStringLiteral("USER NAME"), sessionUser});
+    rows.append({QStringLiteral("LANGUAGE"), QString::number(language)});
+    rows.append({QStringLiteral("DEFAULT COMPANY"), QString::number(company)});
+    writeHandshakeRows(host.database, rows);
+
+    library.emplace(QApplication::applicationDirPath() + QStringLiteral("/../lib/libpcp050.so"));
+    return runModule(*library, host.database, modal, smoke, company);
 }
 
 const CommandRegistration registration({

@@ -1,0 +1,141 @@
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "session/PlantDatabase.h"
+#include "support/TestDatabases.h"
+
+using testsupport::Backend;
+
+namespace {
+
+struct Run
+{
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+Run pcp050(const QStringList &arguments, const QProcessEnvironment &environment)
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(PCP050_BIN_DIR "/pcp050"), arguments);
+    Run run;
+    if (!process.waitForFinished(120000)) {
+        process.kill();
+        process.waitForFinished();
+        run.err = QStringLiteral("timed out");
+        return run;
+    }
+    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+} // namespace
+
+class tst_OpenCommand : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void opensAndCloses_data();
+    void opensAndCloses();
+    void badArguments_data();
+    void badArguments();
+    void missingPlant();
+
+private:
+    QProcessEnvironment environment() const;
+    QTemporaryDir m_configDir;
+};
+
+void tst_OpenCommand::initTestCase()
+{
+    QVERIFY(QFile::exists(QStringLiteral(PCP050_BIN_DIR "/pcp050")));
+}
+
+QProcessEnvironment tst_OpenCommand::environment() const
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("PCP050_CONFIG"),
+                       m_configDir.filePath(QStringLiteral("none.ini")));
+    return environment;
+}
+
+void tst_OpenCommand::opensAndCloses_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<bool>("modal");
+    for (Backend backend : {Backend::Sqlite, Backend::Postgres}) {
+        const QByteArray b = testsupport::backendName(backend).toLatin1();
+        QTest::addRow("non-modal:%s", b.constData()) << backend << false;
+        QTest::addRow("modal:%s", b.constData()) << backend << true;
+    }
+}
+
+void tst_OpenCommand::opensAndCloses()
+{
+    QFETCH(Backend, backend);
+    QFETCH(bool, modal);
+    testsupport::FreshDatabase fresh(backend);
+    {
+        QSqlDatabase setUp = plant::initialize(fresh.location(), QStringLiteral("setup"));
+        setUp.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("setup"));
+
+    QStringList arguments{"open", "--db", fresh.locationText(), "--smoke", "--language", "3",
+                          "--company", "2"};
+    if (modal)
+        arguments.append(QStringLiteral("--modal"));
+    const Run run = pcp050(arguments, environment());
+    QVERIFY2(run.status == 0, qPrintable(run.err));
+
+    // The module consumed every hand-shake row the command left.
+    {
+        QSqlDatabase check = db::openDatabase(fresh.location(), QStringLiteral("check"));
+        QSqlQuery rows(check);
+        QVERIFY(rows.exec(QStringLiteral("SELECT count(*) FROM velto.velto_session")));
+        QVERIFY(rows.next());
+        QCOMPARE(rows.value(0).toInt(), 0);
+        check.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("check"));
+}
+
+void tst_OpenCommand::badArguments_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("no --db") << QStringList{"open", "--smoke"};
+    QTest::newRow("language not a number") << QStringList{"open", "--db", "x", "--language",
+                                                          "en"};
+    QTest::newRow("unknown option") << QStringList{"open", "--db", "x", "--colour"};
+}
+
+void tst_OpenCommand::badArguments()
+{
+    QFETCH(QStringList, arguments);
+    const Run run = pcp050(arguments, environment());
+    QCOMPARE(run.status, 2);
+    QVERIFY(run.err.contains(QStringLiteral("usage: pcp050 open")));
+}
+
+void tst_OpenCommand::missingPlant()
+{
+    QTemporaryDir empty;
+    const Run run = pcp050({"open", "--db", empty.path(), "--smoke"}, environment());
+    QCOMPARE(run.status, 1);
+    QVERIFY2(run.err.contains(QStringLiteral("no plant database")), qPrintable(run.err));
+}
+
+QTEST_MAIN(tst_OpenCommand)
+#include "tst_OpenCommand.moc"
