@@ -219,10 +219,10 @@ void TF_PesquisaGlobal5::connectHandlers()
             ui::guarded(this, [this](int section) { DBGrid1TitleClick(section); }));
     // The grid's current row is the query's current row.
     connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex &current) {
+            ui::guarded(this, [this](const QModelIndex &current) {
                 if (current.isValid())
                     DataSource1->setCurrentRow(current.row());
-            });
+            }));
 
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this,

@@ -54,7 +54,8 @@ void tst_TextFunctions::fold_data()
     QTest::addColumn<QString>("expression");
     QTest::addColumn<QVariant>("expected");
     QTest::newRow("ascii upper") << "UPPER('carne 1kg')" << QVariant("CARNE 1KG");
-    QTest::newRow("accented upper") << "UPPER('linguiça de pão')" << QVariant("LINGUIÇA DE PÃO");
+    QTest::newRow("accented upper")
+        << "UPPER('linguiça de pão')" << QVariant("LINGUIÇA DE PÃO");
     QTest::newRow("accented lower") << "LOWER('FÍGADO À MODA')" << QVariant("fígado à moda");
     QTest::newRow("one letter for one letter") << "UPPER('straße')" << QVariant("STRAßE");
     QTest::newRow("outside the basic plane") << "UPPER('𐐨x')" << QVariant("𐐀X");

@@ -279,6 +279,8 @@ void tst_PesquisaGlobal5::endings_data()
         newRow(backend, "OK button on the first row") << "ok" << QVariant(108);
         newRow(backend, "Enter in the grid on the second row") << "enter" << QVariant(101);
         newRow(backend, "double click on the third row") << "double" << QVariant(104);
+        newRow(backend, "menu OK on the second row") << "menu ok" << QVariant(101);
+        newRow(backend, "menu Cancela") << "menu cancel" << QVariant();
     }
 }
 
@@ -306,6 +308,11 @@ void tst_PesquisaGlobal5::endings()
             const QRect cell = grid->visualRect(grid->model()->index(2, 1));
             QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
             QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+        } else if (how == QLatin1String("menu ok")) {
+            QTest::keyClick(grid, Qt::Key_Down);
+            child<QAction>("OK1")->trigger();
+        } else if (how == QLatin1String("menu cancel")) {
+            child<QAction>("Cancela1")->trigger();
         }
         QVERIFY(!m_dialog->isVisible());
     });
@@ -492,6 +499,15 @@ void tst_PesquisaGlobal5::searchKeyWithoutText()
         QVERIFY(child<QWidget>("B_Localiza")->isEnabled());
         child<QLineEdit>("Word_Search")->clear();
         QVERIFY(!child<QWidget>("B_Localiza")->isEnabled());
+
+        // The menu entries search too; the search box's entry then hands the focus to the
+        // grid when nothing was found.
+        QTest::keyClicks(child<QLineEdit>("Word_Search"), QStringLiteral("zzz"));
+        child<QAction>("Pesquisar1")->trigger();
+        QCOMPARE(gridCodes(), QList<qint64>());
+        QTest::mouseClick(child<QLineEdit>("Word_Search"), Qt::LeftButton);
+        child<QAction>("Localizar1")->trigger();
+        QCOMPARE(m_dialog->focusWidget(), child<QWidget>("DBGrid1"));
     });
     QVERIFY(m_handled.isEmpty());
 }
