@@ -212,14 +212,14 @@ QString DisplayFormat::format(double value) const
         index = m_sections.size() > 2 && m_sections.at(2).hasDigits ? 2 : 0;
         if (m_sections.size() > 2 && !m_sections.at(2).hasDigits)
             return m_sections.at(2).prefix;
-        return formatWith(m_sections.at(index), false, QString(), 0, false);
+        return formatWith(m_sections.at(index), QString(), 0, false);
     }
     const bool prependMinus = negative && index == 0;
-    return formatWith(m_sections.at(index), negative, QString::fromLatin1(rounded.digits),
-                      rounded.point, prependMinus);
+    return formatWith(m_sections.at(index), QString::fromLatin1(rounded.digits), rounded.point,
+                      prependMinus);
 }
 
-QString DisplayFormat::formatWith(const Section &section, bool, const QString &digits,
+QString DisplayFormat::formatWith(const Section &section, const QString &digits,
                                   int pointPosition, bool prependMinus) const
 {
     if (!section.hasDigits)

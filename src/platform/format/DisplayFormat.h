@@ -51,8 +51,8 @@ private:
         bool hasDigits = false;
     };
     static Section parseSection(const QString &text);
-    QString formatWith(const Section &section, bool negative, const QString &digits,
-                       int pointPosition, bool prependMinus) const;
+    QString formatWith(const Section &section, const QString &digits, int pointPosition,
+                       bool prependMinus) const;
 
     QString m_pattern;
     QList<Section> m_sections;
