@@ -256,6 +256,7 @@ private Q_SLOTS:
     void enterWithoutFocusedField();
     void escapeDoesNotClose();
     void sairCloses();
+    void configuraShowsPrintDialog();
     void languageSwitchOnOpenForm_data();
     void languageSwitchOnOpenForm();
     void formMadeLaterStartsInLanguage();
@@ -614,6 +615,21 @@ void tst_PrintForm5::sairCloses()
     });
     form.exec();
     QVERIFY(closedByButton);
+    QCOMPARE(form.runs, QStringList());
+}
+
+void tst_PrintForm5::configuraShowsPrintDialog()
+{
+    ProbeForm form;
+    showActive(&form);
+    QString shown;
+    whenModal([&](QWidget *window) {
+        shown = window->objectName();
+        window->close();
+    });
+    form.B_ConfiguraClick(&form);
+    QCOMPARE(shown, QStringLiteral("PrintDialog1"));
+    QVERIFY(form.isVisible());
     QCOMPARE(form.runs, QStringList());
 }
 
