@@ -4,9 +4,8 @@
 #include <QPointer>
 #include <QVariant>
 
-namespace db {
-class Query;
-}
+// Complete, because the QPointer below converts to a plain pointer in an inline accessor.
+#include "platform/db/Query.h"
 
 // A drop-down bound to a list query: it shows the display column of the list's rows and holds a
 // key. Giving it a key makes the list's row with that key current (so the list's row-change
