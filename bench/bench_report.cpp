@@ -3,7 +3,7 @@
 // of nine columns with vertical rules, sums in both group footers and in the summary, and a
 // footer with user, print date-time and page number. About 2,000 pages.
 //
-// Prints: BENCH report_pages, report_layout_pages_per_s, report_pdf_pages_per_s (wall clock, and
+// Prints: BENCH report_pages, report_detail_lines_per_page, report_layout_pages_per_s, report_pdf_pages_per_s (wall clock, and
 // the same per second of processor time), report_pdf_kb_per_page, report_peak_memory_mb.
 
 #include "platform/format/FormatSettings.h"
@@ -317,8 +317,9 @@ int main(int argc, char **argv)
     format::FormatSettings::instance().setThousandSeparator(QLatin1Char('.'));
 
     MemoryPipeline pipeline;
-    // Ten production tables of ten lines per product: each product flows over about three
-    // pages of some 33 detail lines; 640 products make about 2,000 pages.
+    // Ten production tables of ten lines per product. Tables are kept together, so a page holds
+    // two tables under a product heading or three on a continuation page: some 27 detail lines
+    // a page on average, and 640 products make a little over 2,000 pages.
     fillRows(pipeline, 640, 10, 10);
     Report report;
     buildLayout(report, makeLogo());
@@ -332,6 +333,7 @@ int main(int argc, char **argv)
     const double layoutCpu = cpuSeconds() - cpu;
     const int pages = document->pageCount();
     bench("report_pages", pages, "pages");
+    bench("report_detail_lines_per_page", double(pipeline.rowCount()) / pages, "lines/page");
     bench("report_layout_pages_per_s", pages / layoutSeconds, "pages/s");
     bench("report_layout_pages_per_cpu_s", pages / layoutCpu, "pages/s");
 
