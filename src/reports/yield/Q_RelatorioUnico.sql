@@ -46,23 +46,14 @@ WITH pesagem AS (
      GROUP BY tp.id_tabela_pcp, op.id_processo, op.quantidade, op.codigo_unidade_medida,
               pd.sequencial_produto
 ),
-nivel1 AS (
-    -- Output: one row per table, item product, unit and quantity to produce. The quantity is a
-    -- grouping key, so equal items of one table program it once while their lots add up.
-    SELECT 'S' AS tipo,
-           CASE WHEN CAST(:opcao_impressao AS NUMERIC) = 0 THEN NULL
-                ELSE tp.id_tabela_pcp END AS id_tabela_pcp,
-           pr.codigo_produto AS codigo_produto_filtro,
-           pr.descricao AS descricao_produto_filtro,
-           pr.codigo_produto AS codigo_produto,
-           pr.descricao AS descricao_produto,
-           0 AS peso_programado_e,
-           0 AS peso_consumido_e,
-           itp.quantidade_produzir AS peso_programada_s,
-           SUM(le.peso) AS peso_produzido_s
+produzido AS (
+    -- The lots of each item of the period: only those of the product of the item, on a line
+    -- that passes the filters, summed per item. An item without such lots has no row here and
+    -- yields no output.
+    SELECT itp.id_item_tabela_pcp,
+           SUM(le.peso) AS peso
       FROM velto_pcp.tabela_pcp tp
       JOIN velto_pcp.item_tabela_pcp itp ON itp.id_tabela_pcp = tp.id_tabela_pcp
-      JOIN velto_ven.produto pr ON pr.sequencial_produto = itp.sequencial_produto
       JOIN velto_pcp.lote_entrada le ON le.id_item_tabela_pcp = itp.id_item_tabela_pcp
                                     AND le.sequencial_produto = itp.sequencial_produto
       JOIN velto_pcp.linha_producao lp ON lp.id_linha_producao = le.id_linha_producao
@@ -71,9 +62,6 @@ nivel1 AS (
             OR (COALESCE(CAST(:tipo_periodo AS NUMERIC), 1) <> 0
                 AND tp.data_encerramento BETWEEN :data_inicial AND :data_final))
        AND tp.codigo_empresa = CAST(:codigo_empresa AS BIGINT)
-       AND pr.codigo_produto = CASE WHEN CAST(:codigo_produto AS BIGINT) = 0
-                                    THEN pr.codigo_produto
-                                    ELSE CAST(:codigo_produto AS BIGINT) END
        AND (lp.possui_etapas_producao = 0
             OR (lp.possui_etapas_producao = 1
                 AND COALESCE(itp.id_processo, CAST(:id_processo AS BIGINT))
@@ -87,7 +75,29 @@ nivel1 AS (
        AND lp.id_linha_producao = CASE WHEN CAST(:id_linha_producao AS BIGINT) = 0
                                        THEN lp.id_linha_producao
                                        ELSE CAST(:id_linha_producao AS BIGINT) END
-     GROUP BY tp.id_tabela_pcp, pr.codigo_produto, pr.descricao, pr.codigo_unidade_medida,
+     GROUP BY itp.id_item_tabela_pcp
+),
+nivel1 AS (
+    -- Output: one row per table, item product, unit and quantity to produce. The quantity is a
+    -- grouping key, so equal items of one table program it once while their lots add up.
+    SELECT 'S' AS tipo,
+           CASE WHEN CAST(:opcao_impressao AS NUMERIC) = 0 THEN NULL
+                ELSE itp.id_tabela_pcp END AS id_tabela_pcp,
+           pr.codigo_produto AS codigo_produto_filtro,
+           pr.descricao AS descricao_produto_filtro,
+           pr.codigo_produto AS codigo_produto,
+           pr.descricao AS descricao_produto,
+           0 AS peso_programado_e,
+           0 AS peso_consumido_e,
+           itp.quantidade_produzir AS peso_programada_s,
+           SUM(x.peso) AS peso_produzido_s
+      FROM produzido x
+      JOIN velto_pcp.item_tabela_pcp itp ON itp.id_item_tabela_pcp = x.id_item_tabela_pcp
+      JOIN velto_ven.produto pr ON pr.sequencial_produto = itp.sequencial_produto
+     WHERE pr.codigo_produto = CASE WHEN CAST(:codigo_produto AS BIGINT) = 0
+                                    THEN pr.codigo_produto
+                                    ELSE CAST(:codigo_produto AS BIGINT) END
+     GROUP BY itp.id_tabela_pcp, pr.codigo_produto, pr.descricao, pr.codigo_unidade_medida,
               itp.quantidade_produzir
 
     UNION ALL
