@@ -80,6 +80,25 @@ estrutura AS (
                       i.codigo_produto, i.descricao_produto, i.descricao_processo,
                       m.sequencia) e
 ),
+-- The lots of the items of the first and the last members, summed per item and line of the
+-- lot before they meet the line-process rows.
+lote AS (
+    SELECT le.id_item_tabela_pcp,
+           le.id_linha_producao,
+           SUM(le.peso) AS peso
+      FROM item i
+      JOIN velto_pcp.lote_entrada le ON le.id_item_tabela_pcp = i.id_item_tabela_pcp
+     WHERE COALESCE(le.id_turno_producao, 0)
+           = CASE WHEN CAST(:id_turno_producao AS BIGINT) = 0
+                  THEN COALESCE(le.id_turno_producao, 0)
+                  ELSE CAST(:id_turno_producao AS BIGINT) END
+       AND EXISTS (SELECT 1
+                     FROM membro m
+                    WHERE m.id_processo = i.id_processo
+                      AND (m.sequencia = m.primeira_sequencia
+                           OR m.sequencia = m.ultima_sequencia))
+     GROUP BY le.id_item_tabela_pcp, le.id_linha_producao
+),
 nivel1 AS (
     SELECT es.id_tabela_pcp,
            es.id_linha_producao,
@@ -132,17 +151,13 @@ nivel1 AS (
            MAX(CASE WHEN m.sequencia = m.primeira_sequencia THEN i.descricao_processo END),
            MAX(CASE WHEN m.sequencia = m.ultima_sequencia THEN i.descricao_processo END),
            0,
-           SUM(CASE WHEN m.sequencia = m.primeira_sequencia THEN le.peso ELSE 0 END),
-           SUM(CASE WHEN m.sequencia = m.ultima_sequencia THEN le.peso ELSE 0 END)
-      FROM item i
-      JOIN velto_pcp.lote_entrada le ON le.id_item_tabela_pcp = i.id_item_tabela_pcp
+           SUM(CASE WHEN m.sequencia = m.primeira_sequencia THEN l.peso ELSE 0 END),
+           SUM(CASE WHEN m.sequencia = m.ultima_sequencia THEN l.peso ELSE 0 END)
+      FROM lote l
+      JOIN item i ON i.id_item_tabela_pcp = l.id_item_tabela_pcp
       JOIN membro m ON m.id_processo = i.id_processo
-                   AND m.id_linha_producao = le.id_linha_producao
+                   AND m.id_linha_producao = l.id_linha_producao
                    AND (m.sequencia = m.primeira_sequencia OR m.sequencia = m.ultima_sequencia)
-     WHERE COALESCE(le.id_turno_producao, 0)
-           = CASE WHEN CAST(:id_turno_producao AS BIGINT) = 0
-                  THEN COALESCE(le.id_turno_producao, 0)
-                  ELSE CAST(:id_turno_producao AS BIGINT) END
      GROUP BY i.id_tabela_pcp, m.id_linha_producao, m.descricao_linha
 ),
 nivel2 AS (
