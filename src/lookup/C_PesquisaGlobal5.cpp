@@ -87,6 +87,8 @@ QAction *menuEntry(QMenu *menu, const char *name, const QString &text, const QSt
 
 } // namespace
 
+TF_PesquisaGlobal5 *F_PesquisaGlobal5 = nullptr;
+
 TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget *parent)
     : QDialog(parent)
 {
@@ -97,7 +99,11 @@ TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget *parent)
     resize(540, 438);
 }
 
-TF_PesquisaGlobal5::~TF_PesquisaGlobal5() = default;
+TF_PesquisaGlobal5::~TF_PesquisaGlobal5()
+{
+    if (F_PesquisaGlobal5 == this)
+        F_PesquisaGlobal5 = nullptr;
+}
 
 void TF_PesquisaGlobal5::buildControls()
 {

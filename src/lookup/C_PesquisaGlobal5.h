@@ -98,3 +98,6 @@ private:
 
     int m_tag = 0;
 };
+
+// The module's one instance, created at start-up and freed by LibExit; null otherwise.
+extern TF_PesquisaGlobal5 *F_PesquisaGlobal5;

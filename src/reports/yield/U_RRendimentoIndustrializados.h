@@ -1,9 +1,28 @@
 #pragma once
 
-#include <QDialog>
+#include <QVariant>
 
-// Screen PCP050, the yield report of the industrialised products.
-class TF_RRendimentoIndustrializados : public QDialog
+#include "reports/framework/C_Print_Form5.h"
+#include "reports/yield/YieldDataSets.h"
+
+class QLabel;
+class QToolButton;
+class ListPicker;
+class TNumEdit;
+
+namespace db {
+class Query;
+}
+namespace ui {
+class DateEdit;
+class RadioGroup;
+}
+
+// Screen PCP050, the yield report of the industrialised products: the filter of the report
+// (company, line, shift, process or process group, period and its type, product, print option),
+// whose pickers cascade company → line → process, with pick lists for products and shifts and
+// the checks a run needs before it queries anything.
+class TF_RRendimentoIndustrializados : public TF_Print_Form5
 {
     Q_OBJECT
 
@@ -11,8 +30,60 @@ public:
     explicit TF_RRendimentoIndustrializados(QWidget *parent = nullptr);
     ~TF_RRendimentoIndustrializados() override;
     Q_DISABLE_COPY(TF_RRendimentoIndustrializados)
+
+    // Handlers, named after the events that run them.
+    void FormShow(QObject *sender) override;
+    void B_VisualizaClick(QObject *sender) override;
+    void Q_EmpresaAfterScroll();
+    void Q_LinhaAfterScroll();
+    void rgProcessoFabricacaoClick();
+    void btnProdutoClick();
+    void edtProdutoKeyDown(int key);
+    void edtProdutoExit();
+    void btnTurnoProducaoClick();
+    void nedtTurnoProducaoKeyDown(int key);
+    void nedtTurnoProducaoExit();
+
+    // The checks before a run, in their order; a failing one warns and ends the action quietly.
+    void verificaFiltro();
+    // The filter as the run binds it.
+    yield::YieldFilter filtro() const;
+    yield::YieldMode modo() const;
+
+    // List queries.
+    db::Query *Q_Empresa = nullptr;
+    db::Query *Q_Linha = nullptr;
+    db::Query *Q_ProcessoUnico = nullptr;
+    db::Query *Q_ProcessoAgrupado = nullptr;
+
+    // Fields, in tab order.
+    ListPicker *cmbEmpresa = nullptr;
+    ListPicker *cmbLinhaProducao = nullptr;
+    TNumEdit *nedtTurnoProducao = nullptr;
+    QToolButton *btnTurnoProducao = nullptr;
+    QLabel *txtTurnoProducao = nullptr;
+    ui::RadioGroup *rgProcessoFabricacao = nullptr;
+    ListPicker *cmbProcessoUnico = nullptr;
+    ListPicker *cmbProcessoAgrupado = nullptr;
+    ui::DateEdit *edtInicial = nullptr;
+    ui::DateEdit *edtFinal = nullptr;
+    ui::RadioGroup *rgTipoPeriodo = nullptr;
+    TNumEdit *edtProduto = nullptr;
+    QToolButton *btnProduto = nullptr;
+    QLabel *txtProduto = nullptr;
+    ui::RadioGroup *rdgOpcoesImpressao = nullptr;
+
+private:
+    void buildControls();
+    void connectHandlers();
+    void openProcessList();
+    void setProductEditable(bool editable);
+    // The code checks of the product and shift fields.
+    void checkCode(TNumEdit *field, QLabel *caption, const QString &table, const QString &column,
+                   const QString &keyColumn, const QString &condition, const QString &warning);
+    void pickCode(TNumEdit *field, const QString &sqlPath, void (TF_RRendimentoIndustrializados::*
+                                                                   check)());
 };
 
 // The screen the last Ex_F_RRendimentoIndustrializados call created; null once it is freed.
-// A plain pointer, initialised statically, like the module's other form references.
 extern TF_RRendimentoIndustrializados *F_RRendimentoIndustrializados;
