@@ -258,11 +258,13 @@ void tst_ReportViewer::drawsThePage()
     const QImage shot = viewer.viewport()->grab().toImage();
     const QColor background = viewer.palette().color(QPalette::Dark);
     const QColor paper = viewer.palette().color(QPalette::Base);
+    const double ratio = shot.devicePixelRatio();   // grabs are in device pixels
     QCOMPARE(shot.pixelColor(2, 2).rgb(), background.rgb());
-    QCOMPARE(shot.pixelColor(shot.width() / 2, Viewer::pageMargin + 3).rgb(), paper.rgb());
+    QCOMPARE(shot.pixelColor(shot.width() / 2, qRound((Viewer::pageMargin + 3) * ratio)).rgb(),
+             paper.rgb());
     // Somewhere in the body of the page there is ink.
     bool ink = false;
-    const int top = Viewer::pageMargin + 10;
+    const int top = qRound((Viewer::pageMargin + 10) * ratio);
     for (int y = top; y < shot.height() / 2 && !ink; ++y) {
         for (int x = 0; x < shot.width() && !ink; ++x)
             ink = shot.pixelColor(x, y).lightness() < 128;

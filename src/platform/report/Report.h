@@ -30,6 +30,23 @@ inline const QString pdfFileDeviceName = QStringLiteral("PDFFile");
 //
 // Producing pages: generate() runs the before-print hook, then lays the rows out into a
 // Document. print() generates and sends the pages to the device named by deviceType().
+//
+// A layout in short:
+//     report.setPageSetup(setup);                       // paper, orientation, margins in mm
+//     report.header()->setHeight(42.9);
+//     auto *title = report.header()->add<report::Label>("ppLblTitulo");
+//     title->setGeometry(0, 11.4, 284.3, 5.5);          // left, top (in the band), width, height
+//     title->setFont("Arial", 14, true);
+//     title->setAlignment(Qt::AlignRight);
+//     report::Group *product = report.addGroup("CODIGO_PRODUTO_FILTRO");
+//     product->setKeepTogether(true);
+//     auto *sum = product->footer()->add<report::SumText>("ppDBCalc1");
+//     sum->setField("PESO_CONSUMIDO_E");
+//     sum->setDisplayFormat("#,0.000;-#,0.000");
+//     connect(&report, &report::Report::beforePrint, this, &Form::ppRelatorioBeforePrint);
+//     report.setPipeline(&pipeline);
+//     report.setDeviceType("printer");
+//     report.print();
 class Report : public QObject
 {
     Q_OBJECT
@@ -76,6 +93,7 @@ public:
     void setDeviceType(const QString &name) { m_deviceType = name; }   // "Screen", ...
     QString outputFileName() const { return m_outputFileName; }
     void setOutputFileName(const QString &path) { m_outputFileName = path; }
+    // Whether the printer device asks with the print dialog first (file devices never ask).
     bool showPrintDialog() const { return m_showPrintDialog; }
     void setShowPrintDialog(bool on) { m_showPrintDialog = on; }
     bool allowPrintToFile() const { return m_allowPrintToFile; }

@@ -242,17 +242,20 @@ const QImage &Viewer::pageImage()
 {
     if (m_cachePage == m_page && qFuzzyCompare(m_cacheScale, m_scale) && !m_cache.isNull())
         return m_cache;
-    const QSize size = pagePixelSize();
+    // Drawn at the screen's device pixel ratio, so pages stay sharp on high-density screens.
+    const double ratio = devicePixelRatioF();
+    const QSize size = pagePixelSize() * ratio;
     m_cache = QImage(size, QImage::Format_RGB32);
     m_cache.fill(palette().color(QPalette::Base));
     const int pointDotsPerMeter = qRound(72 / 0.0254);
     m_cache.setDotsPerMeterX(pointDotsPerMeter);
     m_cache.setDotsPerMeterY(pointDotsPerMeter);
     QPainter painter(&m_cache);
-    const double factor = screenDotsPerMm() * m_scale / pointDotsPerMm;
+    const double factor = screenDotsPerMm() * m_scale * ratio / pointDotsPerMm;
     painter.scale(factor, factor);
     PageRenderer::render(painter, *m_document, m_page - 1, pointDotsPerMm);
     painter.end();
+    m_cache.setDevicePixelRatio(ratio);
     m_cachePage = m_page;
     m_cacheScale = m_scale;
     return m_cache;
