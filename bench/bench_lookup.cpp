@@ -1,7 +1,8 @@
 // The product pick list of the yield screen over a large catalogue: how long one "contains"
 // search takes from the Enter in the search box to the refilled grid.
 //
-// Prints "BENCH lookup_search_100k_sqlite <ms> ms" (the median wall time of several searches),
+// Prints "BENCH lookup_search_100k_sqlite <ms> ms" (the median wall time of several searches)
+// and "BENCH lookup_open_100k_sqlite <ms> ms" (the first, unfiltered listing),
 // and the same on PostgreSQL when PCP050_TEST_PG_URI names a throwaway cluster. On a busy
 // machine the wall time mostly measures the wait for a core, so the time this thread spent on
 // the processor is printed as well ("..._cpu"; on PostgreSQL it leaves out the server's share).
@@ -91,6 +92,7 @@ double median(QList<double> values)
 
 struct Timing
 {
+    double openWallMs = -1;
     double wallMs = -1;
     double cpuMs = -1;
     int rows = 0;
@@ -102,7 +104,9 @@ Timing measure(TF_PesquisaGlobal5 &dialog)
     QList<double> times;
     QList<double> cpuTimes;
     Timing timing;
+    QElapsedTimer opening;
     QTimer::singleShot(0, &dialog, [&] {
+        timing.openWallMs = opening.nsecsElapsed() / 1e6;
         auto *box = dialog.findChild<QLineEdit *>(QStringLiteral("Word_Search"));
         box->setText(QStringLiteral("bov"));
         for (int run = 0; run < Searches; ++run) {
@@ -118,6 +122,7 @@ Timing measure(TF_PesquisaGlobal5 &dialog)
                          ->model()->rowCount();
         dialog.reject();
     });
+    opening.start();
     dialog.Open(ProductList, 1, 2, 3, pgWordSearch, {});
     timing.wallMs = median(times);
     timing.cpuMs = median(cpuTimes);
@@ -135,6 +140,10 @@ void run(const QString &name, const db::DatabaseLocation &location)
         const Timing timing = measure(dialog);
         std::printf("BENCH %s %.1f ms\n", qPrintable(name), timing.wallMs);
         std::printf("BENCH %s_cpu %.1f ms\n", qPrintable(name), timing.cpuMs);
+        // The first listing, every product unfiltered, until the dialog is up.
+        QString openName = name;
+        openName.replace(QLatin1String("_search_"), QLatin1String("_open_"));
+        std::printf("BENCH %s %.1f ms\n", qPrintable(openName), timing.openWallMs);
         std::fprintf(stderr, "bench_lookup: %d of %d products found\n", timing.rows,
                      ProductCount);
         std::fflush(stdout);
