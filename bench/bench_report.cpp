@@ -318,7 +318,7 @@ int main(int argc, char **argv)
 
     MemoryPipeline pipeline;
     // Ten production tables of ten lines per product. Tables are kept together, so a page holds
-    // two tables under a product heading or three on a continuation page: some 27 detail lines
+    // two tables under a product heading or three on a continuation page: some 25 detail lines
     // a page on average, and 640 products make a little over 2,000 pages.
     fillRows(pipeline, 640, 10, 10);
     Report report;

@@ -56,6 +56,7 @@ private Q_SLOTS:
     void pagination();
     void keepTogether_data();
     void keepTogether();
+    void headingFollowsFirstInnerGroup();
     void sumsPerScopeWithNulls();
     void differsFromRowAbove_data();
     void differsFromRowAbove();
@@ -158,6 +159,10 @@ void tst_ReportLayout::keepTogether_data()
     QTest::newRow("without keep-together") << 20 << 5 << false << 1 << 247.0 << 1 << 2;
     QTest::newRow("taller than a page flows") << 3 << 30 << true << 1 << 77.0 << 1 << 2;
     QTest::newRow("exactly one page") << 20 << 23 << true << 2 << 27.0 << 2 << 2;
+    // A heading never stays alone at the bottom of a page, kept together or not.
+    QTest::newRow("heading not left alone") << 22 << 30 << true << 2 << 27.0 << 2 << 3;
+    QTest::newRow("heading not left alone, flowing") << 22 << 30 << false << 2 << 27.0 << 2
+                                                     << 3;
 }
 
 void tst_ReportLayout::keepTogether()
@@ -199,6 +204,46 @@ void tst_ReportLayout::keepTogether()
     QCOMPARE(header.first().rect.top(), headerTop);
     QCOMPARE(fixture::pageOf(*document, rowText(firstRows + 1)), firstRowPage);
     QCOMPARE(fixture::pageOf(*document, rowText(firstRows + secondRows)), pages);
+}
+
+void tst_ReportLayout::headingFollowsFirstInnerGroup()
+{
+    // A: one inner group of 20 lines, ending at 247 mm. B: six inner groups of 5 lines, too tall
+    // for a page, so B flows; but its heading goes with its first inner group, kept together,
+    // which does not fit below 247 mm.
+    MemoryPipeline pipeline;
+    QList<QVariantList> rows;
+    for (int i = 0; i < 20; ++i)
+        rows.append({QStringLiteral("A"), 1, 1.0, QString()});
+    for (int inner = 0; inner < 6; ++inner) {
+        for (int i = 0; i < 5; ++i)
+            rows.append({QStringLiteral("B"), 10 + inner, 1.0, QString()});
+    }
+    fillRows(pipeline, rows);
+    Report report;
+    fixture::setUpPage(report);
+    fixture::addDetail(report);
+    Group *outer = report.addGroup(QStringLiteral("KEY"));
+    outer->header()->setHeight(10);
+    auto *key = outer->header()->add<DataText>(QStringLiteral("txtKey"));
+    key->setGeometry(0, 0, 40, 4);
+    key->setField(QStringLiteral("KEY"));
+    Group *inner = report.addGroup(QStringLiteral("INNER"));
+    inner->setKeepTogether(true);
+    inner->footer()->setHeight(10);
+    report.setPipeline(&pipeline);
+
+    const auto document = report.generate();
+    QCOMPARE(fixture::pageOf(*document, rowText(20)), 1);
+    QCOMPARE(fixture::pageOf(*document, QStringLiteral("B")), 2);
+    QCOMPARE(fixture::itemsWithText(document->pages.at(1), QStringLiteral("B")).first()
+                 .rect.top(),
+             fixture::bodyTop);
+    QCOMPARE(fixture::pageOf(*document, rowText(21)), 2);
+    // Page 2 holds the heading and four inner groups of 60 mm; the last two go to page 3.
+    QCOMPARE(fixture::pageOf(*document, rowText(40)), 2);
+    QCOMPARE(fixture::pageOf(*document, rowText(41)), 3);
+    QCOMPARE(document->pageCount(), 3);
 }
 
 void tst_ReportLayout::sumsPerScopeWithNulls()

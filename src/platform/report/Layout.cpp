@@ -135,12 +135,15 @@ private:
     std::vector<PreparedBand> m_groupHeaders;
     std::vector<PreparedBand> m_groupFooters;
     std::vector<int> m_groupFields;
-    bool m_keepTogetherAny = false;
     std::vector<bool> m_keepTogether;
     // Per level, per row: the end (exclusive) of the group starting at that row, or -1 when no
     // group of that level starts there; and the height of that group.
     std::vector<std::vector<int>> m_groupEnd;
     std::vector<std::vector<double>> m_groupHeight;
+    // The height a group needs before its first detail line can print: its header and the lead
+    // of its first inner group (all of it when that one is kept together and fits a page).
+    std::vector<std::vector<double>> m_groupLead;
+    double m_bodyHeight = 0;
 
     std::vector<int> m_sumFields;                 // fields with a running sum
     std::vector<Sum> m_running;                   // over the rows printed so far
@@ -277,7 +280,8 @@ void Filler::computeGroups()
 {
     const int levels = int(m_groupFields.size());
     m_groupEnd.assign(levels, std::vector<int>(m_rowCount, -1));
-    m_groupHeight.assign(levels, std::vector<double>());
+    m_groupHeight.assign(levels, std::vector<double>(m_rowCount, 0));
+    m_groupLead.assign(levels, std::vector<double>(m_rowCount, 0));
     // Where each level breaks: at the first row, where an outer level breaks, or where the
     // group's field changes.
     std::vector<char> breaks(m_rowCount, 0);
@@ -298,21 +302,26 @@ void Filler::computeGroups()
         if (m_rowCount > 0)
             m_groupEnd[level][start] = m_rowCount;
     }
-    if (!m_keepTogetherAny)
-        return;
     // Heights from the innermost level out: header, contents, footer.
     for (int level = levels - 1; level >= 0; --level) {
         std::vector<double> &heights = m_groupHeight[level];
-        heights.assign(m_rowCount, 0);
-        const double frame = m_groupHeaders.at(level).height + m_groupFooters.at(level).height;
+        const double header = m_groupHeaders.at(level).height;
+        const double frame = header + m_groupFooters.at(level).height;
         for (int start = 0; start < m_rowCount; start = m_groupEnd[level][start]) {
             const int end = m_groupEnd[level][start];
             double height = frame;
             if (level == levels - 1) {
                 height += (end - start) * m_detail.height;
+                m_groupLead[level][start] = header + m_detail.height;
             } else {
                 for (int inner = start; inner < end; inner = m_groupEnd[level + 1][inner])
                     height += m_groupHeight[level + 1][inner];
+                const double innerHeight = m_groupHeight[level + 1][start];
+                const bool innerWhole = m_keepTogether[level + 1]
+                                        && innerHeight <= m_bodyHeight + epsilon;
+                m_groupLead[level][start] = header
+                                            + (innerWhole ? innerHeight
+                                                          : m_groupLead[level + 1][start]);
             }
             heights[start] = height;
         }
@@ -458,7 +467,6 @@ std::shared_ptr<Document> Filler::run()
         m_groupHeaders.push_back(prepareBand(group->header()));
         m_groupFooters.push_back(prepareBand(group->footer()));
         m_keepTogether.push_back(group->keepTogether());
-        m_keepTogetherAny = m_keepTogetherAny || group->keepTogether();
     }
     m_detail = prepareBand(m_report.detail());
     m_summary = prepareBand(m_report.summary());
@@ -468,8 +476,8 @@ std::shared_ptr<Document> Filler::run()
     m_bodyTop = setup.margins.top() + m_header.height;
     m_footerTop = paperHeight - setup.margins.bottom() - m_footer.height;
     m_bodyBottom = m_footerTop;
-    const double bodyHeight = m_bodyBottom - m_bodyTop;
-    if (bodyHeight <= 0) {
+    m_bodyHeight = m_bodyBottom - m_bodyTop;
+    if (m_bodyHeight <= 0) {
         throw ReportError(QCoreApplication::translate(
             "report::Layout", "Os cabeçalhos e rodapés não deixam espaço na página."));
     }
@@ -486,13 +494,17 @@ std::shared_ptr<Document> Filler::run()
             if (m_groupEnd[level][row] < 0)
                 continue;
             groupStart[level] = row;
-            if (m_keepTogether[level]) {
-                const double height = m_groupHeight[level][row];
-                if (m_bodyUsed && m_y + height > m_bodyBottom + epsilon
-                    && height <= bodyHeight + epsilon) {
-                    finishPage();
-                    startPage();
-                }
+            // A group kept together that fits a page starts on a new one when the rest of this
+            // page is too short; any group starts on a new page rather than leave its heading
+            // alone at the bottom of this one.
+            const double height = m_groupHeight[level][row];
+            const double lead = m_groupLead[level][row];
+            const bool whole = m_keepTogether[level] && height <= m_bodyHeight + epsilon;
+            const double needed = whole ? height : lead;
+            if (m_bodyUsed && m_y + needed > m_bodyBottom + epsilon
+                && needed <= m_bodyHeight + epsilon) {
+                finishPage();
+                startPage();
             }
             placeBand(m_groupHeaders[level], row, row, m_groupEnd[level][row]);
         }
