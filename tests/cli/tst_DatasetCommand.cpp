@@ -1,0 +1,221 @@
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+
+#include <memory>
+
+#include "session/PlantDatabase.h"
+#include "support/TestDatabases.h"
+
+using testsupport::Backend;
+
+namespace {
+
+const QString plantConnection = QStringLiteral("tst-dataset-command");
+
+struct Result
+{
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+Result runCommand(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral(PCP050_BIN_DIR "/pcp050"),
+                  QStringList{QStringLiteral("dataset")} + arguments);
+    Result result;
+    if (!process.waitForFinished(120000)) {
+        process.kill();
+        process.waitForFinished();
+        return result;
+    }
+    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    result.out = process.readAllStandardOutput();
+    result.err = process.readAllStandardError();
+    return result;
+}
+
+// A line with stages making ham (code 20) from shoulder (code 10) in one order of one table.
+void fillPlant(QSqlDatabase &database)
+{
+    const QStringList statements = {
+        QStringLiteral("INSERT INTO velto.empresas_permitidas (codigo_empresa) VALUES (1)"),
+        QStringLiteral("INSERT INTO velto_pcp.linha_producao (id_linha_producao, descricao, "
+                       "codigo_empresa, tipo_processo, possui_etapas_producao) "
+                       "VALUES (1, 'Presuntaria, linha \"A\"', 1, 'I', 1)"),
+        QStringLiteral("INSERT INTO velto_pcp.processo (id_processo, descricao) "
+                       "VALUES (1, 'Cozimento')"),
+        QStringLiteral("INSERT INTO velto_ven.produto (sequencial_produto, codigo_produto, "
+                       "descricao, codigo_unidade_medida, codigo_material) "
+                       "VALUES (100, 10, 'Paleta', 'KG', 1), (200, 20, 'Presunto', 'KG', 1)"),
+        QStringLiteral("INSERT INTO velto_pcp.tabela_pcp (id_tabela_pcp, codigo_empresa, "
+                       "id_linha_producao, data_programacao, data_encerramento) "
+                       "VALUES (10, 1, 1, '2024-03-05 07:00:00', NULL)"),
+        QStringLiteral("INSERT INTO velto_pcp.item_tabela_pcp (id_item_tabela_pcp, "
+                       "id_tabela_pcp, sequencial_produto, id_processo, quantidade_produzir) "
+                       "VALUES (1000, 10, 200, 1, 90)"),
+        QStringLiteral("INSERT INTO velto_pcp.ordem_producao (id_ordem_producao, id_tabela_pcp, "
+                       "id_processo, quantidade, codigo_unidade_medida) "
+                       "VALUES (500, 10, 1, 100, 'KG')"),
+        QStringLiteral("INSERT INTO velto_pec.pesagem_desossa (id_ordem_producao, "
+                       "sequencial_produto, peso, id_turno_producao) VALUES (500, 100, 96.5, 1)"),
+        QStringLiteral("INSERT INTO velto_pcp.lote_entrada (id_item_tabela_pcp, "
+                       "sequencial_produto, peso, id_linha_producao, id_turno_producao) "
+                       "VALUES (1000, 200, 81.25, 1, 1)"),
+    };
+    QSqlQuery query(database);
+    for (const QString &statement : statements)
+        QVERIFY2(query.exec(statement), qPrintable(query.lastError().text()));
+}
+
+} // namespace
+
+// `pcp050 dataset` as a script sees it: standard output, standard error and exit status.
+class tst_DatasetCommand : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void badArguments_data();
+    void badArguments();
+    void missingDatabase();
+    void csvOutput_data();
+    void csvOutput();
+};
+
+void tst_DatasetCommand::badArguments_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+
+    const QStringList period = {QStringLiteral("--from"), QStringLiteral("01/03/2024"),
+                                QStringLiteral("--to"), QStringLiteral("31/03/2024")};
+    const QStringList base = QStringList{QStringLiteral("--db"), QStringLiteral("/nowhere"),
+                                         QStringLiteral("--company"), QStringLiteral("1")}
+                             + period;
+    QTest::newRow("no mode") << base << QStringLiteral("--mode is required");
+    QTest::newRow("unknown mode")
+        << base + QStringList{QStringLiteral("--mode"), QStringLiteral("both")}
+        << QStringLiteral("--mode must be single or grouped");
+    QTest::newRow("single without process")
+        << base + QStringList{QStringLiteral("--mode"), QStringLiteral("single")}
+        << QStringLiteral("--process is required");
+    QTest::newRow("grouped without group")
+        << base + QStringList{QStringLiteral("--mode"), QStringLiteral("grouped")}
+        << QStringLiteral("--group is required");
+    QTest::newRow("bad date")
+        << QStringList{QStringLiteral("--db"), QStringLiteral("/nowhere"),
+                       QStringLiteral("--company"), QStringLiteral("1"),
+                       QStringLiteral("--mode"), QStringLiteral("single"),
+                       QStringLiteral("--process"), QStringLiteral("1"),
+                       QStringLiteral("--from"), QStringLiteral("2024-03-01"),
+                       QStringLiteral("--to"), QStringLiteral("31/03/2024")}
+        << QStringLiteral("--from must be a date as dd/mm/yyyy");
+    QTest::newRow("bad period")
+        << base + QStringList{QStringLiteral("--mode"), QStringLiteral("single"),
+                              QStringLiteral("--process"), QStringLiteral("1"),
+                              QStringLiteral("--period"), QStringLiteral("weekly")}
+        << QStringLiteral("--period must be programming or closing");
+    QTest::newRow("bad number")
+        << base + QStringList{QStringLiteral("--mode"), QStringLiteral("single"),
+                              QStringLiteral("--process"), QStringLiteral("1"),
+                              QStringLiteral("--line"), QStringLiteral("one")}
+        << QStringLiteral("--line must be a whole number");
+    QTest::newRow("left over")
+        << base + QStringList{QStringLiteral("--mode"), QStringLiteral("single"),
+                              QStringLiteral("--process"), QStringLiteral("1"),
+                              QStringLiteral("--colour")}
+        << QStringLiteral("unexpected argument \"--colour\"");
+}
+
+void tst_DatasetCommand::badArguments()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+
+    const Result result = runCommand(arguments);
+    QCOMPARE(result.exitCode, 2);
+    QVERIFY(result.out.isEmpty());
+    QVERIFY2(QString::fromUtf8(result.err).contains(message), result.err.constData());
+}
+
+void tst_DatasetCommand::missingDatabase()
+{
+    const Result result = runCommand(
+        {QStringLiteral("--db"), QStringLiteral("/nowhere/plant"), QStringLiteral("--mode"),
+         QStringLiteral("single"), QStringLiteral("--company"), QStringLiteral("1"),
+         QStringLiteral("--process"), QStringLiteral("1"), QStringLiteral("--from"),
+         QStringLiteral("01/03/2024"), QStringLiteral("--to"), QStringLiteral("31/03/2024")});
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY(result.out.isEmpty());
+    QVERIFY(!result.err.isEmpty());
+}
+
+void tst_DatasetCommand::csvOutput_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("expected");
+
+    const QStringList period = {QStringLiteral("--company"), QStringLiteral("1"),
+                                QStringLiteral("--from"), QStringLiteral("01/03/2024"),
+                                QStringLiteral("--to"), QStringLiteral("31/03/2024")};
+    for (Backend backend : {Backend::Sqlite, Backend::Postgres}) {
+        const QString suffix = QLatin1Char(':') + testsupport::backendName(backend);
+        QTest::newRow(qPrintable(QStringLiteral("single per order") + suffix))
+            << backend
+            << period + QStringList{QStringLiteral("--mode"), QStringLiteral("single"),
+                                    QStringLiteral("--process"), QStringLiteral("1"),
+                                    QStringLiteral("--shift"), QStringLiteral("1"),
+                                    QStringLiteral("--per-order")}
+            << QByteArray(
+                   "TIPO,P_PRODUTO_QUEBRA,ID_TABELA_PCP,CODIGO_PRODUTO_FILTRO,"
+                   "DESCRICAO_PRODUTO_FILTRO,CODIGO_PRODUTO,DESCRICAO_PRODUTO,PESO_PROGRAMADO_E,"
+                   "PESO_CONSUMIDO_E,PESO_PROGRAMADA_S,PESO_PRODUZIDO_S,PESO_DESVIO_E,"
+                   "PESO_DESVIO_S,PERCENTUAL_RENDIMENTO_OP,PERCENTUAL_RENDIMENTO_PRODUTO,"
+                   "PERCENTUAL_RENDIMENTO_GERAL\r\n"
+                   "E,20 - Presunto,10,20,Presunto,10,Paleta,100,96.5,,,3.5,,84.2,84.2,84.2\r\n"
+                   "S,20 - Presunto,10,20,Presunto,20,Presunto,,,90,81.25,,8.75,84.2,84.2,84.2"
+                   "\r\n");
+        QTest::newRow(qPrintable(QStringLiteral("closing date finds nothing") + suffix))
+            << backend
+            << period + QStringList{QStringLiteral("--mode"), QStringLiteral("single"),
+                                    QStringLiteral("--process"), QStringLiteral("1"),
+                                    QStringLiteral("--period"), QStringLiteral("closing")}
+            << QByteArray(
+                   "TIPO,P_PRODUTO_QUEBRA,ID_TABELA_PCP,CODIGO_PRODUTO_FILTRO,"
+                   "DESCRICAO_PRODUTO_FILTRO,CODIGO_PRODUTO,DESCRICAO_PRODUTO,PESO_PROGRAMADO_E,"
+                   "PESO_CONSUMIDO_E,PESO_PROGRAMADA_S,PESO_PRODUZIDO_S,PESO_DESVIO_E,"
+                   "PESO_DESVIO_S,PERCENTUAL_RENDIMENTO_OP,PERCENTUAL_RENDIMENTO_PRODUTO,"
+                   "PERCENTUAL_RENDIMENTO_GERAL\r\n");
+    }
+}
+
+void tst_DatasetCommand::csvOutput()
+{
+    QFETCH(Backend, backend);
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, expected);
+
+    testsupport::FreshDatabase fresh(backend);
+    {
+        QSqlDatabase database = plant::initialize(fresh.location(), plantConnection);
+        fillPlant(database);
+        database.close();
+    }
+    QSqlDatabase::removeDatabase(plantConnection);
+    if (QTest::currentTestFailed())
+        return;
+
+    const Result result = runCommand(QStringList{QStringLiteral("--db"), fresh.locationText()}
+                                     + arguments);
+    QVERIFY2(result.exitCode == 0, result.err.constData());
+    QCOMPARE(result.out, expected);
+}
+
+QTEST_GUILESS_MAIN(tst_DatasetCommand)
+#include "tst_DatasetCommand.moc"
