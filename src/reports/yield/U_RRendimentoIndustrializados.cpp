@@ -16,11 +16,15 @@
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/Query.h"
+#include "platform/report/Report.h"
 #include "platform/ui/DateEdit.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/EventGuard.h"
 #include "platform/ui/RadioGroup.h"
 #include "platform/ui/SilentAbort.h"
+#include "reports/framework/QueryPipeline.h"
+#include "reports/yield/RelatorioAgrupadoLayout.h"
+#include "reports/yield/RelatorioUnicoLayout.h"
 #include "session/U_VELTO.h"
 
 TF_RRendimentoIndustrializados *F_RRendimentoIndustrializados = nullptr;
@@ -115,6 +119,7 @@ TF_RRendimentoIndustrializados::TF_RRendimentoIndustrializados(QWidget *parent)
     // completed when it is first opened on a connection.
 
     buildControls();
+    buildReports();
     connectHandlers();
     // Both buttons run B_VisualizaClick; it tells a print run by its sender.
     setImprimeHandler([this](QObject *sender) { B_VisualizaClick(sender); });
@@ -455,8 +460,100 @@ yield::YieldFilter TF_RRendimentoIndustrializados::filtro() const
     return filter;
 }
 
+void TF_RRendimentoIndustrializados::buildReports()
+{
+    Q_RelatorioUnico = listQuery(this, QStringLiteral("Q_RelatorioUnico"));
+    Q_RelatorioUnico->loadSql(yield::relatorioUnicoSqlPath());
+    Q_RelatorioAgrupado = listQuery(this, QStringLiteral("Q_RelatorioAgrupado"));
+    Q_RelatorioAgrupado->loadSql(yield::relatorioAgrupadoSqlPath());
+    ppDBPipelineRelatorio = std::make_unique<QueryPipeline>(Q_RelatorioUnico);
+    ppPipelineRelatorioAgrupado = std::make_unique<QueryPipeline>(Q_RelatorioAgrupado);
+
+    ppRelatorioUnico = new report::Report(this);
+    yield::buildRelatorioUnico(*ppRelatorioUnico);
+    ppRelatorioUnico->setPipeline(ppDBPipelineRelatorio.get());
+    ppRelatorioAgrupado = new report::Report(this);
+    yield::buildRelatorioAgrupado(*ppRelatorioAgrupado);
+    ppRelatorioAgrupado->setPipeline(ppPipelineRelatorioAgrupado.get());
+    // The engine calls these inside the run (or the preview's print), whose guard reports
+    // their failures.
+    connect(ppRelatorioUnico, &report::Report::beforePrint, this,
+            [this] { ppRelatorioUnicoBeforePrint(); });
+    connect(ppRelatorioAgrupado, &report::Report::beforePrint, this,
+            [this] { ppRelatorioAgrupadoBeforePrint(); });
+}
+
+yield::YieldReportHeader
+TF_RRendimentoIndustrializados::cabecalho(const db::Query *processList) const
+{
+    yield::YieldReportHeader header;
+    header.company = Q_Empresa->fieldByName(QStringLiteral("RAZAO_SOCIAL")).asString();
+    header.line = Q_Linha->fieldByName(QStringLiteral("DESCRICAO")).asString();
+    header.shift = txtTurnoProducao->text();
+    header.firstDay = edtInicial->displayedText();
+    header.lastDay = edtFinal->displayedText();
+    header.periodType = rgTipoPeriodo->itemIndex();
+    header.product = edtProduto->value();
+    header.productCode = edtProduto->text();
+    header.productName = txtProduto->text();
+    header.process = processList->fieldByName(QStringLiteral("DESCRICAO")).asString();
+    header.printOption = rdgOpcoesImpressao->itemIndex();
+    header.user = UsuarioBanco();
+    return header;
+}
+
+void TF_RRendimentoIndustrializados::ppRelatorioUnicoBeforePrint()
+{
+    yield::applyRelatorioUnicoHeader(*ppRelatorioUnico, cabecalho(Q_ProcessoUnico),
+                                     LogoUnicoCarregado);
+}
+
+void TF_RRendimentoIndustrializados::ppRelatorioAgrupadoBeforePrint()
+{
+    yield::applyRelatorioAgrupadoHeader(*ppRelatorioAgrupado, cabecalho(Q_ProcessoAgrupado),
+                                        LogoAgrupadoCarregado);
+}
+
 void TF_RRendimentoIndustrializados::B_VisualizaClick(QObject *sender)
 {
     TF_Print_Form5::B_VisualizaClick(sender);
     verificaFiltro();
+    const yield::YieldFilter filter = filtro();
+    if (modo() == yield::YieldMode::Grouped) {
+        Q_RelatorioAgrupado->close();
+        yield::bindRelatorioAgrupado(*Q_RelatorioAgrupado, filter);
+        Q_RelatorioAgrupado->open();
+        imprimeRelatorio(sender, Q_RelatorioAgrupado, ppRelatorioAgrupado);
+    } else {
+        Q_RelatorioUnico->close();
+        yield::bindRelatorioUnico(*Q_RelatorioUnico, filter);
+        Q_RelatorioUnico->open();
+        imprimeRelatorio(sender, Q_RelatorioUnico, ppRelatorioUnico);
+    }
+}
+
+void TF_RRendimentoIndustrializados::imprimeRelatorio(QObject *sender, db::Query *dataSet,
+                                                      report::Report *relatorio)
+{
+    if (!dataSet->isOpen() || dataSet->isEmpty()) {
+        ui::Dialogs::error(QStringLiteral("Atenção! Não há dados para os parametros informados. "));
+        return;
+    }
+    if (sender == B_Imprime) {
+        relatorio->setAllowPrintToFile(true);
+        relatorio->setDeviceType(report::printerDeviceName);
+        const report::PrintResult result = relatorio->print();
+        // With no printer installed the pages went to the spool folder: say where.
+        if (!result.message.isEmpty())
+            ui::Dialogs::information(result.message);
+        return;
+    }
+    relatorio->setDeviceType(report::screenDeviceName);
+    try {
+        Preview(sender, *relatorio);
+    } catch (...) {
+        dataSet->close();
+        throw;
+    }
+    dataSet->close();
 }

@@ -2,16 +2,23 @@
 
 #include <QVariant>
 
+#include <memory>
+
 #include "reports/framework/C_Print_Form5.h"
 #include "reports/yield/YieldDataSets.h"
+#include "reports/yield/YieldReportHeader.h"
 
 class QLabel;
 class QToolButton;
 class ListPicker;
+class QueryPipeline;
 class TNumEdit;
 
 namespace db {
 class Query;
+}
+namespace report {
+class Report;
 }
 namespace ui {
 class DateEdit;
@@ -43,18 +50,29 @@ public:
     void btnTurnoProducaoClick();
     void nedtTurnoProducaoKeyDown(int key);
     void nedtTurnoProducaoExit();
+    void ppRelatorioUnicoBeforePrint();
+    void ppRelatorioAgrupadoBeforePrint();
 
     // The checks before a run, in their order; a failing one warns and ends the action quietly.
     void verificaFiltro();
     // The filter as the run binds it.
     yield::YieldFilter filtro() const;
     yield::YieldMode modo() const;
+    // The header texts of the reports as the screen shows them now; the process text is the
+    // current row of `processList`.
+    yield::YieldReportHeader cabecalho(const db::Query *processList) const;
 
     // List queries.
     db::Query *Q_Empresa = nullptr;
     db::Query *Q_Linha = nullptr;
     db::Query *Q_ProcessoUnico = nullptr;
     db::Query *Q_ProcessoAgrupado = nullptr;
+
+    // The reports and the data sets they read.
+    db::Query *Q_RelatorioUnico = nullptr;
+    db::Query *Q_RelatorioAgrupado = nullptr;
+    report::Report *ppRelatorioUnico = nullptr;
+    report::Report *ppRelatorioAgrupado = nullptr;
 
     // Fields, in tab order.
     ListPicker *cmbEmpresa = nullptr;
@@ -75,6 +93,9 @@ public:
 
 private:
     void buildControls();
+    void buildReports();
+    // Steps of a run shared by both modes, once the data set is bound.
+    void imprimeRelatorio(QObject *sender, db::Query *dataSet, report::Report *relatorio);
     void connectHandlers();
     void openProcessList();
     void setProductEditable(bool editable);
@@ -83,6 +104,12 @@ private:
                    const QString &keyColumn, const QString &condition, const QString &warning);
     void pickCode(TNumEdit *field, const QString &sqlPath, void (TF_RRendimentoIndustrializados::*
                                                                    check)());
+
+    std::unique_ptr<QueryPipeline> ppDBPipelineRelatorio;
+    std::unique_ptr<QueryPipeline> ppPipelineRelatorioAgrupado;
+    // Each report's logo is fetched at its first print and kept for the life of the window.
+    bool LogoUnicoCarregado = false;
+    bool LogoAgrupadoCarregado = false;
 };
 
 // The screen the last Ex_F_RRendimentoIndustrializados call created; null once it is freed.

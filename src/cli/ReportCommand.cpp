@@ -1,0 +1,120 @@
+#include <QObject>
+#include <QTextStream>
+
+#include <cstdio>
+
+#include "cli/Command.h"
+#include "cli/YieldArguments.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Dialect.h"
+#include "platform/db/Query.h"
+#include "platform/report/Document.h"
+#include "platform/report/Report.h"
+#include "reports/framework/QueryPipeline.h"
+#include "reports/yield/RelatorioAgrupadoLayout.h"
+#include "reports/yield/RelatorioUnicoLayout.h"
+#include "reports/yield/YieldHeaderLookup.h"
+
+namespace cli {
+namespace {
+
+const QString dataBaseAlias = QStringLiteral("Data_Base");
+const QString connectionName = QStringLiteral("pcp050-report");
+
+// The command stands where the suite's host stands: the session's company is the one the filter
+// names, so the logo printed is that company's.
+void setSessionCompany(double company)
+{
+    db::Query call(dataBaseAlias);
+    call.setSql(db::Connection::byName(dataBaseAlias).dialect().procedureCall(
+        QStringLiteral("VELTO.PKG_VELTO.SET_EMPRESA"), {QStringLiteral(":EMPRESA")}));
+    call.paramByName(QStringLiteral("EMPRESA")).setAsFloat(company);
+    call.execSql();
+}
+
+int writeReport(const QString &pdf, yield::YieldMode mode, const yield::YieldFilter &filter)
+{
+    QTextStream err(stderr);
+    setSessionCompany(filter.company);
+    yield::YieldReportHeader header;
+    try {
+        header = yield::headerFor(filter, mode);
+    } catch (const yield::UnknownFilterValue &e) {
+        throw UsageError(QString::fromStdString(e.what()));
+    }
+
+    db::Query query(dataBaseAlias);
+    yield::prepareDataSet(query, mode, filter);
+    err << "pcp050 report: reading the data set\n";
+    err.flush();
+    query.open();
+    if (!query.isOpen() || query.isEmpty()) {
+        err << "pcp050 report: Atenção! Não há dados para os parametros informados.\n";
+        return 1;
+    }
+    err << "pcp050 report: " << query.recordCount() << " rows\n";
+    err.flush();
+
+    QueryPipeline pipeline(&query);
+    report::Report report;
+    bool logoLoaded = false;
+    if (mode == yield::YieldMode::Single) {
+        yield::buildRelatorioUnico(report);
+        QObject::connect(&report, &report::Report::beforePrint, &report, [&] {
+            yield::applyRelatorioUnicoHeader(report, header, logoLoaded);
+        });
+    } else {
+        yield::buildRelatorioAgrupado(report);
+        QObject::connect(&report, &report::Report::beforePrint, &report, [&] {
+            yield::applyRelatorioAgrupadoHeader(report, header, logoLoaded);
+        });
+    }
+    report.setPipeline(&pipeline);
+    report.setDeviceType(report::pdfFileDeviceName);
+    report.setOutputFileName(pdf);
+    const auto document = report.generate([&err](int pages) {
+        if (pages % 50 == 0) {
+            err << "pcp050 report: " << pages << " pages\n";
+            err.flush();
+        }
+    });
+    const report::PrintResult result = report.printDocument(*document);
+    err << "pcp050 report: " << result.pageCount << " pages written\n";
+    err.flush();
+    QTextStream out(stdout);
+    out << result.filePath << "\n";
+    return 0;
+}
+
+int runReport(const QStringList &argumentList)
+{
+    Arguments arguments(argumentList);
+    const QString location = takeDatabase(arguments);
+    const QString pdf = arguments.take(QStringLiteral("--pdf"));
+    if (pdf.isEmpty())
+        throw UsageError(QStringLiteral("--pdf is required"));
+    const yield::YieldMode mode = takeYieldMode(arguments, true);
+    const yield::YieldFilter filter = takeYieldFilter(arguments, mode);
+    arguments.expectEnd();
+
+    db::Connection &connection = openDataBase(location, connectionName);
+    int status = 0;
+    try {
+        status = writeReport(pdf, mode, filter);
+    } catch (...) {
+        connection.close();
+        throw;
+    }
+    connection.close();
+    return status;
+}
+
+const CommandRegistration registration({
+    QStringLiteral("report"),
+    QStringLiteral("report --db DIR|URI [--mode single|grouped] ")
+        + QLatin1String(YieldFilterUsage) + QStringLiteral("\n      --pdf FILE"),
+    runReport,
+});
+
+} // namespace
+} // namespace cli
