@@ -1,5 +1,6 @@
 #include "lookup/ListPicker.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 
 #include "platform/db/Query.h"
@@ -87,9 +88,12 @@ void ListPicker::setKey(const QVariant &key)
 void ListPicker::setReadOnly(bool readOnly)
 {
     m_readOnly = readOnly;
+    // The colours come from the application's palette, not from our own: after a read-only
+    // spell our palette holds the button face in both roles.
+    const QPalette standard = QApplication::palette(this);
     QPalette colours = palette();
-    const QColor background = readOnly ? colours.color(QPalette::Button)
-                                       : colours.color(QPalette::Base);
+    const QColor background = readOnly ? standard.color(QPalette::Button)
+                                       : standard.color(QPalette::Base);
     colours.setColor(QPalette::Base, background);
     colours.setColor(QPalette::Window, background);
     setPalette(colours);
