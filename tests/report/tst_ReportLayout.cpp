@@ -66,6 +66,7 @@ private Q_SLOTS:
     void beforePrintChangesElements();
     void hiddenBandTakesNoRoom();
     void printDateTime();
+    void textCutAtBoxWidth_data();
     void textCutAtBoxWidth();
     void shapesAndImages();
     void progressCountsPages();
@@ -481,8 +482,17 @@ void tst_ReportLayout::printDateTime()
         QCOMPARE(fixture::itemsWithText(page, QStringLiteral("04/03/2026 05:06")).size(), 1);
 }
 
+void tst_ReportLayout::textCutAtBoxWidth_data()
+{
+    // Cut where the box clips the text: a right-aligned text loses its start.
+    QTest::addColumn<int>("alignment");
+    QTest::newRow("left") << int(Qt::AlignLeft);
+    QTest::newRow("right") << int(Qt::AlignRight);
+}
+
 void tst_ReportLayout::textCutAtBoxWidth()
 {
+    QFETCH(int, alignment);
     MemoryPipeline pipeline;
     fillRows(pipeline, {{1, 1, 1.0, QString()}});
     Report report;
@@ -491,6 +501,7 @@ void tst_ReportLayout::textCutAtBoxWidth()
     auto *label = report.header()->add<Label>(QStringLiteral("lblLong"));
     label->setGeometry(0, 8, 20, 4);
     label->setText(longText);
+    label->setAlignment(Qt::Alignment(alignment));
     report.setPipeline(&pipeline);
 
     const auto document = report.generate();
@@ -501,10 +512,13 @@ void tst_ReportLayout::textCutAtBoxWidth()
     }
     QVERIFY(!printed.isEmpty());
     QVERIFY(printed.size() < longText.size());
-    QVERIFY(longText.startsWith(printed));
+    const bool right = alignment == Qt::AlignRight;
+    QVERIFY(right ? longText.endsWith(printed) : longText.startsWith(printed));
     const TextMeasure measure(label->font());
     QVERIFY(measure.widthMm(printed) <= 20.0);
-    QVERIFY(measure.widthMm(longText.left(printed.size() + 1)) > 20.0);
+    const QString oneMore = right ? longText.right(printed.size() + 1)
+                                  : longText.left(printed.size() + 1);
+    QVERIFY(measure.widthMm(oneMore) > 20.0);
 }
 
 void tst_ReportLayout::shapesAndImages()

@@ -85,6 +85,11 @@ struct PreparedBand
     std::vector<Prepared> elements;
 };
 
+QString fitText(const Prepared &p, const QString &text)
+{
+    return p.measure->fit(text, p.box.width(), p.alignment & Qt::AlignRight);
+}
+
 class Filler
 {
 public:
@@ -216,7 +221,7 @@ PreparedBand Filler::prepareBand(const Band *band)
         }
         switch (p.kind) {
         case Element::Kind::Label:
-            p.text = p.measure->fit(static_cast<const Label *>(element)->text(), p.box.width());
+            p.text = fitText(p, static_cast<const Label *>(element)->text());
             if (p.text.isEmpty())
                 continue;
             break;
@@ -245,8 +250,7 @@ PreparedBand Filler::prepareBand(const Band *band)
                 const QDateTime moment = m_report.printDateTime().isValid()
                                              ? m_report.printDateTime()
                                              : QDateTime::currentDateTime();
-                p.text = p.measure->fit(moment.toString(system->dateTimeFormat()),
-                                        p.box.width());
+                p.text = fitText(p, moment.toString(system->dateTimeFormat()));
             }
             break;
         }
@@ -403,7 +407,7 @@ void Filler::emitBand(const PreparedBand &band, double top, int row, int scopeSt
                 && sameValue(value, m_pipeline.value(row - 1, p.field))) {
                 continue;
             }
-            item.text = p.measure->fit(p.displayFormat.format(value), p.box.width());
+            item.text = fitText(p, p.displayFormat.format(value));
             break;
         }
         case Element::Kind::SumText: {
@@ -412,15 +416,14 @@ void Filler::emitBand(const PreparedBand &band, double top, int row, int scopeSt
                 total = sumOver(p.field, scopeStart, scopeEnd);
             else
                 total = m_running.at(p.sumSlot).value();
-            item.text = p.measure->fit(p.displayFormat.isEmpty()
-                                           ? format::DisplayFormat::displayText(total)
-                                           : p.displayFormat.format(total),
-                                       p.box.width());
+            item.text = fitText(p, p.displayFormat.isEmpty()
+                                       ? format::DisplayFormat::displayText(total)
+                                       : p.displayFormat.format(total));
             break;
         }
         case Element::Kind::SystemText:
             item.text = p.variable == SystemText::Variable::PageNumber
-                            ? p.measure->fit(QString::number(m_page.number), p.box.width())
+                            ? fitText(p, QString::number(m_page.number))
                             : p.text;
             break;
         case Element::Kind::Line:

@@ -39,7 +39,7 @@ double TextMeasure::widthMm(const QString &text) const
     return m_metrics->horizontalAdvance(text) * mmPerDot;
 }
 
-QString TextMeasure::fit(const QString &text, double widthMm) const
+QString TextMeasure::fit(const QString &text, double widthMm, bool alignedRight) const
 {
     double estimate = 0;
     for (const QChar c : text) {
@@ -55,10 +55,13 @@ QString TextMeasure::fit(const QString &text, double widthMm) const
         return text;
     if (this->widthMm(text) <= widthMm)
         return text;
+    const auto part = [&text, alignedRight](qsizetype length) {
+        return alignedRight ? text.right(length) : text.left(length);
+    };
     qsizetype length = text.size() - 1;
-    while (length > 0 && this->widthMm(text.left(length)) > widthMm)
+    while (length > 0 && this->widthMm(part(length)) > widthMm)
         --length;
-    return text.left(length);
+    return part(length);
 }
 
 void TextMeasure::installFontSubstitutions()

@@ -17,8 +17,9 @@ class TextMeasure
 public:
     explicit TextMeasure(const QFont &font);
 
-    // The longest start of `text` that fits `widthMm`.
-    QString fit(const QString &text, double widthMm) const;
+    // The text as far as it fits `widthMm`, cut where a box of that width would clip it: at the
+    // end, or at the start for right-aligned text.
+    QString fit(const QString &text, double widthMm, bool alignedRight = false) const;
     double widthMm(const QString &text) const;
     double lineHeightMm() const { return m_lineHeightMm; }
 
