@@ -10,15 +10,12 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
-#include <QSqlDatabase>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/db/QueryTableModel.h"
-#include "platform/db/embedded/TextFunctions.h"
 #include "platform/ui/EventGuard.h"
 #include "platform/ui/SilentAbort.h"
 
@@ -248,8 +245,6 @@ QVariant TF_PesquisaGlobal5::Open(const QString &SQL, int ResultField, int Defau
 {
     Query->close();
     CloseAtEnd closeAtEnd(Query);
-    QSqlDatabase database = db::Connection::byName(DatabaseAlias).database();
-    db::embedded::installTextFunctions(database);
     Query->setSql(db::pickListStatement(SQL, OrderField));
     openQuery();
     DBGrid1->resizeColumnsToContents();

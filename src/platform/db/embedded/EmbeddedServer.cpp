@@ -1,4 +1,5 @@
 #include "platform/db/embedded/EmbeddedServer.h"
+#include "platform/db/embedded/TextFunctions.h"
 
 #include <QDateTime>
 #include <QSqlDriver>
@@ -220,6 +221,8 @@ void install(QSqlDatabase &database)
     sqlite3 *handle = handleOf(database);
     if (!handle)
         return;
+    // Text folding and LIKE as on the suite server, on every connection the module uses.
+    installTextFunctions(database);
 
     auto session = std::make_shared<Session>();
     session->handle = handle;
