@@ -3,8 +3,9 @@
 // of nine columns with vertical rules, sums in both group footers and in the summary, and a
 // footer with user, print date-time and page number. About 2,000 pages.
 //
-// Prints: BENCH report_pages, report_detail_lines_per_page, report_layout_pages_per_s, report_pdf_pages_per_s (wall clock, and
-// the same per second of processor time), report_pdf_kb_per_page, report_peak_memory_mb.
+// Prints: BENCH report_pages, report_detail_lines_per_page, report_layout_pages_per_s and
+// report_pdf_pages_per_s (wall clock; the *_per_cpu_s lines per second of processor time),
+// report_pdf_kb_per_page, report_peak_memory_mb.
 
 #include "platform/format/FormatSettings.h"
 #include "platform/report/DataText.h"
