@@ -43,6 +43,7 @@
 #include "reports/yield/YieldDataSets.h"
 #include "session/DemoPlant.h"
 #include "session/PlantDatabase.h"
+#include "support/BenchPlant.h"
 
 extern char **environ;
 
@@ -111,45 +112,6 @@ QVariant scalar(QSqlDatabase &database, const QString &statement)
     return query.value(0);
 }
 
-void fill(QSqlDatabase &database)
-{
-    plant::DemoOptions options;
-    options.scale = Scale;
-    int shown = -10;
-    plant::fillDemoPlant(database, options, [&shown](int percent) {
-        if (percent >= shown + 10) {
-            shown = percent;
-            std::fprintf(stderr, " %d%%", percent);
-        }
-    });
-    say("\n");
-}
-
-// The embedded demo plant, built once into the cache folder.
-QString embeddedPlant()
-{
-    const QString cache = qEnvironmentVariable(
-        "PCP050_BENCH_CACHE", QStringLiteral(PCP050_BIN_DIR "/../bench-cache"));
-    const QString folder = QDir(cache).absoluteFilePath(QStringLiteral("demo-scale%1").arg(Scale));
-    if (QFileInfo::exists(folder + QStringLiteral("/velto.sqlite")))
-        return folder;
-    const QString building = folder + QStringLiteral(".building");
-    QDir(building).removeRecursively();
-    QDir().mkpath(building);
-    say("building the embedded scale-10 demo plant in %s:", building);
-    {
-        QSqlDatabase database = plant::initialize(db::DatabaseLocation::parse(building),
-                                                  PlantConnection);
-        fill(database);
-        database.close();
-    }
-    QSqlDatabase::removeDatabase(PlantConnection);
-    QDir(folder).removeRecursively();
-    if (!QDir().rename(building, folder))
-        throw std::runtime_error("cannot move the demo plant into the cache");
-    return folder;
-}
-
 QString serverPlant(const QString &clusterUri)
 {
     const QString name = QStringLiteral("pcp050_bench_datasets");
@@ -168,7 +130,7 @@ QString serverPlant(const QString &clusterUri)
     say("building the scale-10 demo plant on PostgreSQL:");
     {
         QSqlDatabase database = plant::initialize(location, PlantConnection);
-        fill(database);
+        benchsupport::fillDemoPlant(database, Scale);
         database.close();
     }
     QSqlDatabase::removeDatabase(PlantConnection);
@@ -359,7 +321,7 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);    // the demo plant draws the company logos
     try {
-        benchBackend(QStringLiteral("sqlite"), embeddedPlant());
+        benchBackend(QStringLiteral("sqlite"), benchsupport::cachedEmbeddedDemoPlant(Scale));
         const QString cluster = qEnvironmentVariable("PCP050_TEST_PG_URI");
         if (cluster.isEmpty())
             say("PCP050_TEST_PG_URI is not set: PostgreSQL left out (./run bench sets it)\n");
