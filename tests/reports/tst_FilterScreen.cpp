@@ -38,7 +38,8 @@ const QString plantConnection = QStringLiteral("tst-filter-plant");
 // Companies 1 and 2 with industrial lines, 3 without any, 123 whose code does not fit two
 // digits, 9 not permitted. Line 10 holds the single process 1 and the group 2 of three
 // processes whose sequence order differs from their id and name order (one name has a comma);
-// line 11 holds two single processes and no group; line 12 is not industrial.
+// line 11 holds two single processes and no group; line 12 is not industrial. Line 20 holds
+// three groups, one of them named beyond 100 characters.
 const QStringList plantRows{
     "INSERT INTO velto_fis.empresa (codigo_empresa, razao_social) VALUES "
     "(1, 'Frigorifico Um'), (2, 'Frigorifico Dois'), (3, 'Sem Linhas'), (123, 'Grande'), "
@@ -48,12 +49,15 @@ const QStringList plantRows{
     "tipo_processo, possui_etapas_producao) VALUES (10, 'Linha Dez', 1, 'I', 1), "
     "(11, 'Linha Onze', 1, 'I', 0), (12, 'Linha Abate', 1, 'A', 0), (20, 'Linha Vinte', 2, 'I', 1)",
     "INSERT INTO velto_pcp.processo (id_processo, descricao) VALUES (1, 'Desossa'), "
-    "(2, 'Cozimento'), (3, 'Embalagem'), (4, 'Moagem,Mistura'), (5, 'Defumação')",
+    "(2, 'Cozimento'), (3, 'Embalagem'), (4, 'Moagem,Mistura'), (5, 'Defumação'), "
+    "(6, 'Cozimento lento em estufa com controle de umidade e temperatura'), "
+    "(7, 'Resfriamento rapido em tunel de ar forcado ate quatro graus')",
     "INSERT INTO velto_pcp.linha_producao_processo (id_linha_producao_processo, "
     "id_linha_producao, id_processo, sequencia, agrupar) VALUES "
     "(100, 10, 1, 1, 1), (101, 10, 2, 3, 2), (102, 10, 4, 1, 2), (103, 10, 3, 2, 2), "
     "(110, 11, 1, 1, 5), (111, 11, 3, 1, 6), (120, 12, 5, 1, 3), "
-    "(200, 20, 5, 1, 9), (201, 20, 2, 1, 8), (202, 20, 3, 2, 8)",
+    "(200, 20, 5, 1, 9), (201, 20, 2, 1, 8), (202, 20, 3, 2, 8), (203, 20, 1, 1, 4), "
+    "(204, 20, 4, 2, 4), (205, 20, 6, 1, 10), (206, 20, 7, 2, 10)",
     "INSERT INTO velto_pcp.turno_producao (id_turno_producao, descricao) VALUES "
     "(1, 'Manhã'), (2, 'Tarde')",
     "INSERT INTO velto_mat.material (codigo_material, situacao) VALUES (1, 'A'), (2, 'B')",
@@ -110,6 +114,11 @@ private Q_SLOTS:
     void modeSwitch();
     void notPermittedCompany_data();
     void notPermittedCompany();
+    void sessionCompany_data();
+    void sessionCompany();
+    void groupChoice();
+    void zeroCodeNotLookedUp();
+    void validFilterReachesTheRun();
     void productPickList();
     void pickListCancelled_data();
     void pickListCancelled();
@@ -323,7 +332,9 @@ void tst_FilterScreen::companyCascade_data()
         QTest::newRow(QByteArray("two" + suffix).constData())
             << backend << QStringLiteral(" 02 - Frigorifico Dois")
             << QStringList{"<Todas>", "20 - Linha Vinte"} << QStringList{"5 - Defumação"}
-            << QStringList{"Cozimento / Embalagem"};
+            << QStringList{"Desossa / Moagem / Mistura", "Cozimento / Embalagem",
+                           "Cozimento lento em estufa com controle de umidade e temperatura / "
+                           "Resfriamento rapido em tunel de ar"};
         // A company without industrial lines offers "<Todas>" alone.
         QTest::newRow(QByteArray("no lines" + suffix).constData())
             << backend << QStringLiteral(" 03 - Sem Linhas") << QStringList{"<Todas>"}
@@ -490,6 +501,72 @@ void tst_FilterScreen::notPermittedCompany_data()
 {
     testsupport::addBackendColumn();
     testsupport::addBackendRows();
+}
+
+void tst_FilterScreen::sessionCompany_data()
+{
+    testsupport::addBackendColumn();
+    testsupport::addBackendRows();
+}
+
+// The session's company, when permitted, is chosen on show with its own lines.
+void tst_FilterScreen::sessionCompany()
+{
+    QFETCH(Backend, backend);
+    openScreen(backend, 2);
+    if (QTest::currentTestFailed())
+        return;
+    TF_RRendimentoIndustrializados &f = *m_form;
+    QCOMPARE(f.cmbEmpresa->currentText(), QStringLiteral(" 02 - Frigorifico Dois"));
+    QCOMPARE(f.Q_Empresa->fieldByName(QStringLiteral("CODIGO_EMPRESA")).asInteger(), 2);
+    QCOMPARE(itemTexts(f.cmbLinhaProducao), (QStringList{"<Todas>", "20 - Linha Vinte"}));
+    QCOMPARE(itemTexts(f.cmbProcessoUnico), QStringList{"5 - Defumação"});
+    QCOMPARE(f.filtro().company, 2.0);
+}
+
+// The run reads the group of the list's current row, which follows the user's choice.
+void tst_FilterScreen::groupChoice()
+{
+    openScreen(Backend::Sqlite, 2);
+    if (QTest::currentTestFailed())
+        return;
+    TF_RRendimentoIndustrializados &f = *m_form;
+    QTest::mouseClick(f.rgProcessoFabricacao->item(1), Qt::LeftButton);
+    QCOMPARE(f.cmbProcessoAgrupado->key().toInt(), 204);
+    QCOMPARE(f.filtro().groupKey, QStringLiteral("4"));
+    choose(f.cmbProcessoAgrupado, QStringLiteral("Cozimento / Embalagem"));
+    QCOMPARE(f.cmbProcessoAgrupado->key().toInt(), 202);
+    QCOMPARE(f.filtro().groupKey, QStringLiteral("8"));
+    QCOMPARE(f.Q_ProcessoAgrupado->fieldByName(QStringLiteral("DESCRICAO")).asString(),
+             QStringLiteral("Cozimento / Embalagem"));
+    QVERIFY(f.modo() == yield::YieldMode::Grouped);
+}
+
+// Code 0 means all and is never looked up: the shift table may even be gone.
+void tst_FilterScreen::zeroCodeNotLookedUp()
+{
+    openScreen(Backend::Sqlite);
+    if (QTest::currentTestFailed())
+        return;
+    QSqlQuery drop(m_plant);
+    QVERIFY2(drop.exec(QStringLiteral("DROP TABLE velto_pcp.turno_producao")),
+             qPrintable(drop.lastError().text()));
+    m_form->txtTurnoProducao->setText(QStringLiteral("stale"));
+    typeCode(m_form->nedtTurnoProducao, QStringLiteral("0"));
+    QCOMPARE(m_form->txtTurnoProducao->text(), QStringLiteral("<Todos>"));
+    QCOMPARE(m_errors, QStringList());
+    QCOMPARE(m_dialogs->count(), 0);
+}
+
+// A filter that passes every check reaches the run, which queries and finds no data here.
+void tst_FilterScreen::validFilterReachesTheRun()
+{
+    openScreen(Backend::Sqlite);
+    if (QTest::currentTestFailed())
+        return;
+    QTest::mouseClick(m_form->B_Visualiza, Qt::LeftButton);
+    QCOMPARE(m_dialogs->texts(),
+             QStringList{"Atenção! Não há dados para os parametros informados. "});
 }
 
 void tst_FilterScreen::notPermittedCompany()
@@ -809,7 +886,7 @@ void tst_FilterScreen::enterNavigation()
     TF_RRendimentoIndustrializados &f = *m_form;
     f.cmbEmpresa->setFocus(Qt::TabFocusReason);
     QStringList visited;
-    for (int i = 0; i < 9; ++i) {
+    for (int i = 0; i < 11; ++i) {
         QWidget *focused = QApplication::focusWidget();
         QVERIFY(focused);
         visited << (focused->objectName().isEmpty() ? focused->parentWidget()->objectName()
@@ -819,7 +896,7 @@ void tst_FilterScreen::enterNavigation()
     QCOMPARE(visited, (QStringList{"cmbEmpresa", "cmbLinhaProducao", "nedtTurnoProducao",
                                    "rgProcessoFabricacao", "cmbProcessoUnico",
                                    "cmbProcessoAgrupado", "edtInicial", "edtFinal",
-                                   "rgTipoPeriodo"}));
+                                   "rgTipoPeriodo", "edtProduto", "rdgOpcoesImpressao"}));
     QCOMPARE(m_dialogs->count(), 0);
 }
 
