@@ -124,7 +124,11 @@ void tst_ReportDevices::pdfFileReadsBack()
     sample.report.setOutputFileName(path);
     sample.report.setShowPrintDialog(false);
 
-    const PrintResult result = sample.report.print();
+    QList<int> progress;
+    const PrintResult result = sample.report.print([&progress](int pages) {
+        progress.append(pages);
+    });
+    QCOMPARE(progress, (QList<int> {1, 2, 3}));
     QCOMPARE(result.outcome, PrintResult::Outcome::FileWritten);
     QCOMPARE(result.pageCount, 3);
     QCOMPARE(result.filePath, QFileInfo(path).absoluteFilePath());

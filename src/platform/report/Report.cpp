@@ -59,7 +59,7 @@ std::shared_ptr<const Document> Report::generate(const ProgressCallback &progres
     return Layout::run(*this, progress);
 }
 
-PrintResult Report::print()
+PrintResult Report::print(const ProgressCallback &progress)
 {
     if (m_deviceType.compare(screenDeviceName, Qt::CaseInsensitive) == 0) {
         if (!m_screen)
@@ -70,7 +70,7 @@ PrintResult Report::print()
         && m_deviceType.compare(pdfFileDeviceName, Qt::CaseInsensitive) != 0) {
         throw ReportError(tr("Dispositivo de saída desconhecido: \"%1\".").arg(m_deviceType));
     }
-    const std::shared_ptr<const Document> document = generate();
+    const std::shared_ptr<const Document> document = generate(progress);
     return printDocument(*document);
 }
 

@@ -111,8 +111,9 @@ public:
     // Generates and sends the pages to the device named by deviceType(): "Screen" asks the
     // screen device to generate, "printer" prints (with no printer installed it writes a PDF
     // into the spool folder and says where), "PDFFile" writes outputFileName(). Throws
-    // ReportError on failure; never reports a failed write as done.
-    PrintResult print();
+    // ReportError on failure; never reports a failed write as done. `progress` follows the
+    // layout of the printer and file devices (the viewer reports its own).
+    PrintResult print(const ProgressCallback &progress = {});
     // Sends already generated pages to the printer or PDF file device (not "Screen"),
     // limited to `pages` when not empty.
     PrintResult printDocument(const Document &document, const QPageRanges &pages = {});
