@@ -650,6 +650,21 @@ le|1003|300|20|1|~
          QStringLiteral(R"(
 10,1,Linha Um,1 - Linha Um,30,Presunto,Desossa,Cozimento,0,5,30,5,0,25,600,0,5,0,25,600,0,5,0,25,600,0
 )")},
+        // A group whose two members share one sequence: that member is first and last, so its
+        // lots count in both stages, and a lot without weight still makes each stage 0, not
+        // empty. The table sits on a line without the group, so only the lot's line counts.
+        {"grouped member first and last", grouped + QStringLiteral(R"(
+lp|2|Linha Dois|1|I|1
+lpp|3|1|1|1|8
+lpp|4|1|2|1|8
+tp|10|1|2|2024-01-10 00:00:00|~
+itp|1000|10|100|1|~
+le|1000|100|~|1|~
+)"),
+         QStringLiteral("mode=grouped group=8 option=1"),
+         QStringLiteral(R"(
+10,1,Linha Um,1 - Linha Um,10,Pernil,Desossa,Desossa,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0
+)")},
         // 1 / 1600 * 100 = 0.0625: exact halves go away from zero.
         {"grouped rounding", grouped + QStringLiteral(R"(
 tp|10|1|1|2024-01-10 00:00:00|~

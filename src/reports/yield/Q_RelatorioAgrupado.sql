@@ -141,23 +141,44 @@ nivel1 AS (
 
     UNION ALL
 
-    -- First and second process, output: the lots of the item, whatever product they hold, on
-    -- the line of the lot. A member that is both first and last counts its lots in both stages.
+    -- First process, output: the lots of the item, whatever product they hold, on the line of
+    -- the lot.
     SELECT i.id_tabela_pcp,
            m.id_linha_producao,
            m.descricao_linha,
-           MAX(CASE WHEN m.sequencia = m.ultima_sequencia THEN i.codigo_produto END),
-           MAX(CASE WHEN m.sequencia = m.ultima_sequencia THEN i.descricao_produto END),
-           MAX(CASE WHEN m.sequencia = m.primeira_sequencia THEN i.descricao_processo END),
-           MAX(CASE WHEN m.sequencia = m.ultima_sequencia THEN i.descricao_processo END),
+           NULL,
+           NULL,
+           MAX(i.descricao_processo),
+           NULL,
            0,
-           SUM(CASE WHEN m.sequencia = m.primeira_sequencia THEN l.peso ELSE 0 END),
-           SUM(CASE WHEN m.sequencia = m.ultima_sequencia THEN l.peso ELSE 0 END)
+           SUM(l.peso),
+           0
       FROM lote l
       JOIN item i ON i.id_item_tabela_pcp = l.id_item_tabela_pcp
       JOIN membro m ON m.id_processo = i.id_processo
                    AND m.id_linha_producao = l.id_linha_producao
-                   AND (m.sequencia = m.primeira_sequencia OR m.sequencia = m.ultima_sequencia)
+                   AND m.sequencia = m.primeira_sequencia
+     GROUP BY i.id_tabela_pcp, m.id_linha_producao, m.descricao_linha
+
+    UNION ALL
+
+    -- Second process, output: the same for the last member. A member that is both first and
+    -- last counts its lots in both stages.
+    SELECT i.id_tabela_pcp,
+           m.id_linha_producao,
+           m.descricao_linha,
+           MAX(i.codigo_produto),
+           MAX(i.descricao_produto),
+           NULL,
+           MAX(i.descricao_processo),
+           0,
+           0,
+           SUM(l.peso)
+      FROM lote l
+      JOIN item i ON i.id_item_tabela_pcp = l.id_item_tabela_pcp
+      JOIN membro m ON m.id_processo = i.id_processo
+                   AND m.id_linha_producao = l.id_linha_producao
+                   AND m.sequencia = m.ultima_sequencia
      GROUP BY i.id_tabela_pcp, m.id_linha_producao, m.descricao_linha
 ),
 nivel2 AS (
