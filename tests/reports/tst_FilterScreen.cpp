@@ -263,6 +263,7 @@ void tst_FilterScreen::defaultsOnShow()
         return;
     TF_RRendimentoIndustrializados &f = *m_form;
     QCOMPARE(f.windowTitle(), QStringLiteral("PCP050 - Rendimento Industrializados"));
+    QCOMPARE(f.size(), QSize(642, 362));
     QCOMPARE(itemTexts(f.cmbEmpresa),
              (QStringList{" 01 - Frigorifico Um", " 02 - Frigorifico Dois", " 03 - Sem Linhas",
                           "### - Grande"}));

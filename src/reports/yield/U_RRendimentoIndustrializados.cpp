@@ -235,7 +235,8 @@ void TF_RRendimentoIndustrializados::buildControls()
     QWidget::setTabOrder(edtProduto, rdgOpcoesImpressao->item(0));
     QWidget::setTabOrder(rdgOpcoesImpressao->item(0), rdgOpcoesImpressao->item(1));
 
-    resize(642, 362);
+    // The base keeps its own fixed size; this screen has room for its six rows of filters.
+    setFixedSize(642, 362);
 }
 
 void TF_RRendimentoIndustrializados::connectHandlers()
