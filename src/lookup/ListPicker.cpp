@@ -96,6 +96,8 @@ void ListPicker::setReadOnly(bool readOnly)
                                        : standard.color(QPalette::Base);
     colours.setColor(QPalette::Base, background);
     colours.setColor(QPalette::Window, background);
+    // A closed drop-down paints its face in the button colour: that is what the user sees.
+    colours.setColor(QPalette::Button, background);
     setPalette(colours);
     setAutoFillBackground(true);
 }
