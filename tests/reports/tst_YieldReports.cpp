@@ -1,0 +1,739 @@
+#include <QDir>
+#include <QProcess>
+#include <QRadioButton>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+
+#include "lookup/ListPicker.h"
+#include "lookup/NumEdit.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Dialect.h"
+#include "platform/db/Query.h"
+#include "platform/format/FormatSettings.h"
+#include "platform/report/Document.h"
+#include "platform/report/Group.h"
+#include "platform/report/Label.h"
+#include "platform/report/PrinterDevice.h"
+#include "platform/report/Report.h"
+#include "platform/report/Viewer.h"
+#include "platform/ui/DateEdit.h"
+#include "platform/ui/DialogRecorder.h"
+#include "platform/ui/EventGuard.h"
+#include "platform/ui/RadioGroup.h"
+#include "reports/framework/QueryPipeline.h"
+#include "reports/framework/U_Preview.h"
+#include "reports/yield/RelatorioAgrupadoLayout.h"
+#include "reports/yield/RelatorioUnicoLayout.h"
+#include "reports/yield/U_RRendimentoIndustrializados.h"
+#include "reports/yield/YieldHeaderLookup.h"
+#include "session/PlantDatabase.h"
+#include "session/U_VELTO.h"
+#include "support/PlantFixture.h"
+#include "support/TestDatabases.h"
+
+using testsupport::Backend;
+
+namespace {
+
+const QString dataBase = QStringLiteral("Data_Base");
+const QString plantConnection = QStringLiteral("tst-yield-reports");
+constexpr double PageHeight = 210.0;
+constexpr double Margin = 6.35;
+constexpr double FooterHeight = 5.3;
+
+// Company 1 with line 1 (group 7: Desossa then Cozimento; Embalagem single) and line 2 (group 7:
+// Desossa then Embalagem), three products, one shift.
+const QString plantRows = QStringLiteral(R"(
+em|1|Frigorifico Um
+emp|1
+tu|1|Manhã
+mt|1|A
+pc|1|Desossa
+pc|2|Cozimento
+pc|3|Embalagem
+pr|100|10|Pernil|KG|1
+pr|200|20|Presunto|KG|1
+pr|300|30|Apresuntado|KG|1
+lp|1|Linha Um|1|I|1
+lpp|1|1|1|1|7
+lpp|2|1|2|2|7
+lpp|3|1|3|3|8
+lp|2|Linha Dois|1|I|0
+lpp|4|2|1|1|7
+lpp|5|2|3|5|7
+)");
+
+// Embalagem on line 1: table 10 and 11 make Presunto; table 12 makes Presunto and Apresuntado
+// from one order.
+const QString singleRows = plantRows + QStringLiteral(R"(
+tp|10|1|1|2024-01-10 08:00:00|~
+itp|1000|10|200|3|80
+op|500|10|3|100|KG
+pd|500|100|60|~
+pd|500|100|40|1
+le|1000|200|75|1|~
+tp|11|1|1|2024-01-11 08:00:00|~
+itp|1100|11|200|3|50
+op|510|11|3|60|KG
+pd|510|100|50|~
+le|1100|200|45|1|~
+tp|12|1|1|2024-01-12 08:00:00|~
+itp|1200|12|200|3|40
+itp|1201|12|300|3|40
+op|520|12|3|100|KG
+pd|520|100|100|~
+le|1200|200|30|1|~
+le|1201|300|20|1|~
+)");
+
+// Group 7: tables 10 and 20 on line 1, 15 on line 2 between them; table 20 has no item of the
+// second member.
+const QString groupedRows = plantRows + QStringLiteral(R"(
+tp|10|1|1|2024-01-10 00:00:00|~
+itp|1000|10|100|1|~
+itp|1001|10|200|2|~
+op|500|10|1|~|~
+pd|500|100|100|~
+le|1000|100|90|1|~
+le|1001|200|80|1|~
+tp|15|1|2|2024-01-11 00:00:00|~
+itp|1500|15|100|1|~
+itp|1501|15|300|3|~
+op|550|15|1|~|~
+pd|550|100|50|~
+le|1500|100|40|2|~
+le|1501|300|30|2|~
+tp|20|1|1|2024-01-12 00:00:00|~
+itp|2000|20|100|1|~
+op|600|20|1|~|~
+pd|600|100|20|~
+le|2000|100|18|1|~
+)");
+
+yield::YieldFilter baseFilter()
+{
+    yield::YieldFilter filter;
+    filter.company = 1;
+    filter.firstDay = QDate(2024, 1, 1);
+    filter.lastDay = QDate(2024, 1, 31);
+    return filter;
+}
+
+// The texts of the pages between the header band and the footer band, one line per text row
+// ("|" between the texts, left to right), pages marked "== page N".
+QStringList bodyLines(const report::Document &document, double headerHeight)
+{
+    QStringList lines;
+    for (const report::Page &page : document.pages) {
+        lines << QStringLiteral("== page %1").arg(page.number);
+        std::map<int, std::vector<std::pair<double, QString>>> rows;
+        for (const report::PageItem &item : page.items) {
+            const double top = item.rect.top();
+            if (item.kind != report::PageItem::Kind::Text || item.text.isEmpty()
+                || top < Margin + headerHeight || top >= PageHeight - Margin - FooterHeight)
+                continue;
+            rows[qRound(top * 10)].push_back({item.rect.left(), item.text});
+        }
+        for (auto &[top, texts] : rows) {
+            std::sort(texts.begin(), texts.end());
+            QStringList row;
+            for (const auto &text : texts)
+                row << text.second;
+            lines << row.join(QStringLiteral(" | "));
+        }
+    }
+    return lines;
+}
+
+QString labelText(report::Report &report, const QString &name)
+{
+    auto *label = report.find<report::Label>(name);
+    return label ? label->text() : QStringLiteral("(no %1)").arg(name);
+}
+
+} // namespace
+
+// The two yield reports laid out from small plants on both servers: the pages' texts, the
+// header the print-time handlers set, the command's PDF, and the screen's run.
+class tst_YieldReports : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanup();
+
+    void singleReport_data();
+    void singleReport();
+    void groupedReport_data();
+    void groupedReport();
+    void headerTexts_data();
+    void headerTexts();
+    void orderColumns_data();
+    void orderColumns();
+    void commandPdf_data();
+    void commandPdf();
+    void screenNoData_data();
+    void screenNoData();
+    void screenPreviewAndPrint_data();
+    void screenPreviewAndPrint();
+
+private:
+    void openPlant(Backend backend, const QString &rows);
+    std::shared_ptr<const report::Document> generate(report::Report &report,
+                                                     yield::YieldMode mode,
+                                                     const yield::YieldFilter &filter);
+    void openScreen(Backend backend, const QString &rows);
+
+    std::unique_ptr<testsupport::FreshDatabase> m_fresh;
+    QSqlDatabase m_plant;
+    std::unique_ptr<db::Query> m_query;
+    std::unique_ptr<QueryPipeline> m_pipeline;
+    std::unique_ptr<TF_RRendimentoIndustrializados> m_form;
+    std::unique_ptr<ui::DialogRecorder> m_dialogs;
+    QStringList m_errors;
+};
+
+void tst_YieldReports::initTestCase()
+{
+    // The plants print weights as 1.234,500: pinned so the expected texts hold on any machine.
+    format::FormatSettings::instance().setDecimalSeparator(QLatin1Char(','));
+    format::FormatSettings::instance().setThousandSeparator(QLatin1Char('.'));
+    format::FormatSettings::instance().setShortDateFormat(QStringLiteral("dd/MM/yyyy"));
+    ui::setExceptionHandler([this](QObject *, const std::exception &error) {
+        m_errors.append(ui::exceptionText(error));
+    });
+}
+
+void tst_YieldReports::cleanup()
+{
+    m_form.reset();
+    m_dialogs.reset();
+    m_pipeline.reset();
+    m_query.reset();
+    db::Connection::remove(dataBase);
+    m_plant = QSqlDatabase();
+    if (QSqlDatabase::contains(plantConnection)) {
+        QSqlDatabase::database(plantConnection, false).close();
+        QSqlDatabase::removeDatabase(plantConnection);
+    }
+    m_fresh.reset();
+    QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join(QLatin1Char('\n'))));
+    m_errors.clear();
+}
+
+void tst_YieldReports::openPlant(Backend backend, const QString &rows)
+{
+    m_fresh = std::make_unique<testsupport::FreshDatabase>(backend);
+    m_plant = plant::initialize(m_fresh->location(), plantConnection);
+    testsupport::loadFixture(m_plant, rows);
+    if (QTest::currentTestFailed())
+        return;
+    QSqlQuery company(m_plant);
+    QVERIFY(company.prepare(db::Dialect::of(m_plant).procedureCall(
+        QStringLiteral("VELTO.PKG_VELTO.SET_EMPRESA"), {QStringLiteral(":empresa")})));
+    company.bindValue(QStringLiteral(":empresa"), 1.0);
+    QVERIFY2(company.exec(), qPrintable(company.lastError().text()));
+    db::Connection::create(dataBase).attach(m_plant);
+}
+
+// As `pcp050 report` does: the header from the screen's lists, the layout, the handler.
+std::shared_ptr<const report::Document>
+tst_YieldReports::generate(report::Report &report, yield::YieldMode mode,
+                           const yield::YieldFilter &filter)
+{
+    const yield::YieldReportHeader header = yield::headerFor(filter, mode);
+    m_query = std::make_unique<db::Query>(dataBase);
+    yield::prepareDataSet(*m_query, mode, filter);
+    m_query->open();
+    m_pipeline = std::make_unique<QueryPipeline>(m_query.get());
+    bool logoLoaded = false;
+    if (mode == yield::YieldMode::Single) {
+        yield::buildRelatorioUnico(report);
+        connect(&report, &report::Report::beforePrint, &report, [&report, header, &logoLoaded] {
+            yield::applyRelatorioUnicoHeader(report, header, logoLoaded);
+        });
+    } else {
+        yield::buildRelatorioAgrupado(report);
+        connect(&report, &report::Report::beforePrint, &report, [&report, header, &logoLoaded] {
+            yield::applyRelatorioAgrupadoHeader(report, header, logoLoaded);
+        });
+    }
+    report.setPipeline(m_pipeline.get());
+    report.setPrintDateTime(QDateTime(QDate(2024, 2, 1), QTime(9, 30)));
+    auto document = report.generate();
+    disconnect(&report, &report::Report::beforePrint, &report, nullptr);
+    return document;
+}
+
+void tst_YieldReports::singleReport_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<int>("option");
+    QTest::addColumn<QStringList>("expected");
+
+    const QString headings = QStringLiteral(
+        "OP | Produto | Descrição | Programado | Consumido | Desvio | Programado | Produzida | "
+        "Desvio | Rendimento");
+    const QString accumulatedHeadings = QStringLiteral(
+        "Produto | Descrição | Programado | Consumido | Desvio | Programado | Produzida | "
+        "Desvio | Rendimento");
+    for (Backend backend : {Backend::Sqlite, Backend::Postgres}) {
+        const QString suffix = QLatin1Char(':') + testsupport::backendName(backend);
+        // The OP on the first line of each table only (table 12 goes on under the next product
+        // right below its own lines, so the row above holds the same OP); output columns blank
+        // on input lines and the reverse; a subtotal per table with the table's yield (table 12
+        // made both products: each subtotal sums its own product's lines and prints the yield
+        // of the whole table), one per product with the product's, and the total with the
+        // overall yield.
+        QTest::newRow(qPrintable(QStringLiteral("per order") + suffix))
+            << backend << 1
+            << QStringList{
+                   "== page 1",
+                   "Produto: | 20 - Presunto",
+                   "Peso Entrada | Peso Saída | %",
+                   headings,
+                   "10 | 10 | Pernil | 100,000 | 100,000 | 0,000",
+                   "20 | Presunto | 80,000 | 75,000 | 5,000",
+                   "100,000 | 100,000 | 0,000 | 80,000 | 75,000 | 5,000 | 75,00",
+                   "11 | 10 | Pernil | 60,000 | 50,000 | 10,000",
+                   "20 | Presunto | 50,000 | 45,000 | 5,000",
+                   "60,000 | 50,000 | 10,000 | 50,000 | 45,000 | 5,000 | 90,00",
+                   "12 | 10 | Pernil | 100,000 | 100,000 | 0,000",
+                   "20 | Presunto | 40,000 | 30,000 | 10,000",
+                   "100,000 | 100,000 | 0,000 | 40,000 | 30,000 | 10,000 | 25,00",
+                   "260,000 | 250,000 | 10,000 | 170,000 | 150,000 | 20,000 | 60,00",
+                   "Produto: | 30 - Apresuntado",
+                   "Peso Entrada | Peso Saída | %",
+                   headings,
+                   "10 | Pernil | 100,000 | 100,000 | 0,000",
+                   "30 | Apresuntado | 40,000 | 20,000 | 20,000",
+                   "100,000 | 100,000 | 0,000 | 40,000 | 20,000 | 20,000 | 25,00",
+                   "100,000 | 100,000 | 0,000 | 40,000 | 20,000 | 20,000 | 20,00",
+                   "TOTAL | 360,000 | 350,000 | 10,000 | 210,000 | 170,000 | 40,000 | 48,57",
+               };
+        // No OP column and no table subtotals; product code and description at the left edge.
+        QTest::newRow(qPrintable(QStringLiteral("accumulated") + suffix))
+            << backend << 0
+            << QStringList{
+                   "== page 1",
+                   "Produto: | 20 - Presunto",
+                   "Peso Entrada | Peso Saída | %",
+                   accumulatedHeadings,
+                   "10 | Pernil | 260,000 | 250,000 | 10,000",
+                   "20 | Presunto | 170,000 | 150,000 | 20,000",
+                   "260,000 | 250,000 | 10,000 | 170,000 | 150,000 | 20,000 | 60,00",
+                   "Produto: | 30 - Apresuntado",
+                   "Peso Entrada | Peso Saída | %",
+                   accumulatedHeadings,
+                   "10 | Pernil | 100,000 | 100,000 | 0,000",
+                   "30 | Apresuntado | 40,000 | 20,000 | 20,000",
+                   "100,000 | 100,000 | 0,000 | 40,000 | 20,000 | 20,000 | 20,00",
+                   "TOTAL | 360,000 | 350,000 | 10,000 | 210,000 | 170,000 | 40,000 | 48,57",
+               };
+    }
+}
+
+void tst_YieldReports::singleReport()
+{
+    QFETCH(Backend, backend);
+    QFETCH(int, option);
+    QFETCH(QStringList, expected);
+
+    openPlant(backend, singleRows);
+    if (QTest::currentTestFailed())
+        return;
+    yield::YieldFilter filter = baseFilter();
+    filter.process = 3;
+    filter.printOption = option;
+    report::Report report;
+    const auto document = generate(report, yield::YieldMode::Single, filter);
+    const QStringList lines = bodyLines(*document, 42.9);
+    if (lines != expected)
+        qWarning().noquote() << lines.join(QLatin1Char('\n'));
+    QCOMPARE(lines, expected);
+}
+
+void tst_YieldReports::groupedReport_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<int>("option");
+    QTest::addColumn<QStringList>("expected");
+
+    const QString headings = QStringLiteral(
+        "OP | Produto | Descrição | Peso Entrada | Peso Saída | Desvio | % Rend. | Peso Saída | "
+        "Desvio | % Rend. | Rendimento");
+    for (Backend backend : {Backend::Sqlite, Backend::Postgres}) {
+        const QString suffix = QLatin1Char(':') + testsupport::backendName(backend);
+        // Table 15 of line 2 comes between two tables of line 1: line 1 opens twice, each
+        // footer summing its own weights but printing the deviations and yields of the whole
+        // line. The names over the blocks are those of each group's first line: table 20 has
+        // no item of the second member.
+        QTest::newRow(qPrintable(QStringLiteral("per order") + suffix))
+            << backend << 1
+            << QStringList{
+                   "== page 1",
+                   "Linha Produção: | 1 - Linha Um",
+                   "Desossa | Cozimento",
+                   "%",
+                   headings,
+                   "10 | 20 | Presunto | 100,000 | 90,000 | -10,000 | 90,00 | 80,000 | -10,000 | "
+                   "88,89 | 80,00",
+                   "100,000 | 90,000 | -12,000 | 90,00 | 80,000 | -28,000 | 74,07 | 66,67",
+                   "Linha Produção: | 2 - Linha Dois",
+                   "Desossa | Embalagem",
+                   "%",
+                   headings,
+                   "15 | 30 | Apresuntado | 50,000 | 40,000 | -10,000 | 80,00 | 30,000 | "
+                   "-10,000 | 75,00 | 60,00",
+                   "50,000 | 40,000 | -10,000 | 80,00 | 30,000 | -10,000 | 75,00 | 60,00",
+                   "Linha Produção: | 1 - Linha Um",
+                   "Desossa",
+                   "%",
+                   headings,
+                   "20 | 20,000 | 18,000 | -2,000 | 90,00 | 0,000 | -18,000 | 0,00 | 0,00",
+                   "20,000 | 18,000 | -12,000 | 90,00 | 0,000 | -28,000 | 74,07 | 66,67",
+                   "TOTAL | 170,000 | 148,000 | -22,000 | 87,06 | 110,000 | -38,000 | 74,32 | "
+                   "64,71",
+               };
+    }
+}
+
+void tst_YieldReports::groupedReport()
+{
+    QFETCH(Backend, backend);
+    QFETCH(int, option);
+    QFETCH(QStringList, expected);
+
+    openPlant(backend, groupedRows);
+    if (QTest::currentTestFailed())
+        return;
+    yield::YieldFilter filter = baseFilter();
+    filter.groupKey = QStringLiteral("7");
+    filter.printOption = option;
+    report::Report report;
+    const auto document = generate(report, yield::YieldMode::Grouped, filter);
+    const QStringList lines = bodyLines(*document, 38.1);
+    if (lines != expected)
+        qWarning().noquote() << lines.join(QLatin1Char('\n'));
+    QCOMPARE(lines, expected);
+}
+
+void tst_YieldReports::headerTexts_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<bool>("grouped");
+    QTest::addColumn<QString>("filterWords");
+    QTest::addColumn<QStringList>("expected");   // name=text
+
+    for (Backend backend : {Backend::Sqlite, Backend::Postgres}) {
+        const QString suffix = QLatin1Char(':') + testsupport::backendName(backend);
+        QTest::newRow(qPrintable(QStringLiteral("single, all") + suffix))
+            << backend << false << QStringLiteral("")
+            << QStringList{"ppLblEmpresa= 01 - Frigorifico Um", "ppLblLinhaProducao=<Todas>",
+                           "ppLblTurnoProducao=<Todos>",
+                           "ppLblTxtPeriodo=Período Programação:",
+                           "ppLblPeriodo=01/01/2024 à 31/01/2024", "ppLblTxtProduto=Produto:",
+                           "ppLblProduto=<Todos>",
+                           "ppLblTitulo=Rendimento Embalagem (Acumulado)"};
+        QTest::newRow(qPrintable(QStringLiteral("single, chosen") + suffix))
+            << backend << false << QStringLiteral("line=1 shift=1 product=20 period=1 option=1")
+            << QStringList{"ppLblLinhaProducao=1 - Linha Um", "ppLblTurnoProducao=Manhã",
+                           "ppLblTxtPeriodo=Período Encerramento:",
+                           "ppLblProduto=20 - Presunto",
+                           "ppLblTitulo=Rendimento Embalagem (Ordem Produção)"};
+        QTest::newRow(qPrintable(QStringLiteral("grouped") + suffix))
+            << backend << true << QStringLiteral("line=2 option=1")
+            << QStringList{"ppLblEmpresaAgrupar= 01 - Frigorifico Um",
+                           "ppLblLinhaProducaoAgrupar=2 - Linha Dois",
+                           "ppLblTurnoProducaoAgrupar=<Todos>",
+                           "ppTxtPeriodoAgrupar=Período Programação:",
+                           "ppLblPeriodoAgrupar=01/01/2024 à 31/01/2024",
+                           "ppLblTituloAgrupar=Rendimento Desossa / Embalagem (Ordem Produção)"};
+    }
+}
+
+void tst_YieldReports::headerTexts()
+{
+    QFETCH(Backend, backend);
+    QFETCH(bool, grouped);
+    QFETCH(QString, filterWords);
+    QFETCH(QStringList, expected);
+
+    openPlant(backend, grouped ? groupedRows : singleRows);
+    if (QTest::currentTestFailed())
+        return;
+    yield::YieldFilter filter = baseFilter();
+    filter.process = 3;
+    filter.groupKey = QStringLiteral("7");
+    for (const QString &word : filterWords.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString key = word.section(QLatin1Char('='), 0, 0);
+        const double value = word.section(QLatin1Char('='), 1).toDouble();
+        if (key == QLatin1String("line"))
+            filter.line = value;
+        else if (key == QLatin1String("shift"))
+            filter.shift = value;
+        else if (key == QLatin1String("product"))
+            filter.product = value;
+        else if (key == QLatin1String("period"))
+            filter.periodType = int(value);
+        else if (key == QLatin1String("option"))
+            filter.printOption = int(value);
+    }
+    report::Report report;
+    generate(report, grouped ? yield::YieldMode::Grouped : yield::YieldMode::Single, filter);
+    for (const QString &pair : expected) {
+        const QString name = pair.section(QLatin1Char('='), 0, 0);
+        QCOMPARE(labelText(report, name), pair.section(QLatin1Char('='), 1));
+    }
+    QCOMPARE(labelText(report, grouped ? QStringLiteral("ppLblUsuarioAgrupar")
+                                       : QStringLiteral("ppLblUsuario")),
+             UsuarioBanco());
+}
+
+void tst_YieldReports::orderColumns_data()
+{
+    QTest::addColumn<bool>("grouped");
+    QTest::addColumn<int>("option");
+    QTest::addColumn<bool>("opVisible");
+    QTest::addColumn<double>("itemLeft");
+    QTest::addColumn<double>("descriptionLeft");
+    QTest::addColumn<bool>("tableFooterVisible");
+
+    QTest::newRow("single per order") << false << 1 << true << 13.23 << 27.78 << true;
+    QTest::newRow("single accumulated") << false << 0 << false << 0.26 << 15.875 << false;
+    QTest::newRow("grouped per order") << true << 1 << true << 13.23 << 27.78 << true;
+    QTest::newRow("grouped accumulated") << true << 0 << false << 0.26 << 15.875 << true;
+}
+
+// The handlers alone, without a database: what they show, hide and move.
+void tst_YieldReports::orderColumns()
+{
+    QFETCH(bool, grouped);
+    QFETCH(int, option);
+    QFETCH(bool, opVisible);
+    QFETCH(double, itemLeft);
+    QFETCH(double, descriptionLeft);
+    QFETCH(bool, tableFooterVisible);
+
+    report::Report report;
+    yield::YieldReportHeader header;
+    header.printOption = option;
+    // A loaded logo is not fetched again: no database is needed here.
+    bool logoLoaded = true;
+    const QString suffix = grouped ? QStringLiteral("Agrupar") : QString();
+    if (grouped) {
+        yield::buildRelatorioAgrupado(report);
+        yield::applyRelatorioAgrupadoHeader(report, header, logoLoaded);
+    } else {
+        yield::buildRelatorioUnico(report);
+        yield::applyRelatorioUnicoHeader(report, header, logoLoaded);
+    }
+    QCOMPARE(report.findElement(QStringLiteral("ppLblOp") + suffix)->isVisible(), opVisible);
+    QCOMPARE(report.findElement(QStringLiteral("ppTxtOp") + suffix)->isVisible(), opVisible);
+    for (const QString &name : {QStringLiteral("ppLblItem"), QStringLiteral("ppTxtItem")})
+        QCOMPARE(report.findElement(name + suffix)->left(), itemLeft);
+    for (const QString &name : {QStringLiteral("ppLblDescricao"), QStringLiteral("ppTxtDescricao")})
+        QCOMPARE(report.findElement(name + suffix)->left(), descriptionLeft);
+    QCOMPARE(report.group(report.groupCount() - 1)->footer()->isVisible(), tableFooterVisible);
+    QCOMPARE(report.pageSetup().orientation, QPageLayout::Landscape);
+    QCOMPARE(report.pageSetup().printableWidthMm(), 284.3);
+}
+
+void tst_YieldReports::commandPdf_data()
+{
+    testsupport::addBackendColumn();
+    testsupport::addBackendRows();
+}
+
+// `pcp050 report` writes a PDF whose text holds the header and the figures in the plants'
+// formats, and says where it went.
+void tst_YieldReports::commandPdf()
+{
+    QFETCH(Backend, backend);
+    openPlant(backend, singleRows);
+    if (QTest::currentTestFailed())
+        return;
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("rendimento.pdf"));
+    QProcess command;
+    command.start(QStringLiteral(PCP050_BIN_DIR "/pcp050"),
+                  {QStringLiteral("report"), QStringLiteral("--db"), m_fresh->locationText(),
+                   QStringLiteral("--company"), QStringLiteral("1"), QStringLiteral("--process"),
+                   QStringLiteral("3"), QStringLiteral("--from"), QStringLiteral("01/01/2024"),
+                   QStringLiteral("--to"), QStringLiteral("31/01/2024"),
+                   QStringLiteral("--per-order"), QStringLiteral("--pdf"), pdf});
+    QVERIFY(command.waitForFinished(60000));
+    QVERIFY2(command.exitCode() == 0, command.readAllStandardError().constData());
+    QCOMPARE(QString::fromLocal8Bit(command.readAllStandardOutput()).trimmed(), pdf);
+
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    QVERIFY(text.waitForFinished(30000));
+    QCOMPARE(text.exitCode(), 0);
+    const QString content = QString::fromUtf8(text.readAllStandardOutput());
+    // The command runs with the system's separators; the figures are checked by their digits.
+    for (const QString &expected :
+         {QStringLiteral("Rendimento Embalagem (Ordem Produção)"),
+          QStringLiteral("Empresa: 01 - Frigorifico Um"), QStringLiteral("Produto: <Todos>"),
+          QStringLiteral("01/01/2024 à 31/01/2024"), QStringLiteral("Produto: 20 - Presunto"),
+          QStringLiteral("KORVANTE Software"), QStringLiteral("PCP050"), QStringLiteral("TOTAL"),
+          QStringLiteral("48"), QStringLiteral("57")}) {
+        QVERIFY2(content.contains(expected), qPrintable(expected + QStringLiteral(" in\n")
+                                                        + content));
+    }
+}
+
+void tst_YieldReports::openScreen(Backend backend, const QString &rows)
+{
+    openPlant(backend, rows);
+    if (QTest::currentTestFailed())
+        return;
+    m_dialogs = std::make_unique<ui::DialogRecorder>();
+    m_form = std::make_unique<TF_RRendimentoIndustrializados>();
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    m_form->edtInicial->setValue(QDate(2024, 1, 1));
+    m_form->edtFinal->setValue(QDate(2024, 1, 31));
+}
+
+void tst_YieldReports::screenNoData_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<bool>("grouped");
+    QTest::addColumn<bool>("print");
+
+    for (Backend backend : {Backend::Sqlite, Backend::Postgres}) {
+        const QString suffix = QLatin1Char(':') + testsupport::backendName(backend);
+        for (bool grouped : {false, true}) {
+            for (bool print : {false, true}) {
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2%3")
+                                             .arg(grouped ? "grouped" : "single",
+                                                  print ? "Imprime" : "Visualiza", suffix)))
+                    << backend << grouped << print;
+            }
+        }
+    }
+}
+
+// An empty result: the error message, nothing previewed or printed, the data set left open.
+void tst_YieldReports::screenNoData()
+{
+    QFETCH(Backend, backend);
+    QFETCH(bool, grouped);
+    QFETCH(bool, print);
+
+    openScreen(backend, grouped ? groupedRows : singleRows);
+    if (QTest::currentTestFailed())
+        return;
+    TF_RRendimentoIndustrializados &f = *m_form;
+    if (grouped)
+        f.rgProcessoFabricacao->item(1)->click();
+    f.edtInicial->setValue(QDate(2023, 1, 1));
+    f.edtFinal->setValue(QDate(2023, 1, 31));
+    QTemporaryDir spool;
+    report::PrinterDevice::setForceSpool(true);
+    report::PrinterDevice::setSpoolDirectory(spool.path());
+    int printed = 0;
+    for (report::Report *r : {f.ppRelatorioUnico, f.ppRelatorioAgrupado})
+        connect(r, &report::Report::beforePrint, this, [&printed] { ++printed; });
+    (print ? f.B_Imprime : f.B_Visualiza)->click();
+    report::PrinterDevice::setForceSpool(false);
+    report::PrinterDevice::setSpoolDirectory(QString());
+
+    QCOMPARE(m_dialogs->count(), 1);
+    QCOMPARE(m_dialogs->last().type, ui::MessageType::Error);
+    QCOMPARE(m_dialogs->last().text,
+             QStringLiteral("Atenção! Não há dados para os parametros informados. "));
+    QCOMPARE(printed, 0);
+    QVERIFY(F_Preview.isNull());
+    QVERIFY(QDir(spool.path()).entryList(QDir::Files).isEmpty());
+    QVERIFY((grouped ? f.Q_RelatorioAgrupado : f.Q_RelatorioUnico)->isOpen());
+}
+
+void tst_YieldReports::screenPreviewAndPrint_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<bool>("grouped");
+    QTest::addColumn<QString>("title");
+
+    for (Backend backend : {Backend::Sqlite, Backend::Postgres}) {
+        const QString suffix = QLatin1Char(':') + testsupport::backendName(backend);
+        QTest::newRow(qPrintable(QStringLiteral("single") + suffix))
+            << backend << false << QStringLiteral("Rendimento Embalagem (Acumulado)");
+        QTest::newRow(qPrintable(QStringLiteral("grouped") + suffix))
+            << backend << true << QStringLiteral("Rendimento Desossa / Cozimento (Acumulado)");
+    }
+}
+
+// "Visualiza" shows the report in the preview, whose print runs the handler again with the same
+// texts; the data set is closed when the preview closes. "Imprime" prints without a preview.
+void tst_YieldReports::screenPreviewAndPrint()
+{
+    QFETCH(Backend, backend);
+    QFETCH(bool, grouped);
+    QFETCH(QString, title);
+
+    openScreen(backend, grouped ? groupedRows : singleRows);
+    if (QTest::currentTestFailed())
+        return;
+    TF_RRendimentoIndustrializados &f = *m_form;
+    if (grouped)
+        f.rgProcessoFabricacao->item(1)->click();
+    report::Report *relatorio = grouped ? f.ppRelatorioAgrupado : f.ppRelatorioUnico;
+    db::Query *dataSet = grouped ? f.Q_RelatorioAgrupado : f.Q_RelatorioUnico;
+    const QString titleName = grouped ? QStringLiteral("ppLblTituloAgrupar")
+                                      : QStringLiteral("ppLblTitulo");
+    int printed = 0;
+    connect(relatorio, &report::Report::beforePrint, this, [&printed] { ++printed; });
+    QTemporaryDir spool;
+    report::PrinterDevice::setForceSpool(true);
+    report::PrinterDevice::setSpoolDirectory(spool.path());
+
+    int pagesShown = 0;
+    QStringList titles;
+    bool wasOpen = false;
+    QTimer::singleShot(0, this, [&] {
+        QTRY_VERIFY(F_Preview);
+        auto *viewer = F_Preview->findChild<report::Viewer *>();
+        QVERIFY(viewer);
+        QTRY_VERIFY(viewer->document());
+        wasOpen = dataSet->isOpen();
+        pagesShown = viewer->document()->pageCount();
+        titles << labelText(*relatorio, titleName);
+        F_Preview->findChild<QToolButton *>(QStringLiteral("B_Imprime"))->click();
+        titles << labelText(*relatorio, titleName);
+        F_Preview->close();
+    });
+    f.B_Visualiza->click();
+    QVERIFY(F_Preview.isNull());
+    QVERIFY(wasOpen);
+    QCOMPARE(pagesShown, 1);
+    QCOMPARE(printed, 2);
+    QCOMPARE(titles, (QStringList{title, title}));
+    QCOMPARE(QDir(spool.path()).entryList(QDir::Files).size(), 1);
+    QVERIFY(!dataSet->isOpen());
+    QCOMPARE(relatorio->deviceType(), report::screenDeviceName);
+
+    // The print button: no preview, the pages to the printer (here its spool folder).
+    m_dialogs->clear();
+    f.B_Imprime->click();
+    QCOMPARE(printed, 3);
+    QCOMPARE(QDir(spool.path()).entryList(QDir::Files).size(), 2);
+    QVERIFY(F_Preview.isNull());
+    QVERIFY(dataSet->isOpen());
+    report::PrinterDevice::setForceSpool(false);
+    report::PrinterDevice::setSpoolDirectory(QString());
+}
+
+QTEST_MAIN(tst_YieldReports)
+#include "tst_YieldReports.moc"
