@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "forms/U_Erro.h"
 #include "module/ModuleApplication.h"
 #include "platform/db/Connection.h"
 #include "platform/format/FormatSettings.h"
@@ -42,9 +43,28 @@ Module &Module::instance()
 Module::Module()
 {
     // The shared objects in the order the module creates them. The lookup dialogs
-    // F_PesquisaGlobal, F_PesquisaGlobal2, F_PesquisaGlobal5, F_PesquisaGlobal5Report and the
-    // error dialog F_Erro take their places here, in that order, before the data module; the
-    // error dialog also hands its Translate to ModuleApplication::setSynchronisedHandler().
+    // F_PesquisaGlobal, F_PesquisaGlobal2, F_PesquisaGlobal5 and F_PesquisaGlobal5Report take
+    // their places here, in that order, before the error dialog.
+    m_sharedObjects.push_back({
+        QStringLiteral("F_Erro"),
+        true,
+        [this] {
+            F_Erro = new TF_Erro;
+            // Translate takes over from DBSync on; it goes with the window at LibExit.
+            m_application->setSynchronisedHandler(
+                [](QObject *sender, const std::exception &error) {
+                    if (F_Erro)
+                        F_Erro->Translate(sender, error);
+                    else
+                        ui::Dialogs::error(ui::exceptionText(error));
+                });
+            return F_Erro;
+        },
+        [this] {
+            m_application->setSynchronisedHandler({});
+            delete std::exchange(F_Erro, nullptr);
+        },
+    });
     m_sharedObjects.push_back({
         QStringLiteral("DataModule_Library"),
         false,

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -12,6 +13,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "forms/U_Erro.h"
 #include "module/Module.h"
 #include "module/ModuleApplication.h"
 #include "platform/db/Connection.h"
@@ -61,6 +63,36 @@ protected:
         }
         return QObject::eventFilter(object, event);
     }
+};
+
+// Closes the error window as soon as it is up, noting its text.
+class ErrorWindowCloser : public QObject
+{
+public:
+    explicit ErrorWindowCloser(QStringList *shown)
+        : m_shown(shown)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~ErrorWindowCloser() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        auto *window = qobject_cast<TF_Erro *>(object);
+        if (window && event->type() == QEvent::Show) {
+            m_shown->append(window->Memo1->toPlainText());
+            QPointer<TF_Erro> guard = window;
+            QTimer::singleShot(0, this, [guard] {
+                if (guard)
+                    guard->SpeedButton1Click();
+            });
+        }
+        return QObject::eventFilter(object, event);
+    }
+
+private:
+    QStringList *m_shown;
 };
 
 // A plant with an open host connection, as the host has it before DBSync.
@@ -192,6 +224,11 @@ void tst_Module::startUpCreatesTheSharedObjects()
     QVERIFY(DataModule_Library);
     QCOMPARE(DataModule_Library->objectName(), QStringLiteral("DataModule_Library"));
     QVERIFY(theModule().application()->ownedObjects().contains(DataModule_Library));
+    QVERIFY(F_Erro);
+    QCOMPARE(F_Erro->objectName(), QStringLiteral("F_Erro"));
+    QVERIFY(!F_Erro->isVisible());
+    QVERIFY(theModule().application()->ownedObjects().indexOf(F_Erro)
+            < theModule().application()->ownedObjects().indexOf(DataModule_Library));
     QCOMPARE(activeLanguage(), 1);
     QVERIFY(!DataModule_Library->Database1().isAttached());
     QVERIFY(!ui::hasCustomExceptionHandler());
@@ -284,12 +321,25 @@ void tst_Module::exceptionHandlerAfterDbSync()
     Host host(Backend::Sqlite);
     ui::DialogRecorder recorder;
     QVERIFY(!ui::hasCustomExceptionHandler());
-    theModule().dbSync(&host.database);
-    QVERIFY(ui::hasCustomExceptionHandler());
+    // Before DBSync a plain message box shows the raw text.
     ui::handleEvent(nullptr, [] { throw std::runtime_error("ORA-20001: falhou"); });
     QCOMPARE(recorder.texts(), QStringList{QStringLiteral("ORA-20001: falhou")});
+
+    theModule().dbSync(&host.database);
+    QVERIFY(ui::hasCustomExceptionHandler());
+    QVERIFY(F_Erro);
+    // From then on the error window shows the database's text for it.
+    QStringList shown;
+    ErrorWindowCloser closer(&shown);
+    ui::handleEvent(nullptr, [] { throw std::runtime_error("ORA-00001: duplicado"); });
+    QCOMPARE(shown, QStringList{QStringLiteral(
+                        "Registro já cadastrado: a informação não pode ser gravada em "
+                        "duplicidade.")});
+    QCOMPARE(recorder.count(), 1);
+
     theModule().libExit();
     QVERIFY(!ui::hasCustomExceptionHandler());
+    QCOMPARE(F_Erro, nullptr);
 }
 
 void tst_Module::clockCheck_data()
@@ -451,6 +501,7 @@ void tst_Module::libExitTwice()
 
     theModule().libExit();
     QCOMPARE(DataModule_Library, nullptr);
+    QCOMPARE(F_Erro, nullptr);
     QVERIFY(!dataModule);
     QCOMPARE(db::Connection::find(QStringLiteral("Data_Base")), nullptr);
     // The host's connection stays open: the module only let go of it.

@@ -1,0 +1,237 @@
+#include "forms/U_Erro.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QStyle>
+#include <QToolButton>
+
+#include "platform/db/Connection.h"
+#include "platform/db/Dialect.h"
+#include "platform/db/Query.h"
+#include "platform/ui/EventGuard.h"
+
+TF_Erro *F_Erro = nullptr;
+
+namespace {
+
+const char connectionAlias[] = "Data_Base";
+const char accountingMarker[] = "CTB_ONLINE";
+
+TF_Erro::InconsistencyListing &inconsistencyListing()
+{
+    static TF_Erro::InconsistencyListing listing;
+    return listing;
+}
+
+const db::Dialect &dialect()
+{
+    return db::Connection::byName(QLatin1String(connectionAlias)).dialect();
+}
+
+// The window's background: white, a navy frame and a band along the top.
+QPixmap backgroundPicture(const QSize &size)
+{
+    QPixmap picture(size);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    painter.fillRect(QRect(0, 0, size.width(), 8), QColor(0, 0, 128));
+    painter.setPen(QPen(QColor(0, 0, 128), 2));
+    painter.drawRect(QRect(QPoint(1, 1), size - QSize(2, 2)));
+    return picture;
+}
+
+QFont formFont(bool bold = false)
+{
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPointSize(8);
+    font.setBold(bold);
+    return font;
+}
+
+} // namespace
+
+TF_Erro::TF_Erro(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+{
+    setObjectName(QStringLiteral("F_Erro"));
+    setWindowTitle(QStringLiteral("Mensagem"));
+    setFixedSize(479, 208);
+    setFont(formFont());
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    setPalette(palette);
+    setAutoFillBackground(true);
+
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(0, 0, 479, 208);
+    Image1->setPixmap(backgroundPicture(QSize(479, 209)));
+
+    SpeedButton1 = new QToolButton(this);
+    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    SpeedButton1->setGeometry(270, 169, 100, 25);
+    SpeedButton1->setText(QStringLiteral("&OK"));
+    SpeedButton1->setAutoRaise(true);
+    SpeedButton1->setFont(formFont(true));
+    SpeedButton1->setStyleSheet(QStringLiteral("color: navy;"));
+    SpeedButton1->setCursor(Qt::PointingHandCursor);
+    SpeedButton1->setFocusPolicy(Qt::NoFocus);
+
+    Image2 = new QLabel(this);
+    Image2->setObjectName(QStringLiteral("Image2"));
+    Image2->setGeometry(164, 14, 53, 57);
+    Image2->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(48, 49));
+
+    Memo1 = new QPlainTextEdit(this);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setGeometry(159, 71, 305, 90);
+    Memo1->setReadOnly(true);
+    Memo1->setFrameShape(QFrame::NoFrame);
+    Memo1->setFont(formFont());
+    Memo1->setStyleSheet(QStringLiteral("color: navy; background: transparent;"));
+    Memo1->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    Copiarinformaestcnicas1 = PopupMenu1->addAction(QStringLiteral("Copiar informações técnicas"));
+    Copiarinformaestcnicas1->setObjectName(QStringLiteral("Copiarinformaestcnicas1"));
+    Fechar1 = PopupMenu1->addAction(QStringLiteral("Fechar"));
+    Fechar1->setObjectName(QStringLiteral("Fechar1"));
+    Fechar1->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    Fechar1->setShortcutContext(Qt::WindowShortcut);
+    // The short-cut works with the menu closed too. The text box would take the key for itself,
+    // so it hands Enter over explicitly.
+    addAction(Fechar1);
+    Memo1->installEventFilter(this);
+
+    Memo1->setFocus();
+
+    connect(SpeedButton1, &QToolButton::clicked, this,
+            ui::guarded(this, [this] { SpeedButton1Click(); }));
+    connect(Fechar1, &QAction::triggered, this, ui::guarded(this, [this] { SpeedButton1Click(); }));
+    connect(Copiarinformaestcnicas1, &QAction::triggered, this,
+            ui::guarded(this, [this] { Copiarinformaestcnicas1Click(); }));
+    connect(Memo1, &QWidget::customContextMenuRequested, this,
+            ui::guarded(this, [this](const QPoint &at) {
+                PopupMenu1->popup(Memo1->viewport()->mapToGlobal(at));
+            }));
+}
+
+TF_Erro::~TF_Erro()
+{
+    if (F_Erro == this)
+        F_Erro = nullptr;
+}
+
+bool TF_Erro::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Memo1 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            Fechar1->trigger();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TF_Erro::setInconsistencyListing(InconsistencyListing listing)
+{
+    inconsistencyListing() = std::move(listing);
+}
+
+void TF_Erro::Translate(QObject *, const std::exception &E)
+{
+    const QString message = ui::exceptionText(E);
+    if (message.contains(QLatin1String(accountingMarker), Qt::CaseSensitive))
+        accountingRoad();
+    else
+        messageRoad(message);
+}
+
+void TF_Erro::accountingRoad()
+{
+    {
+        db::Query query{QLatin1String(connectionAlias)};
+        query.setSql(dialect().procedureCall(
+            QStringLiteral("VELTO_FIS.PKG_INCONSISTENCIA_CONTABIL.GRAVA_INCONSISTENCIA")));
+        query.execSql();
+    }
+    std::exception_ptr listingFailure;
+    try {
+        if (const InconsistencyListing &listing = inconsistencyListing())
+            listing();
+    } catch (...) {
+        listingFailure = std::current_exception();
+    }
+    // The rows are cleared whether or not the listing could be shown.
+    {
+        db::Query query{QLatin1String(connectionAlias)};
+        query.setSql(dialect().procedureCall(
+            QStringLiteral("VELTO_FIS.PKG_INCONSISTENCIA_CONTABIL.ZERA_INCONSISTENCIA")));
+        query.execSql();
+        query.setSql(QStringLiteral("DELETE FROM velto_fis.inconsistencia_contabilizacao"));
+        query.execSql();
+    }
+    if (listingFailure)
+        std::rethrow_exception(listingFailure);
+}
+
+void TF_Erro::messageRoad(const QString &message)
+{
+    m_sMensagemTecnica = message;
+    {
+        db::Query query{QLatin1String(connectionAlias)};
+        query.setSql(QStringLiteral("SELECT ")
+                     + dialect().functionCall(QStringLiteral("VELTO.PKG_ERRO.MENSAGEM_ERRO"),
+                                              {QStringLiteral(":1")})
+                     + QStringLiteral(" AS mensagem"));
+        query.paramByName(QStringLiteral("1")).setAsString(message);
+        query.open();
+        Memo1->setPlainText(query.isEmpty()
+                                ? QString()
+                                : query.fieldByName(QStringLiteral("mensagem")).asString());
+    }
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    Memo1->setFocus();
+    exec();
+}
+
+void TF_Erro::SpeedButton1Click()
+{
+    done(QDialog::Accepted);
+}
+
+QString TF_Erro::memoText() const
+{
+    const QString text = Memo1->toPlainText();
+    if (text.isEmpty())
+        return {};
+    QString result;
+    for (const QString &line : text.split(QLatin1Char('\n')))
+        result += line + QStringLiteral("\r\n");
+    return result;
+}
+
+void TF_Erro::Copiarinformaestcnicas1Click()
+{
+    const QStringList items{
+        QStringLiteral("****** Mensagem Exibida ******"),
+        memoText(),
+        QString(),
+        QStringLiteral("****** Mensagem Técnica ******"),
+        m_sMensagemTecnica,
+    };
+    QString text;
+    for (const QString &item : items)
+        text += item + QStringLiteral("\r\n");
+    QGuiApplication::clipboard()->setText(text);
+}
