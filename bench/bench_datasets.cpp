@@ -29,12 +29,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fcntl.h>
-#include <spawn.h>
 #include <stdexcept>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/db/Connection.h"
@@ -43,9 +38,9 @@
 #include "reports/yield/YieldDataSets.h"
 #include "session/DemoPlant.h"
 #include "session/PlantDatabase.h"
+#include "support/BenchYield.h"
 #include "support/BenchPlant.h"
 
-extern char **environ;
 
 namespace {
 
@@ -97,21 +92,6 @@ void bench(const QString &name, double value, const char *unit)
     std::fflush(stdout);
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-QVariant scalar(QSqlDatabase &database, const QString &statement)
-{
-    QSqlQuery query(database);
-    if (!query.exec(statement) || !query.next())
-        throw std::runtime_error(qPrintable(query.lastError().text()));
-    return query.value(0);
-}
-
 QString serverPlant(const QString &clusterUri)
 {
     const QString name = QStringLiteral("pcp050_bench_datasets");
@@ -137,47 +117,6 @@ QString serverPlant(const QString &clusterUri)
     return location.displayText();
 }
 
-// The filter of the runs: the company with the most production tables, the whole period, the
-// process with the most items on its industrialised lines, and the group key that has more than
-// one member on the most of its lines.
-yield::YieldFilter benchFilter(QSqlDatabase &database)
-{
-    yield::YieldFilter filter;
-    filter.company = scalar(database, QStringLiteral(
-        "SELECT codigo_empresa FROM velto_pcp.tabela_pcp GROUP BY codigo_empresa "
-        "ORDER BY COUNT(*) DESC, codigo_empresa LIMIT 1")).toDouble();
-    const QString company = QString::number(qint64(filter.company));
-    filter.firstDay = scalar(database, QStringLiteral(
-        "SELECT MIN(data_programacao) FROM velto_pcp.tabela_pcp")).toDateTime().date();
-    filter.lastDay = scalar(database, QStringLiteral(
-        "SELECT MAX(data_programacao) FROM velto_pcp.tabela_pcp")).toDateTime().date();
-    if (!filter.firstDay.isValid()) {    // the embedded server keeps dates as text
-        filter.firstDay = QDate::fromString(scalar(database, QStringLiteral(
-            "SELECT MIN(data_programacao) FROM velto_pcp.tabela_pcp")).toString().left(10),
-            Qt::ISODate);
-        filter.lastDay = QDate::fromString(scalar(database, QStringLiteral(
-            "SELECT MAX(data_programacao) FROM velto_pcp.tabela_pcp")).toString().left(10),
-            Qt::ISODate);
-    }
-    filter.process = scalar(database, QStringLiteral(
-        "SELECT itp.id_processo FROM velto_pcp.tabela_pcp tp "
-        "JOIN velto_pcp.item_tabela_pcp itp ON itp.id_tabela_pcp = tp.id_tabela_pcp "
-        "JOIN velto_pcp.linha_producao lp ON lp.id_linha_producao = tp.id_linha_producao "
-        "WHERE tp.codigo_empresa = %1 AND lp.tipo_processo = 'I' "
-        "AND itp.id_processo IS NOT NULL "
-        "GROUP BY itp.id_processo ORDER BY COUNT(*) DESC, itp.id_processo LIMIT 1")
-        .arg(company)).toDouble();
-    filter.groupKey = scalar(database, QStringLiteral(
-        "SELECT g.agrupar FROM (SELECT lpp.id_linha_producao, lpp.agrupar "
-        "FROM velto_pcp.linha_producao_processo lpp "
-        "JOIN velto_pcp.linha_producao lp ON lp.id_linha_producao = lpp.id_linha_producao "
-        "WHERE lp.codigo_empresa = %1 AND lp.tipo_processo = 'I' "
-        "GROUP BY lpp.id_linha_producao, lpp.agrupar HAVING COUNT(*) > 1) g "
-        "GROUP BY g.agrupar ORDER BY COUNT(*) DESC, g.agrupar LIMIT 1")
-        .arg(company)).toString();
-    return filter;
-}
-
 double timeOpen(db::Query &query, int *rows)
 {
     QElapsedTimer timer;
@@ -187,38 +126,6 @@ double timeOpen(db::Query &query, int *rows)
     *rows = query.recordCount();
     query.close();
     return elapsed;
-}
-
-// Runs `pcp050 dataset` with its output thrown away; the wall time in ms and the peak RSS in KiB.
-std::pair<double, long> runCommand(const QStringList &arguments)
-{
-    const QByteArray program = QByteArrayLiteral(PCP050_BIN_DIR "/pcp050");
-    std::vector<QByteArray> storage;
-    storage.push_back(program);
-    for (const QString &argument : arguments)
-        storage.push_back(argument.toLocal8Bit());
-    std::vector<char *> argv;
-    for (QByteArray &argument : storage)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    QElapsedTimer timer;
-    timer.start();
-    pid_t pid = 0;
-    if (posix_spawn(&pid, program.constData(), &actions, nullptr, argv.data(), environ) != 0)
-        throw std::runtime_error("cannot start " + program.toStdString());
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    rusage usage {};
-    if (wait4(pid, &status, 0, &usage) < 0)
-        throw std::runtime_error("lost the pcp050 process");
-    const double elapsed = timer.nsecsElapsed() / 1e6;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw std::runtime_error("pcp050 dataset failed");
-    return {elapsed, usage.ru_maxrss};
 }
 
 QStringList commandArguments(const QString &location, const DataSet &dataSet,
@@ -248,7 +155,7 @@ void benchBackend(const QString &backend, const QString &location)
                                              PlantConnection);
     db::Connection &connection = db::Connection::create(DataBase);
     connection.attach(database);
-    const yield::YieldFilter filter = benchFilter(database);
+    const yield::YieldFilter filter = benchsupport::benchFilter(database);
     say("%s: ", backend);
     std::fprintf(stderr, "company %g, %s to %s, process %g, group %s\n", filter.company,
                  qPrintable(filter.firstDay.toString(Qt::ISODate)),
@@ -283,10 +190,10 @@ void benchBackend(const QString &backend, const QString &location)
                     std::fprintf(stderr, "%s: %d rows\n", DataSets[i].name, rows);
             }
         }
-        const double base = median(baselineTimes);
+        const double base = benchsupport::median(baselineTimes);
         bench(backend + QStringLiteral("_baseline_ms"), base, "ms");
         for (size_t i = 0; i < owned.size(); ++i) {
-            const double value = median(times[i]);
+            const double value = benchsupport::median(times[i]);
             const QString name = backend + QLatin1Char('_') + QLatin1String(DataSets[i].name);
             bench(name + QStringLiteral("_ms"), value, "ms");
             bench(name + QStringLiteral("_ratio"), value / base, "x");
@@ -303,12 +210,12 @@ void benchBackend(const QString &backend, const QString &location)
         std::vector<double> times;
         long peak = 0;
         for (int run = 0; run < CommandRuns; ++run) {
-            const auto [elapsed, rss] = runCommand(arguments);
+            const auto [elapsed, rss] = benchsupport::runCommand(arguments);
             times.push_back(elapsed);
             peak = std::max(peak, rss);
         }
         const QString name = backend + QStringLiteral("_cli_") + QLatin1String(dataSet.name);
-        bench(name + QStringLiteral("_ms"), median(times), "ms");
+        bench(name + QStringLiteral("_ms"), benchsupport::median(times), "ms");
         bench(name + QStringLiteral("_peak_rss"), double(peak), "KiB");
     }
 }

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+#include <utility>
+#include <vector>
+
+#include "reports/yield/YieldDataSets.h"
+
+namespace benchsupport {
+
+// The filter of the runs: the company with the most production tables, the whole period, the
+// process with the most items on its industrialised lines, and the group key that has more than
+// one member on the most of its lines.
+yield::YieldFilter benchFilter(QSqlDatabase &database);
+
+// Runs `pcp050 <arguments>` with its output thrown away (standard error into `errorFile` when
+// given); the wall time in ms and the peak RSS in KiB. Throws when it fails.
+std::pair<double, long> runCommand(const QStringList &arguments, const QString &errorFile = {});
+
+// The median of a few timings.
+double median(std::vector<double> values);
+
+} // namespace benchsupport
