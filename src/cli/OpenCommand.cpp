@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -12,6 +14,7 @@
 
 #include <dlfcn.h>
 
+#include <cstdio>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -109,14 +112,45 @@ bool anyWindowVisible()
     return false;
 }
 
-void closeVisibleWindows()
+// The smoke run (`./run demo` without a display) plays the user who closes every window the
+// module shows, and says what any message or error window said: a smoke run that met one failed.
+class SmokeUser : public QObject
 {
-    const QList<QWidget *> windows = QApplication::topLevelWidgets();
-    for (QWidget *window : windows) {
-        if (window->isVisible())
-            window->close();
+public:
+    SmokeUser()
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] { closeVisibleWindows(); });
+        m_timer.start(10);
     }
-}
+
+    bool sawMessage() const { return m_sawMessage; }
+
+    void closeVisibleWindows()
+    {
+        const QList<QWidget *> windows = QApplication::topLevelWidgets();
+        for (QWidget *window : windows) {
+            if (!window->isVisible())
+                continue;
+            QString text;
+            if (auto *box = qobject_cast<QMessageBox *>(window))
+                text = box->text();
+            else if (auto *memo = window->findChild<QPlainTextEdit *>(QStringLiteral("Memo1")))
+                text = memo->toPlainText();
+            if (!text.isNull()) {
+                m_sawMessage = true;
+                std::fprintf(stderr, "pcp050 open: %s showed: %s\n",
+                             qPrintable(window->objectName()), qPrintable(text));
+            }
+            window->close();
+        }
+        if (!anyWindowVisible() && QApplication::instance())
+            QApplication::quit();
+    }
+
+private:
+    QTimer m_timer;
+    bool m_sawMessage = false;
+};
 
 class Library
 {
@@ -178,12 +212,14 @@ int runModule(const Library &library, QSqlDatabase &database, bool modal, bool s
     dbSync(nullptr, &database, nullptr);
     setSessionCompany(database, company);
 
+    std::optional<SmokeUser> smokeUser;
     if (smoke)
-        QTimer::singleShot(0, qApp, [] { closeVisibleWindows(); });
+        smokeUser.emplace();
     open(nullptr, modal ? 1 : 0);
+    // A non-modal screen runs in the host's event loop until it is closed.
     if (!modal && anyWindowVisible())
         QApplication::exec();
-    return 0;
+    return smokeUser && smokeUser->sawMessage() ? 1 : 0;
 }
 
 int run(const QStringList &arguments)
