@@ -6,8 +6,7 @@
 -- The first and the last member of the group on a line are the lowest and the highest
 -- sequence among its rows with this key; a line where the key has a single row takes no part.
 -- Number parameters are cast so PostgreSQL does not have to guess their type; dates stay bare
--- and take the type of the date column they meet. No apostrophes or question marks in comments:
--- the PostgreSQL driver scans the whole text for its markers.
+-- and take the type of the date column they meet.
 WITH grupo AS (
     SELECT lpp2.id_linha_producao,
            MIN(lpp2.sequencia) AS primeira_sequencia,
@@ -35,7 +34,7 @@ membro AS (
                                        THEN lp.id_linha_producao
                                        ELSE CAST(:id_linha_producao AS BIGINT) END
 ),
--- Items of the period whose process is a member of the group.
+-- Items of the period, with their product and process.
 item AS (
     SELECT CASE WHEN CAST(:opcao_impressao AS NUMERIC) = 0 THEN NULL
                 ELSE tp.id_tabela_pcp END AS id_tabela_pcp,
