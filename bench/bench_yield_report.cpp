@@ -8,10 +8,14 @@
 //   BENCH sqlite_<mode>_report_ratio <report / data set> x
 //   BENCH sqlite_<mode>_report_pages <pages> pages
 //   BENCH sqlite_<mode>_report_pages_per_s <pages / report time> pages/s
+//   BENCH sqlite_<mode>_open_ms <median time of opening the data set in this process> ms
+//   BENCH sqlite_<mode>_layout_ms <median time of laying its pages out in this process> ms
+// The last two split the command's time: what is neither is start-up and the PDF writer.
 //
 // The plant is the embedded one cached by every benchmark (bench/support).
 
 #include <QDate>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QRegularExpression>
@@ -22,7 +26,15 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/db/Connection.h"
 #include "platform/db/DatabaseLocation.h"
+#include "platform/db/Query.h"
+#include "platform/report/Document.h"
+#include "platform/report/Report.h"
+#include "reports/framework/QueryPipeline.h"
+#include "reports/yield/RelatorioAgrupadoLayout.h"
+#include "reports/yield/RelatorioUnicoLayout.h"
+#include "reports/yield/YieldHeaderLookup.h"
 #include "support/BenchPlant.h"
 #include "support/BenchYield.h"
 
@@ -97,6 +109,57 @@ void benchMode(const QString &location, const yield::YieldFilter &filter, bool g
     bench(name + QStringLiteral("_report_pages_per_s"), pages / (reportMs / 1000.0), "pages/s");
 }
 
+// The data set opened and laid out in this process, as the command does, without the PDF.
+void benchLayout(const QString &location, yield::YieldFilter filter, bool grouped)
+{
+    filter.printOption = 1;
+    const QString dataBase = QStringLiteral("Data_Base");
+    db::Connection &connection = db::Connection::create(dataBase);
+    connection.attach(db::openDatabase(db::DatabaseLocation::parse(location),
+                                       QStringLiteral("bench-yield-layout")));
+    {
+        const yield::YieldMode mode = grouped ? yield::YieldMode::Grouped
+                                              : yield::YieldMode::Single;
+        const yield::YieldReportHeader header = yield::headerFor(filter, mode);
+        db::Query query(dataBase);
+        yield::prepareDataSet(query, mode, filter);
+        QueryPipeline pipeline(&query);
+        report::Report report;
+        bool logoLoaded = false;
+        if (grouped) {
+            yield::buildRelatorioAgrupado(report);
+            QObject::connect(&report, &report::Report::beforePrint, &report, [&] {
+                yield::applyRelatorioAgrupadoHeader(report, header, logoLoaded);
+            });
+        } else {
+            yield::buildRelatorioUnico(report);
+            QObject::connect(&report, &report::Report::beforePrint, &report, [&] {
+                yield::applyRelatorioUnicoHeader(report, header, logoLoaded);
+            });
+        }
+        report.setPipeline(&pipeline);
+        std::vector<double> openTimes;
+        std::vector<double> layoutTimes;
+        for (int run = 0; run < Runs; ++run) {
+            query.close();
+            QElapsedTimer timer;
+            timer.start();
+            query.open();
+            openTimes.push_back(timer.nsecsElapsed() / 1e6);
+            timer.restart();
+            report.generate();
+            layoutTimes.push_back(timer.nsecsElapsed() / 1e6);
+        }
+        query.close();
+        const QString name = QStringLiteral("sqlite_") + (grouped ? QStringLiteral("grouped")
+                                                                  : QStringLiteral("single"));
+        bench(name + QStringLiteral("_open_ms"), benchsupport::median(openTimes), "ms");
+        bench(name + QStringLiteral("_layout_ms"), benchsupport::median(layoutTimes), "ms");
+    }
+    connection.close();
+    db::Connection::remove(dataBase);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -120,7 +183,9 @@ int main(int argc, char *argv[])
                      qPrintable(filter.groupKey));
         QTemporaryDir work;
         benchMode(location, filter, false, work);
+        benchLayout(location, filter, false);
         benchMode(location, filter, true, work);
+        benchLayout(location, filter, true);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "bench_yield_report: %s\n", e.what());
         return 1;
