@@ -10,6 +10,7 @@
 //
 //   BENCH <backend>_<data set>_ms <median> ms
 //   BENCH <backend>_<data set>_ratio <median / baseline median> x
+//   BENCH sqlite_<data set>_cpu_ms, _cpu_ratio: the same in processor time of this thread
 //   BENCH <backend>_cli_<data set>_ms <median> ms
 //   BENCH <backend>_cli_<data set>_peak_rss <kilobytes> KiB
 //
@@ -29,6 +30,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <stdexcept>
 #include <vector>
 
@@ -117,15 +119,31 @@ QString serverPlant(const QString &clusterUri)
     return location.displayText();
 }
 
-double timeOpen(db::Query &query, int *rows)
+double threadCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+struct Timing
+{
+    double wall = 0;
+    double cpu = 0;     // this thread only: all of the work on the embedded server
+};
+
+Timing timeOpen(db::Query &query, int *rows)
 {
     QElapsedTimer timer;
+    const double cpuStart = threadCpuMs();
     timer.start();
     query.open();
-    const double elapsed = timer.nsecsElapsed() / 1e6;
+    Timing timing;
+    timing.wall = timer.nsecsElapsed() / 1e6;
+    timing.cpu = threadCpuMs() - cpuStart;
     *rows = query.recordCount();
     query.close();
-    return elapsed;
+    return timing;
 }
 
 QStringList commandArguments(const QString &location, const DataSet &dataSet,
@@ -176,8 +194,8 @@ void benchBackend(const QString &backend, const QString &location)
             yield::prepareDataSet(*owned.back(), dataSet.mode, runFilter);
         }
         // Interleaved rounds, so that a busy moment of the machine spreads over all of them.
-        std::vector<double> baselineTimes;
-        std::vector<std::vector<double>> times(owned.size());
+        std::vector<Timing> baselineTimes;
+        std::vector<std::vector<Timing>> times(owned.size());
         int rows = 0;
         timeOpen(baseline, &rows);
         for (auto &query : owned)
@@ -190,13 +208,30 @@ void benchBackend(const QString &backend, const QString &location)
                     std::fprintf(stderr, "%s: %d rows\n", DataSets[i].name, rows);
             }
         }
-        const double base = benchsupport::median(baselineTimes);
+        const auto medianOf = [](const std::vector<Timing> &timings, double Timing::*part) {
+            std::vector<double> values;
+            for (const Timing &timing : timings)
+                values.push_back(timing.*part);
+            return benchsupport::median(values);
+        };
+        // On a busy machine the wall time mostly measures the wait for a core; on the embedded
+        // server the whole work runs on this thread, so its processor time is given as well.
+        const bool embedded = backend == QLatin1String("sqlite");
+        const double base = medianOf(baselineTimes, &Timing::wall);
+        const double baseCpu = medianOf(baselineTimes, &Timing::cpu);
         bench(backend + QStringLiteral("_baseline_ms"), base, "ms");
+        if (embedded)
+            bench(backend + QStringLiteral("_baseline_cpu_ms"), baseCpu, "ms");
         for (size_t i = 0; i < owned.size(); ++i) {
-            const double value = benchsupport::median(times[i]);
+            const double value = medianOf(times[i], &Timing::wall);
             const QString name = backend + QLatin1Char('_') + QLatin1String(DataSets[i].name);
             bench(name + QStringLiteral("_ms"), value, "ms");
             bench(name + QStringLiteral("_ratio"), value / base, "x");
+            if (embedded) {
+                const double cpu = medianOf(times[i], &Timing::cpu);
+                bench(name + QStringLiteral("_cpu_ms"), cpu, "ms");
+                bench(name + QStringLiteral("_cpu_ratio"), cpu / baseCpu, "x");
+            }
         }
     }
     connection.detach();
