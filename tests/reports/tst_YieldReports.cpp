@@ -372,6 +372,7 @@ void tst_YieldReports::groupedReport_data()
     const QString headings = QStringLiteral(
         "OP | Produto | Descrição | Peso Entrada | Peso Saída | Desvio | % Rend. | Peso Saída | "
         "Desvio | % Rend. | Rendimento");
+    const QString accumulatedHeadings = headings.mid(QStringLiteral("OP | ").size());
     for (Backend backend : {Backend::Sqlite, Backend::Postgres}) {
         const QString suffix = QLatin1Char(':') + testsupport::backendName(backend);
         // Table 15 of line 2 comes between two tables of line 1: line 1 opens twice, each
@@ -402,6 +403,28 @@ void tst_YieldReports::groupedReport_data()
                    headings,
                    "20 | 20,000 | 18,000 | -2,000 | 90,00 | 0,000 | -18,000 | 0,00 | 0,00",
                    "20,000 | 18,000 | -12,000 | 90,00 | 0,000 | -28,000 | 74,07 | 66,67",
+                   "TOTAL | 170,000 | 148,000 | -22,000 | 87,06 | 110,000 | -38,000 | 74,32 | "
+                   "64,71",
+               };
+        // One line per production line, no OP column; the footer repeats the line's figures.
+        QTest::newRow(qPrintable(QStringLiteral("accumulated") + suffix))
+            << backend << 0
+            << QStringList{
+                   "== page 1",
+                   "Linha Produção: | 1 - Linha Um",
+                   "Desossa | Cozimento",
+                   "%",
+                   accumulatedHeadings,
+                   "20 | Presunto | 120,000 | 108,000 | -12,000 | 90,00 | 80,000 | -28,000 | "
+                   "74,07 | 66,67",
+                   "120,000 | 108,000 | -12,000 | 90,00 | 80,000 | -28,000 | 74,07 | 66,67",
+                   "Linha Produção: | 2 - Linha Dois",
+                   "Desossa | Embalagem",
+                   "%",
+                   accumulatedHeadings,
+                   "30 | Apresuntado | 50,000 | 40,000 | -10,000 | 80,00 | 30,000 | -10,000 | "
+                   "75,00 | 60,00",
+                   "50,000 | 40,000 | -10,000 | 80,00 | 30,000 | -10,000 | 75,00 | 60,00",
                    "TOTAL | 170,000 | 148,000 | -22,000 | 87,06 | 110,000 | -38,000 | 74,32 | "
                    "64,71",
                };
@@ -575,6 +598,11 @@ void tst_YieldReports::commandPdf()
     QVERIFY(command.waitForFinished(60000));
     QVERIFY2(command.exitCode() == 0, command.readAllStandardError().constData());
     QCOMPARE(QString::fromLocal8Bit(command.readAllStandardOutput()).trimmed(), pdf);
+
+    QProcess check;
+    check.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf});
+    QVERIFY(check.waitForFinished(30000));
+    QVERIFY2(check.exitCode() == 0, check.readAllStandardOutput().constData());
 
     QProcess text;
     text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
