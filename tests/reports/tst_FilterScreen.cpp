@@ -39,7 +39,7 @@ const QString plantConnection = QStringLiteral("tst-filter-plant");
 // digits, 9 not permitted. Line 10 holds the single process 1 and the group 2 of three
 // processes whose sequence order differs from their id and name order (one name has a comma);
 // line 11 holds two single processes and no group; line 12 is not industrial. Line 20 holds
-// three groups, one of them named beyond 100 characters.
+// three groups, one of them named beyond 100 characters; line 21 a group named as one of them.
 const QStringList plantRows{
     "INSERT INTO velto_fis.empresa (codigo_empresa, razao_social) VALUES "
     "(1, 'Frigorifico Um'), (2, 'Frigorifico Dois'), (3, 'Sem Linhas'), (123, 'Grande'), "
@@ -47,7 +47,8 @@ const QStringList plantRows{
     "INSERT INTO velto.empresas_permitidas (codigo_empresa) VALUES (1), (2), (3), (123)",
     "INSERT INTO velto_pcp.linha_producao (id_linha_producao, descricao, codigo_empresa, "
     "tipo_processo, possui_etapas_producao) VALUES (10, 'Linha Dez', 1, 'I', 1), "
-    "(11, 'Linha Onze', 1, 'I', 0), (12, 'Linha Abate', 1, 'A', 0), (20, 'Linha Vinte', 2, 'I', 1)",
+    "(11, 'Linha Onze', 1, 'I', 0), (12, 'Linha Abate', 1, 'A', 0), (20, 'Linha Vinte', 2, 'I', 1), "
+    "(21, 'Linha Vinte e Um', 2, 'I', 1)",
     "INSERT INTO velto_pcp.processo (id_processo, descricao) VALUES (1, 'Desossa'), "
     "(2, 'Cozimento'), (3, 'Embalagem'), (4, 'Moagem,Mistura'), (5, 'Defumação'), "
     "(6, 'Cozimento lento em estufa com controle de umidade e temperatura'), "
@@ -57,7 +58,8 @@ const QStringList plantRows{
     "(100, 10, 1, 1, 1), (101, 10, 2, 3, 2), (102, 10, 4, 1, 2), (103, 10, 3, 2, 2), "
     "(110, 11, 1, 1, 5), (111, 11, 3, 1, 6), (120, 12, 5, 1, 3), "
     "(200, 20, 5, 1, 9), (201, 20, 2, 1, 8), (202, 20, 3, 2, 8), (203, 20, 1, 1, 4), "
-    "(204, 20, 4, 2, 4), (205, 20, 6, 1, 10), (206, 20, 7, 2, 10)",
+    "(204, 20, 4, 2, 4), (205, 20, 6, 1, 10), (206, 20, 7, 2, 10), (210, 21, 2, 1, 11), "
+    "(211, 21, 3, 2, 11)",
     "INSERT INTO velto_pcp.turno_producao (id_turno_producao, descricao) VALUES "
     "(1, 'Manhã'), (2, 'Tarde')",
     "INSERT INTO velto_mat.material (codigo_material, situacao) VALUES (1, 'A'), (2, 'B')",
@@ -332,10 +334,12 @@ void tst_FilterScreen::companyCascade_data()
         const QByteArray suffix = ":" + testsupport::backendName(backend).toLatin1();
         QTest::newRow(QByteArray("two" + suffix).constData())
             << backend << QStringLiteral(" 02 - Frigorifico Dois")
-            << QStringList{"<Todas>", "20 - Linha Vinte"} << QStringList{"5 - Defumação"}
+            << QStringList{"<Todas>", "20 - Linha Vinte", "21 - Linha Vinte e Um"}
+            << QStringList{"5 - Defumação"}
             << QStringList{"Desossa / Moagem / Mistura", "Cozimento / Embalagem",
                            "Cozimento lento em estufa com controle de umidade e temperatura / "
-                           "Resfriamento rapido em tunel de ar"};
+                           "Resfriamento rapido em tunel de ar",
+                           "Cozimento / Embalagem"};
         // A company without industrial lines offers "<Todas>" alone.
         QTest::newRow(QByteArray("no lines" + suffix).constData())
             << backend << QStringLiteral(" 03 - Sem Linhas") << QStringList{"<Todas>"}
@@ -520,7 +524,8 @@ void tst_FilterScreen::sessionCompany()
     TF_RRendimentoIndustrializados &f = *m_form;
     QCOMPARE(f.cmbEmpresa->currentText(), QStringLiteral(" 02 - Frigorifico Dois"));
     QCOMPARE(f.Q_Empresa->fieldByName(QStringLiteral("CODIGO_EMPRESA")).asInteger(), 2);
-    QCOMPARE(itemTexts(f.cmbLinhaProducao), (QStringList{"<Todas>", "20 - Linha Vinte"}));
+    QCOMPARE(itemTexts(f.cmbLinhaProducao),
+             (QStringList{"<Todas>", "20 - Linha Vinte", "21 - Linha Vinte e Um"}));
     QCOMPARE(itemTexts(f.cmbProcessoUnico), QStringList{"5 - Defumação"});
     QCOMPARE(f.filtro().company, 2.0);
 }
@@ -538,6 +543,15 @@ void tst_FilterScreen::groupChoice()
     choose(f.cmbProcessoAgrupado, QStringLiteral("Cozimento / Embalagem"));
     QCOMPARE(f.cmbProcessoAgrupado->key().toInt(), 202);
     QCOMPARE(f.filtro().groupKey, QStringLiteral("8"));
+    // The same name on another line is an entry of its own.
+    f.cmbProcessoAgrupado->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(f.cmbProcessoAgrupado, Qt::Key_End);
+    QCOMPARE(f.cmbProcessoAgrupado->currentText(), QStringLiteral("Cozimento / Embalagem"));
+    QCOMPARE(f.cmbProcessoAgrupado->key().toInt(), 211);
+    QCOMPARE(f.filtro().groupKey, QStringLiteral("11"));
+    choose(f.cmbLinhaProducao, QStringLiteral("21 - Linha Vinte e Um"));
+    QCOMPARE(itemTexts(f.cmbProcessoAgrupado), QStringList{"Cozimento / Embalagem"});
+    QCOMPARE(f.filtro().groupKey, QStringLiteral("11"));
     QCOMPARE(f.Q_ProcessoAgrupado->fieldByName(QStringLiteral("DESCRICAO")).asString(),
              QStringLiteral("Cozimento / Embalagem"));
     QVERIFY(f.modo() == yield::YieldMode::Grouped);
@@ -737,6 +751,9 @@ void tst_FilterScreen::codeChecks_data()
         QTest::newRow(QByteArray("shift known" + suffix).constData())
             << backend << true << QStringLiteral("2") << QStringLiteral("Tarde") << 2.0
             << QString();
+        QTest::newRow(QByteArray("shift negative" + suffix).constData())
+            << backend << true << QStringLiteral("-1") << QStringLiteral("<Todos>") << 0.0
+            << QStringLiteral("Turno Produção não cadastrado no Sistema!");
         QTest::newRow(QByteArray("shift unknown" + suffix).constData())
             << backend << true << QStringLiteral("7") << QStringLiteral("<Todos>") << 0.0
             << QStringLiteral("Turno Produção não cadastrado no Sistema!");
