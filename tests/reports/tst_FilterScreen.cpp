@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QRadioButton>
 #include <QSqlDatabase>
@@ -122,6 +123,8 @@ private Q_SLOTS:
     void zeroCodeNotLookedUp();
     void validFilterReachesTheRun();
     void productPickList();
+    void productSearch_data();
+    void productSearch();
     void pickListCancelled_data();
     void pickListCancelled();
     void shiftPickList_data();
@@ -627,6 +630,37 @@ void tst_FilterScreen::productPickList()
     QCOMPARE(f.edtProduto->value(), 503.0);
     QCOMPARE(f.txtProduto->text(), QStringLiteral("Apresuntado"));
     QCOMPARE(f.focusWidget(), f.edtProduto);
+    QCOMPARE(m_dialogs->count(), 0);
+}
+
+void tst_FilterScreen::productSearch_data()
+{
+    testsupport::addBackendColumn();
+    testsupport::addBackendRows();
+}
+
+// The pick list searches the description for what was typed; one match closes it at once.
+void tst_FilterScreen::productSearch()
+{
+    QFETCH(Backend, backend);
+    openScreen(backend);
+    if (QTest::currentTestFailed())
+        return;
+    TF_RRendimentoIndustrializados &f = *m_form;
+    answerPickList([&](QTableView *) {
+        auto *search = m_pickList->findChild<QLineEdit *>(QStringLiteral("Word_Search"));
+        QVERIFY(search);
+        search->setFocus(Qt::OtherFocusReason);
+        search->selectAll();
+        QTest::keyClicks(search, QStringLiteral("presunto"));
+        QTest::keyClick(search, Qt::Key_Return);
+        QVERIFY(!m_pickList->isVisible());
+    });
+    f.edtProduto->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(f.edtProduto, Qt::Key_F3);
+    QCOMPARE(m_answered, 1);
+    QCOMPARE(f.edtProduto->value(), 501.0);
+    QCOMPARE(f.txtProduto->text(), QStringLiteral("Presunto"));
     QCOMPARE(m_dialogs->count(), 0);
 }
 
