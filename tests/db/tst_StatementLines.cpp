@@ -218,16 +218,16 @@ void tst_StatementLines::condition_data()
 
     QTest::newRow("capitals, contains")
         << "DESCRICAO" << LetterCase::Upper << "Contendo" << "bov"
-        << "WHERE UPPER(CAST(\"DESCRICAO\" AS VARCHAR)) LIKE :PALAVRA_PESQUISA" << "%BOV%";
+        << "WHERE PCP_UPPER(CAST(\"DESCRICAO\" AS VARCHAR)) LIKE :PALAVRA_PESQUISA" << "%BOV%";
     QTest::newRow("capitals fold accented letters too")
         << "descricao" << LetterCase::Upper << "Iniciado" << "pão de ló"
-        << "WHERE UPPER(CAST(\"descricao\" AS VARCHAR)) LIKE :PALAVRA_PESQUISA" << "PÃO DE LÓ%";
+        << "WHERE PCP_UPPER(CAST(\"descricao\" AS VARCHAR)) LIKE :PALAVRA_PESQUISA" << "PÃO DE LÓ%";
     QTest::newRow("one letter for one letter, as the servers fold")
         << "descricao" << LetterCase::Upper << "Contendo" << "straße ǆ"
-        << "WHERE UPPER(CAST(\"descricao\" AS VARCHAR)) LIKE :PALAVRA_PESQUISA" << "%STRAßE Ǆ%";
+        << "WHERE PCP_UPPER(CAST(\"descricao\" AS VARCHAR)) LIKE :PALAVRA_PESQUISA" << "%STRAßE Ǆ%";
     QTest::newRow("small letters")
         << "descricao" << LetterCase::Lower << "Finalizado" << "LINGUIÇA"
-        << "WHERE LOWER(CAST(\"descricao\" AS VARCHAR)) LIKE :PALAVRA_PESQUISA" << "%linguiça";
+        << "WHERE PCP_LOWER(CAST(\"descricao\" AS VARCHAR)) LIKE :PALAVRA_PESQUISA" << "%linguiça";
     QTest::newRow("as typed, like")
         << "descricao" << LetterCase::AsTyped << "Contendo" << "Bov"
         << "WHERE CAST(\"descricao\" AS VARCHAR) LIKE :PALAVRA_PESQUISA" << "%Bov%";
@@ -236,7 +236,7 @@ void tst_StatementLines::condition_data()
         << "WHERE \"codigo_produto\" >= :PALAVRA_PESQUISA" << "12";
     QTest::newRow("quote in the text stays in the value")
         << "descricao" << LetterCase::Upper << "=" << "pão d'água"
-        << "WHERE UPPER(CAST(\"descricao\" AS VARCHAR)) = :PALAVRA_PESQUISA" << "PÃO D'ÁGUA";
+        << "WHERE PCP_UPPER(CAST(\"descricao\" AS VARCHAR)) = :PALAVRA_PESQUISA" << "PÃO D'ÁGUA";
     QTest::newRow("column name with a quote")
         << "a\"b" << LetterCase::AsTyped << "=" << "x"
         << "WHERE \"a\"\"b\" = :PALAVRA_PESQUISA" << "x";

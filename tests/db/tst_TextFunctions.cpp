@@ -53,16 +53,16 @@ void tst_TextFunctions::fold_data()
 {
     QTest::addColumn<QString>("expression");
     QTest::addColumn<QVariant>("expected");
-    QTest::newRow("ascii upper") << "UPPER('carne 1kg')" << QVariant("CARNE 1KG");
+    QTest::newRow("ascii upper") << "PCP_UPPER('carne 1kg')" << QVariant("CARNE 1KG");
     QTest::newRow("accented upper")
-        << "UPPER('linguiça de pão')" << QVariant("LINGUIÇA DE PÃO");
-    QTest::newRow("accented lower") << "LOWER('FÍGADO À MODA')" << QVariant("fígado à moda");
-    QTest::newRow("one letter for one letter") << "UPPER('straße')" << QVariant("STRAßE");
-    QTest::newRow("outside the basic plane") << "UPPER('𐐨x')" << QVariant("𐐀X");
-    QTest::newRow("number reads as text") << "UPPER(12)" << QVariant("12");
-    QTest::newRow("empty") << "UPPER('')" << QVariant("");
-    QTest::newRow("null stays null") << "UPPER(NULL) IS NULL" << QVariant(1);
-    QTest::newRow("malformed byte kept") << "hex(UPPER(CAST(x'61ff62' AS TEXT)))"
+        << "PCP_UPPER('linguiça de pão')" << QVariant("LINGUIÇA DE PÃO");
+    QTest::newRow("accented lower") << "PCP_LOWER('FÍGADO À MODA')" << QVariant("fígado à moda");
+    QTest::newRow("one letter for one letter") << "PCP_UPPER('straße')" << QVariant("STRAßE");
+    QTest::newRow("outside the basic plane") << "PCP_UPPER('𐐨x')" << QVariant("𐐀X");
+    QTest::newRow("number reads as text") << "PCP_UPPER(12)" << QVariant("12");
+    QTest::newRow("empty") << "PCP_UPPER('')" << QVariant("");
+    QTest::newRow("null stays null") << "PCP_UPPER(NULL) IS NULL" << QVariant(1);
+    QTest::newRow("malformed byte kept") << "hex(PCP_UPPER(CAST(x'61ff62' AS TEXT)))"
                                          << QVariant("41FF42");
 }
 
@@ -82,7 +82,7 @@ void tst_TextFunctions::likeKeepsCase_data()
     QTest::newRow("same case") << "bovino" << "%bov%" << 1;
     QTest::newRow("other case") << "BOVINO" << "%bov%" << 0;
     QTest::newRow("accented other case") << "PÃO" << "%ão%" << 0;
-    QTest::newRow("folded both sides") << "UPPER('Pão')" << "%PÃO%" << 1;
+    QTest::newRow("folded both sides") << "PCP_UPPER('Pão')" << "%PÃO%" << 1;
 }
 
 void tst_TextFunctions::likeKeepsCase()
@@ -90,7 +90,7 @@ void tst_TextFunctions::likeKeepsCase()
     QFETCH(QString, text);
     QFETCH(QString, pattern);
     QFETCH(int, matches);
-    const QString left = text.startsWith(QLatin1String("UPPER"))
+    const QString left = text.startsWith(QLatin1String("PCP_UPPER"))
                              ? text
                              : QLatin1Char('\'') + text + QLatin1Char('\'');
     QCOMPARE(scalar(QStringLiteral("SELECT %1 LIKE '%2'").arg(left, pattern)).toInt(), matches);
@@ -99,12 +99,12 @@ void tst_TextFunctions::likeKeepsCase()
 void tst_TextFunctions::installingTwiceIsHarmless()
 {
     QSqlQuery open(m_database);
-    QVERIFY(open.exec(QStringLiteral("SELECT UPPER('ã') UNION ALL SELECT 'b'")));
+    QVERIFY(open.exec(QStringLiteral("SELECT PCP_UPPER('ã') UNION ALL SELECT 'b'")));
     QVERIFY(open.next());
     // A statement still running on the connection must not stop a second installation.
     db::embedded::installTextFunctions(m_database);
     QCOMPARE(open.value(0).toString(), QStringLiteral("Ã"));
-    QCOMPARE(scalar(QStringLiteral("SELECT UPPER('ção')")).toString(), QStringLiteral("ÇÃO"));
+    QCOMPARE(scalar(QStringLiteral("SELECT PCP_UPPER('ção')")).toString(), QStringLiteral("ÇÃO"));
 }
 
 QTEST_GUILESS_MAIN(tst_TextFunctions)

@@ -352,7 +352,7 @@ void tst_PesquisaGlobal5::searchAndOrderingKeepEachOther()
         const QStringList lines = query->sql();
         QCOMPARE(lines.mid(3), (QStringList{
                                    "/* Clausula WHERE */",
-                                   "WHERE UPPER(CAST(" + db::quoteIdentifier(query->fieldNames()
+                                   "WHERE PCP_UPPER(CAST(" + db::quoteIdentifier(query->fieldNames()
                                                                               .at(1))
                                        + " AS VARCHAR)) LIKE :PALAVRA_PESQUISA",
                                    "/* Clausula ORDER BY */",

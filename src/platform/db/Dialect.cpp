@@ -52,6 +52,7 @@ public:
     }
 
     void prepare(QSqlDatabase &database) const override { embedded::install(database); }
+    void release(QSqlDatabase &database) const override { embedded::uninstall(database); }
 };
 
 // PostgreSQL: a routine "A.B.C" lives in schema "a" as function "b_c"; procedures are functions
@@ -104,6 +105,7 @@ public:
     }
 
     void prepare(QSqlDatabase &database) const override { Q_UNUSED(database) }
+    void release(QSqlDatabase &database) const override { Q_UNUSED(database) }
 };
 
 } // namespace

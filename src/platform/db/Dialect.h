@@ -56,6 +56,8 @@ public:
     // Work every new or borrowed connection needs before the module runs statements on it
     // (the embedded server registers its routines here). Safe to call more than once.
     virtual void prepare(QSqlDatabase &database) const = 0;
+    // Undoes prepare() on a borrowed connection that the module lets go of for good.
+    virtual void release(QSqlDatabase &database) const = 0;
 };
 
 } // namespace db

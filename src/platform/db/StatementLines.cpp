@@ -174,9 +174,9 @@ QString searchColumnExpression(const QString &fieldName, LetterCase letterCase,
     const QString asText = QLatin1String("CAST(") + column + QLatin1String(" AS VARCHAR)");
     switch (letterCase) {
     case LetterCase::Upper:
-        return QLatin1String("UPPER(") + asText + QLatin1Char(')');
+        return QLatin1String("PCP_UPPER(") + asText + QLatin1Char(')');
     case LetterCase::Lower:
-        return QLatin1String("LOWER(") + asText + QLatin1Char(')');
+        return QLatin1String("PCP_LOWER(") + asText + QLatin1Char(')');
     case LetterCase::AsTyped:
         break;
     }

@@ -121,3 +121,19 @@ LANGUAGE sql IMMUTABLE
 AS $$
     SELECT round(valor::numeric, casas)
 $$;
+
+-- Letter folding for searches under the same names as on the embedded server, whose own UPPER
+-- and LOWER fold only A to Z.
+CREATE OR REPLACE FUNCTION public.pcp_upper(texto text)
+RETURNS text
+LANGUAGE sql IMMUTABLE
+AS $$
+    SELECT upper(texto)
+$$;
+
+CREATE OR REPLACE FUNCTION public.pcp_lower(texto text)
+RETURNS text
+LANGUAGE sql IMMUTABLE
+AS $$
+    SELECT lower(texto)
+$$;

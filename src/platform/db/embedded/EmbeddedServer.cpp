@@ -246,6 +246,24 @@ void install(QSqlDatabase &database)
     }
 }
 
+void uninstall(QSqlDatabase &database)
+{
+    sqlite3 *handle = handleOf(database);
+    if (!handle)
+        return;
+    {
+        std::lock_guard lock(registryMutex());
+        if (registry().find(handle) == registry().end())
+            return;
+    }
+    // Deleting a function frees its share of the session; the last share takes the session out
+    // of the registry.
+    for (const Routine &routine : routines)
+        sqlite3_create_function_v2(handle, routine.name, routine.arguments, SQLITE_UTF8, nullptr,
+                                   nullptr, nullptr, nullptr, nullptr);
+    uninstallTextFunctions(database);
+}
+
 void setClockOffsetSeconds(qint64 seconds)
 {
     configuredOffset = seconds;

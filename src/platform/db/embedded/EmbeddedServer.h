@@ -12,6 +12,9 @@ namespace db::embedded {
 // SQLite connection the module uses, its own or one borrowed from the host. Registering twice
 // on one connection is harmless. Session state (the current company) belongs to the connection.
 void install(QSqlDatabase &database);
+// Takes the routines off a connection the module is letting go of for good, so that nothing on
+// it still points into the module once the host unloads it. The session state goes with them.
+void uninstall(QSqlDatabase &database);
 
 // The server clock is the local clock plus an offset of its own, so tests can put the server
 // hours away from the desktop. The setting is read from PCP050_SERVER_CLOCK_OFFSET (seconds)

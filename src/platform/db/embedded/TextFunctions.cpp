@@ -119,13 +119,6 @@ void foldText(sqlite3_context *context, int, sqlite3_value **arguments)
     sqlite3_result_text(context, reinterpret_cast<char *>(folded), length, sqlite3_free);
 }
 
-bool foldsEveryLetter(const QSqlDatabase &database)
-{
-    QSqlQuery probe(database);
-    return probe.exec(QStringLiteral("SELECT UPPER('\u00e7\u00e3o')")) && probe.next()
-           && probe.value(0).toString() == QStringLiteral("\u00c7\u00c3O");
-}
-
 } // namespace
 
 void installTextFunctions(QSqlDatabase &database)
@@ -135,13 +128,23 @@ void installTextFunctions(QSqlDatabase &database)
         return;
     QSqlQuery pragma(database);
     pragma.exec(QStringLiteral("PRAGMA case_sensitive_like = ON"));
-    if (foldsEveryLetter(database))
-        return;
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
-    sqlite3_create_function_v2(handle, "upper", 1, flags, nullptr, foldText<Fold::Upper>,
+    sqlite3_create_function_v2(handle, "pcp_upper", 1, flags, nullptr, foldText<Fold::Upper>,
                                nullptr, nullptr, nullptr);
-    sqlite3_create_function_v2(handle, "lower", 1, flags, nullptr, foldText<Fold::Lower>,
+    sqlite3_create_function_v2(handle, "pcp_lower", 1, flags, nullptr, foldText<Fold::Lower>,
                                nullptr, nullptr, nullptr);
+}
+
+void uninstallTextFunctions(QSqlDatabase &database)
+{
+    sqlite3 *handle = sqliteHandle(database);
+    if (!handle)
+        return;
+    for (const char *name : {"pcp_upper", "pcp_lower"})
+        sqlite3_create_function_v2(handle, name, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                   nullptr, nullptr, nullptr, nullptr);
+    QSqlQuery pragma(database);
+    pragma.exec(QStringLiteral("PRAGMA case_sensitive_like = OFF"));
 }
 
 } // namespace db::embedded

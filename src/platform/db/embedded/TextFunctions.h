@@ -6,12 +6,14 @@ namespace db::embedded {
 
 // SQLite's own UPPER and LOWER change only the letters A to Z, and its LIKE ignores the case of
 // those same letters. The suite server folds every letter and compares LIKE exactly, and users
-// search Portuguese words with accents, so the embedded server is made to behave like the
-// suite server: UPPER and LOWER are replaced by versions that fold every letter ("ção" and
-// "ÇÃO" meet), and LIKE becomes case-sensitive.
+// search Portuguese words with accents, so the embedded server offers PCP_UPPER and PCP_LOWER,
+// which fold every letter ("ção" and "ÇÃO" meet), and makes LIKE case-sensitive. PostgreSQL
+// has functions of the same names. SQLite's own UPPER and LOWER are left alone: the connection
+// may be the host's, and it must not keep code of ours once we let it go.
 //
-// Does nothing on a connection that is not SQLite. Safe to call more than once on the same
-// connection: the functions are replaced only when they are still SQLite's own.
+// Does nothing on a connection that is not SQLite. Safe to call more than once.
 void installTextFunctions(QSqlDatabase &database);
+// Takes them off again and gives LIKE back its default.
+void uninstallTextFunctions(QSqlDatabase &database);
 
 } // namespace db::embedded
