@@ -48,8 +48,8 @@ const QStringList plantRows{
     "INSERT INTO velto.empresas_permitidas (codigo_empresa) VALUES (1), (2), (3), (123)",
     "INSERT INTO velto_pcp.linha_producao (id_linha_producao, descricao, codigo_empresa, "
     "tipo_processo, possui_etapas_producao) VALUES (10, 'Linha Dez', 1, 'I', 1), "
-    "(11, 'Linha Onze', 1, 'I', 0), (12, 'Linha Abate', 1, 'A', 0), (20, 'Linha Vinte', 2, 'I', 1), "
-    "(21, 'Linha Vinte e Um', 2, 'I', 1)",
+    "(11, 'Linha Onze', 1, 'I', 0), (12, 'Linha Abate', 1, 'A', 0), "
+    "(20, 'Linha Vinte', 2, 'I', 1), (21, 'Linha Vinte e Um', 2, 'I', 1)",
     "INSERT INTO velto_pcp.processo (id_processo, descricao) VALUES (1, 'Desossa'), "
     "(2, 'Cozimento'), (3, 'Embalagem'), (4, 'Moagem,Mistura'), (5, 'Defumação'), "
     "(6, 'Cozimento lento em estufa com controle de umidade e temperatura'), "
@@ -68,6 +68,13 @@ const QStringList plantRows{
     "codigo_unidade_medida, codigo_material) VALUES (1, 501, 'Presunto', 'KG', 1), "
     "(2, 502, 'Bloqueado', 'KG', 2), (3, 503, 'Apresuntado', 'KG', 1)",
 };
+
+// A data row "<name>:<backend>" whose first column is the backend.
+QTestData &backendRow(const char *name, Backend backend)
+{
+    const QByteArray tag = QByteArray(name) + ':' + testsupport::backendName(backend).toLatin1();
+    return QTest::newRow(tag.constData()) << backend;
+}
 
 QStringList itemTexts(const QComboBox *picker)
 {
@@ -334,9 +341,7 @@ void tst_FilterScreen::companyCascade_data()
     QTest::addColumn<QStringList>("groups");
 
     for (Backend backend : {Backend::Sqlite, Backend::Postgres}) {
-        const QByteArray suffix = ":" + testsupport::backendName(backend).toLatin1();
-        QTest::newRow(QByteArray("two" + suffix).constData())
-            << backend << QStringLiteral(" 02 - Frigorifico Dois")
+        backendRow("two", backend) << QStringLiteral(" 02 - Frigorifico Dois")
             << QStringList{"<Todas>", "20 - Linha Vinte", "21 - Linha Vinte e Um"}
             << QStringList{"5 - Defumação"}
             << QStringList{"Desossa / Moagem / Mistura", "Cozimento / Embalagem",
@@ -344,11 +349,11 @@ void tst_FilterScreen::companyCascade_data()
                            "Resfriamento rapido em tunel de ar",
                            "Cozimento / Embalagem"};
         // A company without industrial lines offers "<Todas>" alone.
-        QTest::newRow(QByteArray("no lines" + suffix).constData())
-            << backend << QStringLiteral(" 03 - Sem Linhas") << QStringList{"<Todas>"}
+        backendRow("no lines", backend)
+            << QStringLiteral(" 03 - Sem Linhas") << QStringList{"<Todas>"}
             << QStringList{} << QStringList{"(none)"};
-        QTest::newRow(QByteArray("three digits" + suffix).constData())
-            << backend << QStringLiteral("### - Grande") << QStringList{"<Todas>"}
+        backendRow("three digits", backend)
+            << QStringLiteral("### - Grande") << QStringList{"<Todas>"}
             << QStringList{} << QStringList{"(none)"};
     }
 }
@@ -403,18 +408,15 @@ void tst_FilterScreen::lineCascade_data()
     QTest::addColumn<int>("key");
 
     for (Backend backend : {Backend::Sqlite, Backend::Postgres}) {
-        const QByteArray suffix = ":" + testsupport::backendName(backend).toLatin1();
-        QTest::newRow(QByteArray("single, line 11" + suffix).constData())
-            << backend << 0 << QStringLiteral("11 - Linha Onze")
+        backendRow("single, line 11", backend) << 0 << QStringLiteral("11 - Linha Onze")
             << QStringList{"1 - Desossa", "3 - Embalagem"} << 1;
-        QTest::newRow(QByteArray("single, line 10" + suffix).constData())
-            << backend << 0 << QStringLiteral("10 - Linha Dez") << QStringList{"1 - Desossa"}
+        backendRow("single, line 10", backend)
+            << 0 << QStringLiteral("10 - Linha Dez") << QStringList{"1 - Desossa"}
             << 1;
-        QTest::newRow(QByteArray("grouped, line 10" + suffix).constData())
-            << backend << 1 << QStringLiteral("10 - Linha Dez")
+        backendRow("grouped, line 10", backend) << 1 << QStringLiteral("10 - Linha Dez")
             << QStringList{"Moagem / Mistura / Embalagem / Cozimento"} << 103;
-        QTest::newRow(QByteArray("grouped, line 11" + suffix).constData())
-            << backend << 1 << QStringLiteral("11 - Linha Onze") << QStringList{} << 0;
+        backendRow("grouped, line 11", backend)
+            << 1 << QStringLiteral("11 - Linha Onze") << QStringList{} << 0;
     }
 }
 
@@ -704,10 +706,9 @@ void tst_FilterScreen::shiftPickList_data()
     QTest::addColumn<QString>("caption");
 
     for (Backend backend : {Backend::Sqlite, Backend::Postgres}) {
-        const QByteArray suffix = ":" + testsupport::backendName(backend).toLatin1();
-        QTest::newRow(QByteArray("Tarde" + suffix).constData()) << backend << QStringLiteral("Tarde") << 2.0
+        backendRow("Tarde", backend) << QStringLiteral("Tarde") << 2.0
                                         << QStringLiteral("Tarde");
-        QTest::newRow(QByteArray("all" + suffix).constData()) << backend << QStringLiteral("<Todas>") << 0.0
+        backendRow("all", backend) << QStringLiteral("<Todas>") << 0.0
                                       << QStringLiteral("<Todos>");
     }
 }
@@ -769,27 +770,26 @@ void tst_FilterScreen::codeChecks_data()
     QTest::addColumn<QString>("warning");
 
     for (Backend backend : {Backend::Sqlite, Backend::Postgres}) {
-        const QByteArray suffix = ":" + testsupport::backendName(backend).toLatin1();
-        QTest::newRow(QByteArray("product known" + suffix).constData())
-            << backend << false << QStringLiteral("503") << QStringLiteral("Apresuntado")
+        backendRow("product known", backend)
+            << false << QStringLiteral("503") << QStringLiteral("Apresuntado")
             << 503.0 << QString();
-        QTest::newRow(QByteArray("product blocked" + suffix).constData())
-            << backend << false << QStringLiteral("502") << QStringLiteral("<Todos>") << 0.0
+        backendRow("product blocked", backend)
+            << false << QStringLiteral("502") << QStringLiteral("<Todos>") << 0.0
             << QStringLiteral("Produto não cadastrado no Sistema!");
-        QTest::newRow(QByteArray("product unknown" + suffix).constData())
-            << backend << false << QStringLiteral("999") << QStringLiteral("<Todos>") << 0.0
+        backendRow("product unknown", backend)
+            << false << QStringLiteral("999") << QStringLiteral("<Todos>") << 0.0
             << QStringLiteral("Produto não cadastrado no Sistema!");
-        QTest::newRow(QByteArray("product zero" + suffix).constData())
-            << backend << false << QStringLiteral("0") << QStringLiteral("<Todos>") << 0.0
+        backendRow("product zero", backend)
+            << false << QStringLiteral("0") << QStringLiteral("<Todos>") << 0.0
             << QString();
-        QTest::newRow(QByteArray("shift known" + suffix).constData())
-            << backend << true << QStringLiteral("2") << QStringLiteral("Tarde") << 2.0
+        backendRow("shift known", backend)
+            << true << QStringLiteral("2") << QStringLiteral("Tarde") << 2.0
             << QString();
-        QTest::newRow(QByteArray("shift negative" + suffix).constData())
-            << backend << true << QStringLiteral("-1") << QStringLiteral("<Todos>") << 0.0
+        backendRow("shift negative", backend)
+            << true << QStringLiteral("-1") << QStringLiteral("<Todos>") << 0.0
             << QStringLiteral("Turno Produção não cadastrado no Sistema!");
-        QTest::newRow(QByteArray("shift unknown" + suffix).constData())
-            << backend << true << QStringLiteral("7") << QStringLiteral("<Todos>") << 0.0
+        backendRow("shift unknown", backend)
+            << true << QStringLiteral("7") << QStringLiteral("<Todos>") << 0.0
             << QStringLiteral("Turno Produção não cadastrado no Sistema!");
     }
 }
@@ -823,25 +823,18 @@ void tst_FilterScreen::runChecks_data()
     QTest::addColumn<QString>("warning");
 
     for (Backend backend : {Backend::Sqlite, Backend::Postgres}) {
-        const QByteArray suffix = ":" + testsupport::backendName(backend).toLatin1();
-        QTest::newRow(QByteArray("no first day" + suffix).constData())
-            << backend << QStringLiteral("clear-first")
+        backendRow("no first day", backend) << QStringLiteral("clear-first")
             << QStringLiteral("Atenção! É necessário informar a Data Inicial.");
-        QTest::newRow(QByteArray("first day zero" + suffix).constData())
-            << backend << QStringLiteral("zero-first")
+        backendRow("first day zero", backend) << QStringLiteral("zero-first")
             << QStringLiteral("Atenção! É necessário informar a Data Inicial.");
-        QTest::newRow(QByteArray("no last day" + suffix).constData())
-            << backend << QStringLiteral("clear-last")
+        backendRow("no last day", backend) << QStringLiteral("clear-last")
             << QStringLiteral("Atenção! É necessário informar a Data Final.");
-        QTest::newRow(QByteArray("last before first" + suffix).constData())
-            << backend << QStringLiteral("reversed")
+        backendRow("last before first", backend) << QStringLiteral("reversed")
             << QStringLiteral("Atenção! A Data Inicial não pode ser maior que a Final.");
-        QTest::newRow(QByteArray("line without groups" + suffix).constData())
-            << backend << QStringLiteral("grouped-line-11")
+        backendRow("line without groups", backend) << QStringLiteral("grouped-line-11")
             << QStringLiteral("Atenção!  A Linha de Produção (11 - Linha Onze) não possui "
                               "processos agrupados. Por favor verifique.");
-        QTest::newRow(QByteArray("company without lines" + suffix).constData())
-            << backend << QStringLiteral("company-3")
+        backendRow("company without lines", backend) << QStringLiteral("company-3")
             << QStringLiteral("Atenção!  A Linha de Produção (<Todas>) não possui processo "
                               "único. Por favor verifique.");
     }
