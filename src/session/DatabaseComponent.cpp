@@ -14,7 +14,7 @@ DatabaseComponent::~DatabaseComponent()
 {
     // Nothing may leave a destructor; a connection that fails to close is dropped all the same.
     try {
-        m_connection->close();
+        m_connection->release();
     } catch (...) {
     }
     db::Connection::remove(m_alias);

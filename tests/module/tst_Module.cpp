@@ -508,6 +508,9 @@ void tst_Module::libExitTwice()
     QVERIFY(host.database.isOpen());
     QSqlQuery stillWorks(host.database);
     QVERIFY(stillWorks.exec(QStringLiteral("SELECT count(*) FROM velto.velto_session")));
+    // ...and holds none of the module's routines, whose code goes when the host unloads it.
+    QVERIFY(!stillWorks.exec(QStringLiteral("SELECT velto_pkg_velto_get_empresa()")));
+    QVERIFY(stillWorks.exec(QStringLiteral("SELECT upper('a')")));
     // The non-modal screen is the application object's, not LibExit's.
     QVERIFY(screen);
 

@@ -55,6 +55,11 @@ Connection::Connection(const QString &alias)
 
 Connection::~Connection()
 {
+    release();
+}
+
+void Connection::release()
+{
     // Letting go for good: the host's connection keeps nothing of ours.
     if (m_attached && m_database.isValid() && m_database.isOpen())
         Dialect::of(m_database).release(m_database);

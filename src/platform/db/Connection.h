@@ -47,6 +47,9 @@ public:
     // Closes every query open on this connection, then lets go of the borrowed handle or closes
     // the own connection.
     void close();
+    // Closes for good: a borrowed connection also loses what prepare() put on it (the embedded
+    // server's routines and their session state), so the host keeps no code of ours.
+    void release();
 
     // The parameter list ("NAME=value" lines). It can be replaced only while detached.
     QStringList parameters() const { return m_parameters; }
