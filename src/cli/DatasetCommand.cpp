@@ -40,7 +40,8 @@ int runDataset(const QStringList &argumentList)
 
 const CommandRegistration registration({
     QStringLiteral("dataset"),
-    QStringLiteral("dataset --db DIR|URI --mode single|grouped ") + QLatin1String(YieldFilterUsage),
+    QStringLiteral("dataset --db DIR|URI --mode single|grouped ")
+        + QLatin1String(YieldFilterUsage),
     runDataset,
 });
 

@@ -565,7 +565,8 @@ void tst_YieldReports::orderColumns()
     QCOMPARE(report.findElement(QStringLiteral("ppTxtOp") + suffix)->isVisible(), opVisible);
     for (const QString &name : {QStringLiteral("ppLblItem"), QStringLiteral("ppTxtItem")})
         QCOMPARE(report.findElement(name + suffix)->left(), itemLeft);
-    for (const QString &name : {QStringLiteral("ppLblDescricao"), QStringLiteral("ppTxtDescricao")})
+    for (const QString &name :
+         {QStringLiteral("ppLblDescricao"), QStringLiteral("ppTxtDescricao")})
         QCOMPARE(report.findElement(name + suffix)->left(), descriptionLeft);
     QCOMPARE(report.group(report.groupCount() - 1)->footer()->isVisible(), tableFooterVisible);
     QCOMPARE(report.pageSetup().orientation, QPageLayout::Landscape);

@@ -537,7 +537,8 @@ void TF_RRendimentoIndustrializados::imprimeRelatorio(QObject *sender, db::Query
                                                       report::Report *relatorio)
 {
     if (!dataSet->isOpen() || dataSet->isEmpty()) {
-        ui::Dialogs::error(QStringLiteral("Atenção! Não há dados para os parametros informados. "));
+        ui::Dialogs::error(
+            QStringLiteral("Atenção! Não há dados para os parametros informados. "));
         return;
     }
     if (sender == B_Imprime) {

@@ -75,10 +75,10 @@ QString caption(double value, QVariant (*lookup)(double), const QString &what)
 
 QVariant descricaoProduto(double value)
 {
-    return BuscaValor(QStringLiteral("VELTO_VEN.PRODUTO P, VELTO_MAT.MATERIAL M"),
-                      QStringLiteral("P.DESCRICAO"), QStringLiteral("P.CODIGO_PRODUTO"),
-                      QStringLiteral("M.CODIGO_MATERIAL = P.CODIGO_MATERIAL AND M.SITUACAO <> 'B'"),
-                      value);
+    return BuscaValor(
+        QStringLiteral("VELTO_VEN.PRODUTO P, VELTO_MAT.MATERIAL M"), QStringLiteral("P.DESCRICAO"),
+        QStringLiteral("P.CODIGO_PRODUTO"),
+        QStringLiteral("M.CODIGO_MATERIAL = P.CODIGO_MATERIAL AND M.SITUACAO <> 'B'"), value);
 }
 
 QVariant descricaoTurno(double value)
