@@ -147,6 +147,11 @@ void tst_Query::dateParameterRoundTrip()
 {
     QFETCH(Backend, backend);
     openOn(backend);
+    if (backend == Backend::Postgres) {
+        // A server in another zone than the desktop must not move the day bounds.
+        QSqlQuery zone(m_host);
+        QVERIFY(zone.exec(QStringLiteral("SET TIME ZONE 'Asia/Tokyo'")));
+    }
     db::Query query;
     // Whole days compare inclusively: 13:30 on the last day is outside.
     query.setSql(QStringLiteral("SELECT id, at FROM t WHERE at BETWEEN :d1 AND :d2 ORDER BY id"));

@@ -96,12 +96,12 @@ public:
 
     QVariant dateTimeParameter(const QDateTime &value) const override
     {
+        // Plant date-times carry no zone. The driver would send a QDateTime as an instant in
+        // UTC, which the server moves into its own zone; the wall-clock text travels unchanged
+        // and takes the type of the column it meets.
         if (!value.isValid())
-            return QVariant(QMetaType(QMetaType::QDateTime));
-        // Plant date-times carry no zone: send the wall-clock value as it is.
-        QDateTime local = value;
-        local.setTimeSpec(Qt::LocalTime);
-        return local;
+            return QVariant(QMetaType(QMetaType::QString));
+        return value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     }
 
     void prepare(QSqlDatabase &database) const override { Q_UNUSED(database) }
