@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "forms/U_Erro.h"
+#include "lookup/C_PesquisaGlobal5.h"
 #include "module/ModuleApplication.h"
 #include "platform/db/Connection.h"
 #include "platform/format/FormatSettings.h"
@@ -43,8 +44,14 @@ Module &Module::instance()
 Module::Module()
 {
     // The shared objects in the order the module creates them. The lookup dialogs
-    // F_PesquisaGlobal, F_PesquisaGlobal2, F_PesquisaGlobal5 and F_PesquisaGlobal5Report take
-    // their places here, in that order, before the error dialog.
+    // F_PesquisaGlobal and F_PesquisaGlobal2 take their places before F_PesquisaGlobal5, and
+    // F_PesquisaGlobal5Report after it, before the error dialog.
+    m_sharedObjects.push_back({
+        QStringLiteral("F_PesquisaGlobal5"),
+        true,
+        [] { return F_PesquisaGlobal5 = new TF_PesquisaGlobal5; },
+        [] { delete std::exchange(F_PesquisaGlobal5, nullptr); },
+    });
     m_sharedObjects.push_back({
         QStringLiteral("F_Erro"),
         true,
@@ -81,7 +88,7 @@ void Module::startUp()
     m_released = false;
     m_application = std::make_unique<ModuleApplication>();
     m_created.assign(m_sharedObjects.size(), false);
-    // Qt's widgets need no deferred start-up of their own, unlike the original control pack.
+    // Qt's widgets need no deferred start-up of their own.
     createSharedObjects();
     format::FormatSettings::instance().setShortDateFormat(QStringLiteral("dd/MM/yyyy"));
 }

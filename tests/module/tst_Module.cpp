@@ -14,6 +14,7 @@
 #include <stdexcept>
 
 #include "forms/U_Erro.h"
+#include "lookup/C_PesquisaGlobal5.h"
 #include "module/Module.h"
 #include "module/ModuleApplication.h"
 #include "platform/db/Connection.h"
@@ -229,6 +230,11 @@ void tst_Module::startUpCreatesTheSharedObjects()
     QVERIFY(!F_Erro->isVisible());
     QVERIFY(theModule().application()->ownedObjects().indexOf(F_Erro)
             < theModule().application()->ownedObjects().indexOf(DataModule_Library));
+    QVERIFY(F_PesquisaGlobal5);
+    QCOMPARE(F_PesquisaGlobal5->objectName(), QStringLiteral("F_PesquisaGlobal5"));
+    QVERIFY(!F_PesquisaGlobal5->isVisible());
+    QVERIFY(theModule().application()->ownedObjects().indexOf(F_PesquisaGlobal5)
+            < theModule().application()->ownedObjects().indexOf(F_Erro));
     QCOMPARE(activeLanguage(), 1);
     QVERIFY(!DataModule_Library->Database1().isAttached());
     QVERIFY(!ui::hasCustomExceptionHandler());
@@ -502,6 +508,7 @@ void tst_Module::libExitTwice()
     theModule().libExit();
     QCOMPARE(DataModule_Library, nullptr);
     QCOMPARE(F_Erro, nullptr);
+    QCOMPARE(F_PesquisaGlobal5, nullptr);
     QVERIFY(!dataModule);
     QCOMPARE(db::Connection::find(QStringLiteral("Data_Base")), nullptr);
     // The host's connection stays open: the module only let go of it.

@@ -1,7 +1,6 @@
 #include "reports/yield/U_RRendimentoIndustrializados.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,9 +11,6 @@
 #include "lookup/ListPicker.h"
 #include "lookup/PesquisaStyle.h"
 #include "lookup/NumEdit.h"
-#include "platform/db/Connection.h"
-#include "platform/db/DatabaseError.h"
-#include "platform/db/Dialect.h"
 #include "platform/db/Query.h"
 #include "platform/report/Report.h"
 #include "platform/ui/DateEdit.h"
@@ -25,22 +21,15 @@
 #include "reports/framework/QueryPipeline.h"
 #include "reports/yield/RelatorioAgrupadoLayout.h"
 #include "reports/yield/RelatorioUnicoLayout.h"
+#include "reports/yield/YieldHeaderLookup.h"
+#include "reports/yield/YieldLists.h"
 #include "session/U_VELTO.h"
 
 TF_RRendimentoIndustrializados *F_RRendimentoIndustrializados = nullptr;
 
 namespace {
 
-const QString ListsFolder = QStringLiteral(":/sql/reports/yield/lists/");
 const QString Todos = QStringLiteral("<Todos>");
-
-QString readSql(const QString &name)
-{
-    QFile file(ListsFolder + name);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        throw db::DatabaseError(QStringLiteral("Statement file \"%1\" not found").arg(name));
-    return QString::fromUtf8(file.readAll()).trimmed();
-}
 
 db::Query *listQuery(QObject *owner, const QString &name)
 {
@@ -112,9 +101,9 @@ TF_RRendimentoIndustrializados::TF_RRendimentoIndustrializados(QWidget *parent)
     Q_Linha = listQuery(this, QStringLiteral("Q_Linha"));
     Q_ProcessoUnico = listQuery(this, QStringLiteral("Q_ProcessoUnico"));
     Q_ProcessoAgrupado = listQuery(this, QStringLiteral("Q_ProcessoAgrupado"));
-    Q_Empresa->setSql(readSql(QStringLiteral("Q_Empresa.sql")));
-    Q_Linha->setSql(readSql(QStringLiteral("Q_Linha.sql")));
-    Q_ProcessoUnico->setSql(readSql(QStringLiteral("Q_ProcessoUnico.sql")));
+    Q_Empresa->setSql(yield::listSql(QStringLiteral("Q_Empresa.sql")));
+    Q_Linha->setSql(yield::listSql(QStringLiteral("Q_Linha.sql")));
+    Q_ProcessoUnico->setSql(yield::listSql(QStringLiteral("Q_ProcessoUnico.sql")));
     // The grouped list names its processes with the server's string aggregate, so its text is
     // completed when it is first opened on a connection.
 
@@ -297,12 +286,7 @@ void TF_RRendimentoIndustrializados::openProcessList()
     const bool grouped = rgProcessoFabricacao->itemIndex() == 1;
     db::Query *list = grouped ? Q_ProcessoAgrupado : Q_ProcessoUnico;
     if (grouped && list->sql().isEmpty()) {
-        const db::Dialect &dialect = db::Connection::byName(list->connectionName()).dialect();
-        QString text = readSql(QStringLiteral("Q_ProcessoAgrupado.sql"));
-        text.replace(QStringLiteral("{{DESCRICOES}}"),
-                     dialect.stringAggregate(QStringLiteral("I.DESCRICAO"), QStringLiteral("','"),
-                                             QStringLiteral("I.SEQUENCIA")));
-        list->setSql(text);
+        yield::loadProcessoAgrupado(*list);
     }
     const double line = Q_Linha->isOpen() && !Q_Linha->isEmpty()
                             ? Q_Linha->fieldByName(QStringLiteral("ID_LINHA_PRODUCAO")).asFloat()
@@ -345,7 +329,7 @@ void TF_RRendimentoIndustrializados::pickCode(TNumEdit *field, const QString &sq
                                               void (TF_RRendimentoIndustrializados::*check)())
 {
     field->setFocus(Qt::OtherFocusReason);
-    const QVariant chosen = F_PesquisaGlobal5->Open(readSql(sqlPath), 1, 2, 3, pgWordSearch,
+    const QVariant chosen = F_PesquisaGlobal5->Open(yield::listSql(sqlPath), 1, 2, 3, pgWordSearch,
                                                     QString());
     if (chosen.isNull())
         return;
@@ -381,16 +365,15 @@ void TF_RRendimentoIndustrializados::nedtTurnoProducaoKeyDown(int key)
 }
 
 void TF_RRendimentoIndustrializados::checkCode(TNumEdit *field, QLabel *caption,
-                                               const QString &table, const QString &column,
-                                               const QString &keyColumn,
-                                               const QString &condition, const QString &warning)
+                                               QVariant (*lookUp)(double code),
+                                               const QString &warning)
 {
     const double code = field->value();
     if (code == 0) {
         caption->setText(Todos);
         return;
     }
-    const QVariant found = BuscaValor(table, column, keyColumn, condition, code);
+    const QVariant found = lookUp(code);
     if (!found.isNull()) {
         caption->setText(found.toString());
         return;
@@ -403,16 +386,13 @@ void TF_RRendimentoIndustrializados::checkCode(TNumEdit *field, QLabel *caption,
 
 void TF_RRendimentoIndustrializados::edtProdutoExit()
 {
-    checkCode(edtProduto, txtProduto, QStringLiteral("VELTO_VEN.PRODUTO P, VELTO_MAT.MATERIAL M"),
-              QStringLiteral("P.DESCRICAO"), QStringLiteral("P.CODIGO_PRODUTO"),
-              QStringLiteral("M.CODIGO_MATERIAL = P.CODIGO_MATERIAL AND M.SITUACAO <> 'B'"),
+    checkCode(edtProduto, txtProduto, yield::descricaoProduto,
               QStringLiteral("Produto não cadastrado no Sistema!"));
 }
 
 void TF_RRendimentoIndustrializados::nedtTurnoProducaoExit()
 {
-    checkCode(nedtTurnoProducao, txtTurnoProducao, QStringLiteral("VELTO_PCP.TURNO_PRODUCAO "),
-              QStringLiteral("DESCRICAO"), QStringLiteral("ID_TURNO_PRODUCAO"), QString(),
+    checkCode(nedtTurnoProducao, txtTurnoProducao, yield::descricaoTurno,
               QStringLiteral("Turno Produção não cadastrado no Sistema!"));
 }
 

@@ -100,8 +100,8 @@ private:
     void openProcessList();
     void setProductEditable(bool editable);
     // The code checks of the product and shift fields.
-    void checkCode(TNumEdit *field, QLabel *caption, const QString &table, const QString &column,
-                   const QString &keyColumn, const QString &condition, const QString &warning);
+    void checkCode(TNumEdit *field, QLabel *caption, QVariant (*lookUp)(double code),
+                   const QString &warning);
     void pickCode(TNumEdit *field, const QString &sqlPath, void (TF_RRendimentoIndustrializados::*
                                                                    check)());
 

@@ -1,7 +1,7 @@
 #include "reports/yield/YieldHeaderLookup.h"
 
-#include "platform/db/Connection.h"
-#include "platform/db/Dialect.h"
+#include "reports/yield/YieldLists.h"
+
 #include "platform/db/Query.h"
 #include "session/U_VELTO.h"
 
@@ -9,7 +9,6 @@ namespace yield {
 namespace {
 
 const QString DataBase = QStringLiteral("Data_Base");
-const QString Lists = QStringLiteral(":/sql/reports/yield/lists/");
 const QString Todos = QStringLiteral("<Todos>");
 
 QString code(double value)
@@ -33,7 +32,7 @@ QString listText(const QString &statement, const QList<std::pair<QString, double
                  const QString &what)
 {
     db::Query list(DataBase);
-    list.loadSql(Lists + statement);
+    list.setSql(listSql(statement));
     for (const auto &[name, value] : params)
         list.paramByName(name).setAsFloat(value);
     if (!openOn(list, keyField, key))
@@ -46,13 +45,7 @@ QString listText(const QString &statement, const QList<std::pair<QString, double
 QString processGroupText(const YieldFilter &filter)
 {
     db::Query list(DataBase);
-    const db::Dialect &dialect = db::Connection::byName(DataBase).dialect();
-    list.loadSql(Lists + QStringLiteral("Q_ProcessoAgrupado.sql"));
-    QString text = list.sqlText();
-    text.replace(QStringLiteral("{{DESCRICOES}}"),
-                 dialect.stringAggregate(QStringLiteral("I.DESCRICAO"), QStringLiteral("','"),
-                                         QStringLiteral("I.SEQUENCIA")));
-    list.setSql(text);
+    loadProcessoAgrupado(list);
     list.paramByName(QStringLiteral("ID_LINHA_PRODUCAO")).setAsFloat(filter.line);
     list.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(filter.company);
     if (!openOn(list, QStringLiteral("AGRUPAR"), filter.groupKey))
