@@ -18,6 +18,7 @@
 #include "platform/db/Connection.h"
 #include "session/PlantDatabase.h"
 #include "session/U_Datamodule_Library.h"
+#include "support/AttachedPlant.h"
 #include "support/TestDatabases.h"
 
 using testsupport::Backend;
@@ -28,30 +29,10 @@ const char hostConnection[] = "tst-erro-host";
 const QString duplicateText = QStringLiteral(
     "Registro já cadastrado: a informação não pode ser gravada em duplicidade.");
 
-class Plant
+class Plant : public testsupport::AttachedPlant
 {
 public:
-    explicit Plant(Backend backend)
-        : fresh(backend)
-    {
-        database = plant::initialize(fresh.location(), QLatin1String(hostConnection));
-        dataModule = std::make_unique<TDataModule_Library>();
-        dataModule->Database1().attach(database);
-    }
-
-    ~Plant()
-    {
-        dataModule.reset();
-        database.close();
-        database = QSqlDatabase();
-        QSqlDatabase::removeDatabase(QLatin1String(hostConnection));
-    }
-
-    void exec(const QString &statement)
-    {
-        QSqlQuery query(database);
-        QVERIFY2(query.exec(statement), qPrintable(query.lastError().text()));
-    }
+    explicit Plant(Backend backend) : AttachedPlant(backend, hostConnection) {}
 
     int inconsistencies()
     {
@@ -59,10 +40,6 @@ public:
         query.exec(QStringLiteral("SELECT count(*) FROM velto_fis.inconsistencia_contabilizacao"));
         return query.next() ? query.value(0).toInt() : -1;
     }
-
-    testsupport::FreshDatabase fresh;
-    QSqlDatabase database;
-    std::unique_ptr<TDataModule_Library> dataModule;
 };
 
 // Answers the error window like a user: notes what it says, then closes it with the OK button

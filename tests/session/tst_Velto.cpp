@@ -19,6 +19,7 @@
 #include "session/PlantDatabase.h"
 #include "session/U_Datamodule_Library.h"
 #include "session/U_VELTO.h"
+#include "support/AttachedPlant.h"
 #include "support/TestDatabases.h"
 
 using testsupport::Backend;
@@ -27,34 +28,10 @@ namespace {
 
 const char hostConnection[] = "tst-velto-host";
 
-// A plant with the data module attached to it, as after the host's hand-over.
-class Plant
+class Plant : public testsupport::AttachedPlant
 {
 public:
-    explicit Plant(Backend backend)
-        : fresh(backend)
-    {
-        database = plant::initialize(fresh.location(), QLatin1String(hostConnection));
-        dataModule = std::make_unique<TDataModule_Library>();
-        dataModule->Database1().attach(database);
-    }
-
-    ~Plant()
-    {
-        dataModule.reset();
-        database.close();
-        database = QSqlDatabase();
-        QSqlDatabase::removeDatabase(QLatin1String(hostConnection));
-    }
-
-    void exec(const QString &statement, const QVariantList &values = {})
-    {
-        QSqlQuery query(database);
-        QVERIFY2(query.prepare(statement), qPrintable(query.lastError().text()));
-        for (const QVariant &value : values)
-            query.addBindValue(value);
-        QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
-    }
+    explicit Plant(Backend backend) : AttachedPlant(backend, hostConnection) {}
 
     QStringList sessionRows()
     {
@@ -66,10 +43,6 @@ public:
             rows.append(query.value(0).toString() + QLatin1Char('=') + query.value(1).toString());
         return rows;
     }
-
-    testsupport::FreshDatabase fresh;
-    QSqlDatabase database;
-    std::unique_ptr<TDataModule_Library> dataModule;
 };
 
 QByteArray bitmap(int width, int height)
