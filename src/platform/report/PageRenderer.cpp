@@ -3,13 +3,111 @@
 #include "platform/report/Document.h"
 #include "platform/report/TextMeasure_p.h"
 
+#include <QCoreApplication>
+#include <QGlyphRun>
+#include <QHash>
+#include <QPaintDevice>
 #include <QPainter>
+#include <QTextLayout>
+#include <QThread>
+
+#include <vector>
 
 namespace report {
 
 namespace {
 
 constexpr double mmPerPoint = 25.4 / 72.0;
+
+// A text shaped once for one font at one resolution: where its glyphs go relative to the top
+// left of its line, and how wide it is for centring and right alignment.
+struct ShapedText
+{
+    QList<QGlyphRun> runs;
+    qreal width = 0;
+};
+
+// Report pages repeat the same few hundred texts (labels, units, dates, codes) thousands of
+// times, and shaping a text is what drawing it mostly costs. So each distinct text is shaped
+// once per style and resolution and its glyphs are drawn from then on.
+class ShapeCache
+{
+public:
+    const ShapedText &shaped(const TextStyle &style, int styleIndex, int dpi,
+                             const QPaintDevice *device, const QString &text)
+    {
+        if (styleIndex >= int(m_styles.size()))
+            m_styles.resize(styleIndex + 1);
+        StyleEntry &entry = m_styles[styleIndex];
+        // Another document, or a document whose styles changed, may use the same index.
+        if (entry.dpi != dpi || !(entry.font == style.font)) {
+            entry.texts.clear();
+            entry.font = style.font;
+            entry.dpi = dpi;
+        }
+        auto found = entry.texts.constFind(text);
+        if (found != entry.texts.cend())
+            return found.value();
+        if (entry.texts.size() >= maxTextsPerStyle)
+            entry.texts.clear();
+        return entry.texts.insert(text, shape(style.font, device, text)).value();
+    }
+
+    void clear() { m_styles.clear(); }
+
+private:
+    static constexpr qsizetype maxTextsPerStyle = 20000;
+
+    struct StyleEntry
+    {
+        QFont font;
+        int dpi = 0;
+        QHash<QString, ShapedText> texts;
+    };
+
+    static ShapedText shape(const QFont &font, const QPaintDevice *device, const QString &text)
+    {
+        // One line, as a single-line text in a box would be: breaks count as spaces.
+        QString line = text;
+        line.replace(QLatin1Char('\r'), QLatin1Char(' '));
+        line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        QTextLayout layout(line, font, const_cast<QPaintDevice *>(device));
+        layout.setCacheEnabled(true);
+        layout.beginLayout();
+        QTextLine textLine = layout.createLine();
+        ShapedText result;
+        if (textLine.isValid()) {
+            textLine.setLineWidth(0x01000000);
+            textLine.setPosition(QPointF(0, 0));
+        }
+        layout.endLayout();
+        if (textLine.isValid()) {
+            result.width = textLine.naturalTextWidth();
+            result.runs = layout.glyphRuns();
+        }
+        return result;
+    }
+
+    std::vector<StyleEntry> m_styles;
+};
+
+// The application's thread keeps one cache for all its documents; any other thread shapes
+// afresh for each page.
+ShapeCache *sharedShapeCache()
+{
+    const QCoreApplication *application = QCoreApplication::instance();
+    if (!application || QThread::currentThread() != application->thread())
+        return nullptr;
+    static ShapeCache cache;
+    // The shaped glyphs hold font engines, which must go before the application's font
+    // machinery does, not at the end of the process.
+    static const bool cleanupAdded = [] {
+        qAddPostRoutine([] { cache.clear(); });
+        return true;
+    }();
+    Q_UNUSED(cleanupAdded)
+    return &cache;
+}
 
 } // namespace
 
@@ -24,6 +122,11 @@ void PageRenderer::render(QPainter &painter, const Document &document, int pageI
         return QRectF(mm.x() * dotsPerMm, mm.y() * dotsPerMm, mm.width() * dotsPerMm,
                       mm.height() * dotsPerMm);
     };
+    const QPaintDevice *device = painter.device();
+    const int dpi = device ? device->logicalDpiY() : 0;
+    ShapeCache pageCache;
+    ShapeCache *shared = sharedShapeCache();
+    ShapeCache &cache = shared ? *shared : pageCache;
 
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
@@ -35,6 +138,8 @@ void PageRenderer::render(QPainter &painter, const Document &document, int pageI
     for (const PageItem &item : page.items) {
         switch (item.kind) {
         case PageItem::Kind::Text: {
+            if (item.text.isEmpty())
+                break;
             const TextStyle &style = document.styles.at(item.index);
             if (item.index != currentStyle) {
                 painter.setFont(style.font);
@@ -45,11 +150,18 @@ void PageRenderer::render(QPainter &painter, const Document &document, int pageI
                 currentTextColour = style.colour.rgba();
                 textColourSet = true;
             }
-            // No clipping: the layout has already cut the text to its box.
-            painter.drawText(toDevice(item.rect),
-                             int(item.alignment) | Qt::AlignTop | Qt::TextSingleLine
-                                 | Qt::TextDontClip,
-                             item.text);
+            // No clipping: the layout has already cut the text to its box. The text hangs from
+            // the top of its box and lines up with its left or right edge or its middle.
+            const ShapedText &shaped = cache.shaped(style, item.index, dpi, device, item.text);
+            const QRectF box = toDevice(item.rect);
+            qreal x = box.left();
+            if (item.alignment & Qt::AlignRight)
+                x = box.left() + box.width() - shaped.width;
+            else if (item.alignment & Qt::AlignHCenter)
+                x = box.left() + (box.width() - shaped.width) / 2;
+            const QPointF origin(x, box.top());
+            for (const QGlyphRun &run : shaped.runs)
+                painter.drawGlyphRun(origin, run);
             break;
         }
         case PageItem::Kind::Line: {
