@@ -11,12 +11,13 @@
 -- * the period filter is split by period type so that each half can use its date index;
 -- * pcp_round rounds half away from zero on both servers.
 WITH pesagem AS (
-    -- The weighings of the period, summed per table, process, quantity and unit of the order
-    -- and weighed product before they meet the items. An order feeds every item of its table
-    -- that has its process, and summing first keeps that fan-out off the single weighings.
+    -- The weighings of the period, summed per order and weighed product before they meet the
+    -- items. An order feeds every item of its table that has its process, and summing first
+    -- keeps that fan-out off the single weighings. The order's own columns follow from its key,
+    -- which keeps the sort behind the grouping to two numbers per weighing.
     -- An item that meets an order has the process of the order, so the process filter can be
     -- read on the order here.
-    SELECT tp.id_tabela_pcp,
+    SELECT op.id_tabela_pcp,
            op.id_processo,
            op.quantidade,
            op.codigo_unidade_medida,
@@ -43,8 +44,7 @@ WITH pesagem AS (
        AND lp.id_linha_producao = CASE WHEN CAST(:id_linha_producao AS BIGINT) = 0
                                        THEN lp.id_linha_producao
                                        ELSE CAST(:id_linha_producao AS BIGINT) END
-     GROUP BY tp.id_tabela_pcp, op.id_processo, op.quantidade, op.codigo_unidade_medida,
-              pd.sequencial_produto
+     GROUP BY op.id_ordem_producao, pd.sequencial_produto
 ),
 produzido AS (
     -- The lots of each item of the period: only those of the product of the item, on a line
@@ -144,16 +144,32 @@ nivel2 AS (
      GROUP BY n1.tipo, n1.id_tabela_pcp, n1.codigo_produto_filtro, n1.descricao_produto_filtro,
               n1.codigo_produto, n1.descricao_produto
 ),
-somas AS (
-    SELECT n2.*,
-           SUM(n2.peso_consumido_e) OVER (PARTITION BY n2.id_tabela_pcp) AS entrada_op,
-           SUM(n2.peso_produzido_s) OVER (PARTITION BY n2.id_tabela_pcp) AS saida_op,
-           SUM(n2.peso_consumido_e) OVER (PARTITION BY n2.codigo_produto_filtro)
-               AS entrada_produto,
-           SUM(n2.peso_produzido_s) OVER (PARTITION BY n2.codigo_produto_filtro)
-               AS saida_produto,
-           SUM(n2.peso_consumido_e) OVER () AS entrada_geral,
-           SUM(n2.peso_produzido_s) OVER () AS saida_geral
+-- The yields per table, per filter product and overall, each from its own small grouping of
+-- the rows: cheaper on the embedded server than window sums, which sort every row once per
+-- partitioning. A key may be NULL (the table when accumulated, a product without a code), and
+-- NULL keys form one group, so each key is matched as its value and whether it is NULL.
+rendimento_op AS (
+    SELECT COALESCE(n2.id_tabela_pcp, 0) AS chave,
+           CASE WHEN n2.id_tabela_pcp IS NULL THEN 1 ELSE 0 END AS chave_nula,
+           CASE WHEN SUM(n2.peso_consumido_e) = 0 THEN 0
+                ELSE pcp_round(SUM(n2.peso_produzido_s) * 1.0 / SUM(n2.peso_consumido_e) * 100,
+                               2) END AS percentual
+      FROM nivel2 n2
+     GROUP BY n2.id_tabela_pcp
+),
+rendimento_produto AS (
+    SELECT COALESCE(n2.codigo_produto_filtro, 0) AS chave,
+           CASE WHEN n2.codigo_produto_filtro IS NULL THEN 1 ELSE 0 END AS chave_nula,
+           CASE WHEN SUM(n2.peso_consumido_e) = 0 THEN 0
+                ELSE pcp_round(SUM(n2.peso_produzido_s) * 1.0 / SUM(n2.peso_consumido_e) * 100,
+                               2) END AS percentual
+      FROM nivel2 n2
+     GROUP BY n2.codigo_produto_filtro
+),
+rendimento_geral AS (
+    SELECT CASE WHEN SUM(n2.peso_consumido_e) = 0 THEN 0
+                ELSE pcp_round(SUM(n2.peso_produzido_s) * 1.0 / SUM(n2.peso_consumido_e) * 100,
+                               2) END AS percentual
       FROM nivel2 n2
 )
 SELECT s.tipo AS TIPO,
@@ -172,16 +188,16 @@ SELECT s.tipo AS TIPO,
            AS PESO_DESVIO_E,
        CASE WHEN s.tipo = 'S' THEN s.peso_programada_s - s.peso_produzido_s END
            AS PESO_DESVIO_S,
-       CASE WHEN s.entrada_op = 0 THEN 0
-            ELSE pcp_round(s.saida_op * 1.0 / s.entrada_op * 100, 2) END
-           AS PERCENTUAL_RENDIMENTO_OP,
-       CASE WHEN s.entrada_produto = 0 THEN 0
-            ELSE pcp_round(s.saida_produto * 1.0 / s.entrada_produto * 100, 2) END
-           AS PERCENTUAL_RENDIMENTO_PRODUTO,
-       CASE WHEN s.entrada_geral = 0 THEN 0
-            ELSE pcp_round(s.saida_geral * 1.0 / s.entrada_geral * 100, 2) END
-           AS PERCENTUAL_RENDIMENTO_GERAL
-  FROM somas s
+       ro.percentual AS PERCENTUAL_RENDIMENTO_OP,
+       rp.percentual AS PERCENTUAL_RENDIMENTO_PRODUTO,
+       rg.percentual AS PERCENTUAL_RENDIMENTO_GERAL
+  FROM nivel2 s
+  JOIN rendimento_op ro ON ro.chave = COALESCE(s.id_tabela_pcp, 0)
+                       AND ro.chave_nula = CASE WHEN s.id_tabela_pcp IS NULL THEN 1 ELSE 0 END
+  JOIN rendimento_produto rp
+    ON rp.chave = COALESCE(s.codigo_produto_filtro, 0)
+   AND rp.chave_nula = CASE WHEN s.codigo_produto_filtro IS NULL THEN 1 ELSE 0 END
+ CROSS JOIN rendimento_geral rg
  ORDER BY s.codigo_produto_filtro NULLS LAST, s.descricao_produto_filtro NULLS LAST,
           s.id_tabela_pcp NULLS LAST, s.tipo NULLS LAST, s.codigo_produto NULLS LAST,
           s.descricao_produto NULLS LAST
