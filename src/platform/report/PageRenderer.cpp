@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QRawFont>
 #include <QTextLayout>
 #include <QThread>
 
@@ -93,6 +94,49 @@ private:
 
 // The application's thread keeps one cache for all its documents; any other thread shapes
 // afresh for each page.
+// Glyphs of one font and colour gathered from consecutive texts and drawn in one go: a PDF
+// then gets one text object for a run of texts instead of one for each.
+class GlyphBatch
+{
+public:
+    void add(const QGlyphRun &run, const QPointF &origin, QPainter &painter)
+    {
+        if (run.flags() != QGlyphRun::GlyphRunFlags()) {
+            // Underlined or struck-out runs draw their own lines.
+            flush(painter);
+            painter.drawGlyphRun(origin, run);
+            return;
+        }
+        if (!m_indexes.isEmpty() && !(m_font == run.rawFont()))
+            flush(painter);
+        if (m_indexes.isEmpty())
+            m_font = run.rawFont();
+        m_indexes.append(run.glyphIndexes());
+        const QList<QPointF> positions = run.positions();
+        m_positions.reserve(m_positions.size() + positions.size());
+        for (const QPointF &position : positions)
+            m_positions.append(position + origin);
+    }
+
+    void flush(QPainter &painter)
+    {
+        if (m_indexes.isEmpty())
+            return;
+        QGlyphRun run;
+        run.setRawFont(m_font);
+        run.setGlyphIndexes(m_indexes);
+        run.setPositions(m_positions);
+        painter.drawGlyphRun(QPointF(), run);
+        m_indexes.clear();
+        m_positions.clear();
+    }
+
+private:
+    QRawFont m_font;
+    QList<quint32> m_indexes;
+    QList<QPointF> m_positions;
+};
+
 ShapeCache *sharedShapeCache()
 {
     const QCoreApplication *application = QCoreApplication::instance();
@@ -135,7 +179,10 @@ void PageRenderer::render(QPainter &painter, const Document &document, int pageI
     int currentStyle = -1;
     QRgb currentTextColour = 0;
     bool textColourSet = false;
+    GlyphBatch batch;
     for (const PageItem &item : page.items) {
+        if (item.kind != PageItem::Kind::Text)
+            batch.flush(painter);
         switch (item.kind) {
         case PageItem::Kind::Text: {
             if (item.text.isEmpty())
@@ -146,6 +193,7 @@ void PageRenderer::render(QPainter &painter, const Document &document, int pageI
                 currentStyle = item.index;
             }
             if (!textColourSet || style.colour.rgba() != currentTextColour) {
+                batch.flush(painter);
                 painter.setPen(style.colour);
                 currentTextColour = style.colour.rgba();
                 textColourSet = true;
@@ -161,7 +209,7 @@ void PageRenderer::render(QPainter &painter, const Document &document, int pageI
                 x = box.left() + (box.width() - shaped.width) / 2;
             const QPointF origin(x, box.top());
             for (const QGlyphRun &run : shaped.runs)
-                painter.drawGlyphRun(origin, run);
+                batch.add(run, origin, painter);
             break;
         }
         case PageItem::Kind::Line: {
@@ -192,6 +240,7 @@ void PageRenderer::render(QPainter &painter, const Document &document, int pageI
             break;
         }
     }
+    batch.flush(painter);
     painter.restore();
 }
 
