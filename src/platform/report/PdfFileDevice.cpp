@@ -11,10 +11,6 @@
 #include <QPdfWriter>
 #include <QSaveFile>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
 namespace report {
 
 namespace {
@@ -23,32 +19,6 @@ QString tr(const char *text)
 {
     return QCoreApplication::translate("report::PdfFileDevice", text);
 }
-
-// The PDF writer builds each page's content in a buffer that grows past the C library's
-// thresholds and is freed at the next page. Left to its defaults, glibc hands such buffers back
-// to the system at once and maps fresh zeroed memory for the next page, which cost about a
-// quarter of writing a long report. While writing, the heap keeps what it has; afterwards the
-// defaults come back and the spare memory is returned.
-class HeapRetention
-{
-public:
-    HeapRetention()
-    {
-#if defined(__GLIBC__)
-        mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
-        mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
-#endif
-    }
-    ~HeapRetention()
-    {
-#if defined(__GLIBC__)
-        mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-        mallopt(M_TRIM_THRESHOLD, 128 * 1024);
-        malloc_trim(0);
-#endif
-    }
-    Q_DISABLE_COPY(HeapRetention)
-};
 
 } // namespace
 
@@ -63,7 +33,6 @@ void PdfFileDevice::write(const Document &document, const QString &path,
     if (!file.open(QIODevice::WriteOnly))
         throw ReportError(failure + QLatin1Char('\n') + file.errorString());
 
-    const HeapRetention heapRetention;
     QPdfWriter writer(&file);
     writer.setResolution(1200);
     writer.setTitle(document.title);
