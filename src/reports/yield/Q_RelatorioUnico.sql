@@ -144,10 +144,13 @@ nivel2 AS (
      GROUP BY n1.tipo, n1.id_tabela_pcp, n1.codigo_produto_filtro, n1.descricao_produto_filtro,
               n1.codigo_produto, n1.descricao_produto
 ),
--- The yields per table, per filter product and overall, each from its own small grouping of
--- the rows: cheaper on the embedded server than window sums, which sort every row once per
--- partitioning. A key may be NULL (the table when accumulated, a product without a code), and
--- NULL keys form one group, so each key is matched as its value and whether it is NULL.
+-- The yield per table and the overall yield come from small groupings of the rows, joined back
+-- and read once: the embedded server sorts every row once per window partitioning, and these
+-- two would cost it two of the three sorts. The table is NULL when accumulated and NULL keys
+-- form one group, so the key is matched as its value and whether it is NULL. On PostgreSQL
+-- the overall yield stays a single-row subquery: its planner, counting on very few rows,
+-- would otherwise evaluate it again for every row. The yield per filter product stays a
+-- window: joined, PostgreSQL walks its few rows once for every row.
 rendimento_op AS (
     SELECT COALESCE(n2.id_tabela_pcp, 0) AS chave,
            CASE WHEN n2.id_tabela_pcp IS NULL THEN 1 ELSE 0 END AS chave_nula,
@@ -156,15 +159,6 @@ rendimento_op AS (
                                2) END AS percentual
       FROM nivel2 n2
      GROUP BY n2.id_tabela_pcp
-),
-rendimento_produto AS (
-    SELECT COALESCE(n2.codigo_produto_filtro, 0) AS chave,
-           CASE WHEN n2.codigo_produto_filtro IS NULL THEN 1 ELSE 0 END AS chave_nula,
-           CASE WHEN SUM(n2.peso_consumido_e) = 0 THEN 0
-                ELSE pcp_round(SUM(n2.peso_produzido_s) * 1.0 / SUM(n2.peso_consumido_e) * 100,
-                               2) END AS percentual
-      FROM nivel2 n2
-     GROUP BY n2.codigo_produto_filtro
 ),
 rendimento_geral AS (
     SELECT CASE WHEN SUM(n2.peso_consumido_e) = 0 THEN 0
@@ -189,15 +183,15 @@ SELECT s.tipo AS TIPO,
        CASE WHEN s.tipo = 'S' THEN s.peso_programada_s - s.peso_produzido_s END
            AS PESO_DESVIO_S,
        ro.percentual AS PERCENTUAL_RENDIMENTO_OP,
-       rp.percentual AS PERCENTUAL_RENDIMENTO_PRODUTO,
-       rg.percentual AS PERCENTUAL_RENDIMENTO_GERAL
+       CASE WHEN SUM(s.peso_consumido_e) OVER (PARTITION BY s.codigo_produto_filtro) = 0 THEN 0
+            ELSE pcp_round(SUM(s.peso_produzido_s) OVER (PARTITION BY s.codigo_produto_filtro)
+                           * 1.0
+                           / SUM(s.peso_consumido_e) OVER (PARTITION BY s.codigo_produto_filtro)
+                           * 100, 2) END AS PERCENTUAL_RENDIMENTO_PRODUTO,
+       (SELECT rg.percentual FROM rendimento_geral rg) AS PERCENTUAL_RENDIMENTO_GERAL
   FROM nivel2 s
   JOIN rendimento_op ro ON ro.chave = COALESCE(s.id_tabela_pcp, 0)
                        AND ro.chave_nula = CASE WHEN s.id_tabela_pcp IS NULL THEN 1 ELSE 0 END
-  JOIN rendimento_produto rp
-    ON rp.chave = COALESCE(s.codigo_produto_filtro, 0)
-   AND rp.chave_nula = CASE WHEN s.codigo_produto_filtro IS NULL THEN 1 ELSE 0 END
- CROSS JOIN rendimento_geral rg
  ORDER BY s.codigo_produto_filtro NULLS LAST, s.descricao_produto_filtro NULLS LAST,
           s.id_tabela_pcp NULLS LAST, s.tipo NULLS LAST, s.codigo_produto NULLS LAST,
           s.descricao_produto NULLS LAST
