@@ -14,6 +14,12 @@ using layout::Column;
 
 const QList<double> Dividers = {99.5, 194.2, 263.5};
 
+const layout::OrderColumns OrderColumnNames = {
+    QStringLiteral("ppLblOpAgrupar"), QStringLiteral("ppTxtOpAgrupar"),
+    QStringLiteral("ppLblItemAgrupar"), QStringLiteral("ppTxtItemAgrupar"),
+    QStringLiteral("ppLblDescricaoAgrupar"), QStringLiteral("ppTxtDescricaoAgrupar"),
+};
+
 // The columns. In totals the weights are summed over the band's lines, while the deviations
 // and yields are the query's figures of the line (suffix "_LINHA") or of everything ("_GERAL").
 QList<Column> columns(const QString &totalSuffix)
@@ -31,32 +37,12 @@ QList<Column> columns(const QString &totalSuffix)
         column.totalField = field + totalSuffix;
         return column;
     };
-    Column op;
-    op.heading = QStringLiteral("OP");
-    op.headingName = QStringLiteral("ppLblOpAgrupar");
-    op.field = QStringLiteral("ID_TABELA_PCP");
-    op.fieldName = QStringLiteral("ppTxtOpAgrupar");
-    op.left = 0.3;
-    op.width = 12.2;
-    op.suppressRepeated = true;
-    Column item;
-    item.heading = QStringLiteral("Produto");
-    item.headingName = QStringLiteral("ppLblItemAgrupar");
-    item.field = QStringLiteral("CODIGO_PRODUTO_FINAL");
-    item.fieldName = QStringLiteral("ppTxtItemAgrupar");
-    item.left = 13.2;
-    item.width = 12.2;
-    Column description;
-    description.heading = QStringLiteral("Descrição");
-    description.headingName = QStringLiteral("ppLblDescricaoAgrupar");
-    description.field = QStringLiteral("DESCRICAO_PRODUTO_FINAL");
-    description.fieldName = QStringLiteral("ppTxtDescricaoAgrupar");
-    description.alignment = Qt::AlignLeft;
-    description.left = 27.8;
-    description.width = 71.7;
     const QString &weight = layout::WeightFormat;
     const QString &percent = layout::PercentFormat;
-    return {op, item, description,
+    QList<Column> all = layout::leadingColumns(OrderColumnNames,
+                                               QStringLiteral("CODIGO_PRODUTO_FINAL"),
+                                               QStringLiteral("DESCRICAO_PRODUTO_FINAL"), 71.7);
+    all += {
             figure(QStringLiteral("Peso Entrada"), QStringLiteral("PESO_ENTRADA_1"), weight,
                    100.3, 27.5, true),
             figure(QStringLiteral("Peso Saída"), QStringLiteral("PESO_SAIDA_1"), weight, 128.9,
@@ -73,13 +59,8 @@ QList<Column> columns(const QString &totalSuffix)
                    16.7, false),
             figure(QStringLiteral("Rendimento"), QStringLiteral("RENDIMENTO_TOTAL"), percent,
                    265.4, 17.2, false)};
+    return all;
 }
-
-const layout::OrderColumns OrderColumnNames = {
-    QStringLiteral("ppLblOpAgrupar"), QStringLiteral("ppTxtOpAgrupar"),
-    QStringLiteral("ppLblItemAgrupar"), QStringLiteral("ppTxtItemAgrupar"),
-    QStringLiteral("ppLblDescricaoAgrupar"), QStringLiteral("ppTxtDescricaoAgrupar"),
-};
 
 void setText(report::Report &report, const QString &name, const QString &text)
 {

@@ -13,6 +13,12 @@ using layout::Column;
 
 const QList<double> Dividers = {101.6, 182.8, 263.5};
 
+const layout::OrderColumns OrderColumnNames = {
+    QStringLiteral("ppLblOp"), QStringLiteral("ppTxtOp"),
+    QStringLiteral("ppLblItem"), QStringLiteral("ppTxtItem"),
+    QStringLiteral("ppLblDescricao"), QStringLiteral("ppTxtDescricao"),
+};
+
 // The columns; the yield column prints nothing on detail lines and the yield of the group (or
 // of everything) in its totals.
 QList<Column> columns(const QString &yieldField)
@@ -28,29 +34,6 @@ QList<Column> columns(const QString &yieldField)
         column.total = Column::Total::Sum;
         return column;
     };
-    Column op;
-    op.heading = QStringLiteral("OP");
-    op.headingName = QStringLiteral("ppLblOp");
-    op.field = QStringLiteral("ID_TABELA_PCP");
-    op.fieldName = QStringLiteral("ppTxtOp");
-    op.left = 0.3;
-    op.width = 12.2;
-    op.suppressRepeated = true;
-    Column item;
-    item.heading = QStringLiteral("Produto");
-    item.headingName = QStringLiteral("ppLblItem");
-    item.field = QStringLiteral("CODIGO_PRODUTO");
-    item.fieldName = QStringLiteral("ppTxtItem");
-    item.left = 13.2;
-    item.width = 12.2;
-    Column description;
-    description.heading = QStringLiteral("Descrição");
-    description.headingName = QStringLiteral("ppLblDescricao");
-    description.field = QStringLiteral("DESCRICAO_PRODUTO");
-    description.fieldName = QStringLiteral("ppTxtDescricao");
-    description.alignment = Qt::AlignLeft;
-    description.left = 27.8;
-    description.width = 73.0;
     Column yield;
     yield.heading = QStringLiteral("Rendimento");
     yield.format = layout::PercentFormat;
@@ -58,21 +41,19 @@ QList<Column> columns(const QString &yieldField)
     yield.width = 17.2;
     yield.total = Column::Total::Field;
     yield.totalField = yieldField;
-    return {op, item, description,
+    QList<Column> all = layout::leadingColumns(OrderColumnNames, QStringLiteral("CODIGO_PRODUTO"),
+                                               QStringLiteral("DESCRICAO_PRODUTO"), 73.0);
+    all += {
             weight(QStringLiteral("Programado"), QStringLiteral("PESO_PROGRAMADO_E"), 102.7, 26.7),
             weight(QStringLiteral("Consumido"), QStringLiteral("PESO_CONSUMIDO_E"), 131.2, 26.7),
             weight(QStringLiteral("Desvio"), QStringLiteral("PESO_DESVIO_E"), 161.1, 19.8),
-            weight(QStringLiteral("Programado"), QStringLiteral("PESO_PROGRAMADA_S"), 184.2, 26.7),
+            weight(QStringLiteral("Programado"), QStringLiteral("PESO_PROGRAMADA_S"), 184.2,
+                   26.7),
             weight(QStringLiteral("Produzida"), QStringLiteral("PESO_PRODUZIDO_S"), 212.7, 26.7),
             weight(QStringLiteral("Desvio"), QStringLiteral("PESO_DESVIO_S"), 242.6, 19.8),
             yield};
+    return all;
 }
-
-const layout::OrderColumns OrderColumnNames = {
-    QStringLiteral("ppLblOp"), QStringLiteral("ppTxtOp"),
-    QStringLiteral("ppLblItem"), QStringLiteral("ppTxtItem"),
-    QStringLiteral("ppLblDescricao"), QStringLiteral("ppTxtDescricao"),
-};
 
 void setText(report::Report &report, const QString &name, const QString &text)
 {

@@ -208,4 +208,33 @@ void placeOrderColumns(report::Report &report, const OrderColumns &names, bool p
     move(names.descriptionField, description);
 }
 
+QList<Column> leadingColumns(const OrderColumns &names, const QString &codeField,
+                             const QString &descriptionField, double descriptionWidth)
+{
+    Column op;
+    op.heading = QStringLiteral("OP");
+    op.headingName = names.opHeading;
+    op.field = QStringLiteral("ID_TABELA_PCP");
+    op.fieldName = names.opField;
+    op.left = 0.3;
+    op.width = 12.2;
+    op.suppressRepeated = true;
+    Column code;
+    code.heading = QStringLiteral("Produto");
+    code.headingName = names.itemHeading;
+    code.field = codeField;
+    code.fieldName = names.itemField;
+    code.left = 13.2;
+    code.width = 12.2;
+    Column description;
+    description.heading = QStringLiteral("Descrição");
+    description.headingName = names.descriptionHeading;
+    description.field = descriptionField;
+    description.fieldName = names.descriptionField;
+    description.alignment = Qt::AlignLeft;
+    description.left = 27.8;
+    description.width = descriptionWidth;
+    return {op, code, description};
+}
+
 } // namespace yield::layout

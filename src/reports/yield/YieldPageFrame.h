@@ -98,4 +98,9 @@ struct OrderColumns
 // it; accumulated, the OP column hides and they move to the left edge.
 void placeOrderColumns(report::Report &report, const OrderColumns &names, bool perOrder);
 
+// The OP, product code and description columns that open both layouts' lines, named after
+// `names`, showing `codeField` and `descriptionField`.
+QList<Column> leadingColumns(const OrderColumns &names, const QString &codeField,
+                             const QString &descriptionField, double descriptionWidth);
+
 } // namespace yield::layout
