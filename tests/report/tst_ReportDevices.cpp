@@ -1,4 +1,5 @@
 #include "ReportFixture.h"
+#include "support/PdfTools.h"
 
 #include "platform/report/Image.h"
 #include "platform/report/PdfFileDevice.h"
@@ -7,48 +8,15 @@
 
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
 using namespace report;
 using fixture::rowText;
+using pdftools::pageTexts;
+using pdftools::qpdfAccepts;
 
 namespace {
-
-struct ToolRun
-{
-    int exitCode = -1;
-    QString output;
-};
-
-ToolRun runTool(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(60000))
-        return {};
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput())};
-}
-
-// The text of each page of a PDF, as pdftotext reads it.
-QStringList pdfPages(const QString &path)
-{
-    const ToolRun run = runTool(QStringLiteral("pdftotext"),
-                                {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    if (run.exitCode != 0)
-        return {};
-    QStringList pages = run.output.split(QLatin1Char('\f'));
-    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
-        pages.removeLast();
-    return pages;
-}
-
-bool qpdfAccepts(const QString &path)
-{
-    return runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}).exitCode == 0;
-}
 
 // Sixty rows over three pages, with a weight column and a dated footer.
 class SampleReport
@@ -136,7 +104,7 @@ void tst_ReportDevices::pdfFileReadsBack()
     QCOMPARE(sample.hookCalls, 1);
     QVERIFY(qpdfAccepts(path));
 
-    const QStringList pages = pdfPages(path);
+    const QStringList pages = pageTexts(path);
     QCOMPARE(pages.size(), 3);
     for (int page = 1; page <= 3; ++page) {
         const QString &text = pages.at(page - 1);
@@ -174,9 +142,9 @@ void tst_ReportDevices::printerWithoutPrinterSpools()
     sample.report.setOutputFileName(path);
     sample.report.print();
     QCOMPARE(sample.hookCalls, 2);
-    const QStringList spooledPages = pdfPages(printed.filePath);
+    const QStringList spooledPages = pageTexts(printed.filePath);
     QCOMPARE(spooledPages.size(), 3);
-    QCOMPARE(spooledPages, pdfPages(path));
+    QCOMPARE(spooledPages, pageTexts(path));
 
     // A second run in the same millisecond still gets a file of its own.
     sample.report.setDeviceType(QStringLiteral("printer"));
@@ -219,7 +187,7 @@ void tst_ReportDevices::pdfFileReplacesExisting()
     QFile written(path);
     QVERIFY(written.open(QIODevice::ReadOnly));
     QCOMPARE(written.read(5), QByteArray("%PDF-"));
-    QCOMPARE(pdfPages(path).size(), 3);
+    QCOMPARE(pageTexts(path).size(), 3);
 }
 
 void tst_ReportDevices::pageRange()
@@ -232,7 +200,7 @@ void tst_ReportDevices::pageRange()
     QPageRanges ranges;
     ranges.addRange(2, 3);
     sample.report.printDocument(*document, ranges);
-    const QStringList pages = pdfPages(path);
+    const QStringList pages = pageTexts(path);
     QCOMPARE(pages.size(), 2);
     QVERIFY(pages.at(0).contains(rowText(26)));
     QVERIFY(pages.at(1).contains(rowText(60)));

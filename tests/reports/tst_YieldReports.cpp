@@ -37,6 +37,7 @@
 #include "reports/yield/YieldHeaderLookup.h"
 #include "session/PlantDatabase.h"
 #include "session/U_VELTO.h"
+#include "support/PdfTools.h"
 #include "support/PlantFixture.h"
 #include "support/TestDatabases.h"
 
@@ -600,16 +601,8 @@ void tst_YieldReports::commandPdf()
     QVERIFY2(command.exitCode() == 0, command.readAllStandardError().constData());
     QCOMPARE(QString::fromLocal8Bit(command.readAllStandardOutput()).trimmed(), pdf);
 
-    QProcess check;
-    check.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf});
-    QVERIFY(check.waitForFinished(30000));
-    QVERIFY2(check.exitCode() == 0, check.readAllStandardOutput().constData());
-
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    QVERIFY(text.waitForFinished(30000));
-    QCOMPARE(text.exitCode(), 0);
-    const QString content = QString::fromUtf8(text.readAllStandardOutput());
+    QVERIFY(pdftools::qpdfAccepts(pdf));
+    const QString content = pdftools::pageTexts(pdf).join(QLatin1Char('\f'));
     // The command runs with the system's separators; the figures are checked by their digits.
     for (const QString &expected :
          {QStringLiteral("Rendimento Embalagem (Ordem Produção)"),

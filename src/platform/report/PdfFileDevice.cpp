@@ -3,6 +3,7 @@
 #include "platform/report/Document.h"
 #include "platform/report/PageRenderer.h"
 #include "platform/report/ReportError.h"
+#include "platform/report/pdf/PdfDocumentWriter.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,6 +12,8 @@
 #include <QPdfWriter>
 #include <QSaveFile>
 
+#include <memory>
+
 namespace report {
 
 namespace {
@@ -18,6 +21,34 @@ namespace {
 QString tr(const char *text)
 {
     return QCoreApplication::translate("report::PdfFileDevice", text);
+}
+
+// Draws the pages through Qt's PDF painter: for what the direct writer does not know, such as
+// a face Qt has to embolden itself or a character its font lacks.
+bool paintPages(const Document &document, const QPageRanges &pages, QIODevice &device)
+{
+    QPdfWriter writer(&device);
+    writer.setResolution(1200);
+    writer.setTitle(document.title);
+    writer.setCreator(QStringLiteral("PCP050"));
+    writer.setPageLayout(QPageLayout(QPageSize(document.paper), document.orientation,
+                                     QMarginsF(), QPageLayout::Millimeter));
+    QPainter painter;
+    if (!painter.begin(&writer))
+        return false;
+    const double dotsPerMm = writer.resolution() / 25.4;
+    bool first = true;
+    for (int index = 0; index < document.pageCount(); ++index) {
+        if (!pages.isEmpty() && !pages.contains(index + 1))
+            continue;
+        if (!first && !writer.newPage()) {
+            painter.end();
+            return false;
+        }
+        first = false;
+        PageRenderer::render(painter, document, index, dotsPerMm);
+    }
+    return painter.end() && !first;
 }
 
 } // namespace
@@ -29,45 +60,31 @@ void PdfFileDevice::write(const Document &document, const QString &path,
     const QString failure = tr("Não foi possível gravar o arquivo \"%1\".").arg(shownPath);
     // Written beside the target and renamed at the end, so that a failed run never leaves a
     // half-written file in place of an earlier good one.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw ReportError(failure + QLatin1Char('\n') + file.errorString());
+    auto file = std::make_unique<QSaveFile>(path);
+    if (!file->open(QIODevice::WriteOnly))
+        throw ReportError(failure + QLatin1Char('\n') + file->errorString());
 
-    QPdfWriter writer(&file);
-    writer.setResolution(1200);
-    writer.setTitle(document.title);
-    writer.setCreator(QStringLiteral("PCP050"));
-    writer.setPageLayout(QPageLayout(QPageSize(document.paper), document.orientation,
-                                     QMarginsF(), QPageLayout::Millimeter));
-
-    QPainter painter;
-    if (!painter.begin(&writer)) {
-        file.cancelWriting();
+    bool written = false;
+    switch (pdf::PdfDocumentWriter::write(document, pages, *file)) {
+    case pdf::PdfDocumentWriter::Outcome::Written:
+        written = true;
+        break;
+    case pdf::PdfDocumentWriter::Outcome::Failed:
+        break;
+    case pdf::PdfDocumentWriter::Outcome::Unsupported:
+        file->cancelWriting();
+        file = std::make_unique<QSaveFile>(path);
+        if (!file->open(QIODevice::WriteOnly))
+            throw ReportError(failure + QLatin1Char('\n') + file->errorString());
+        written = paintPages(document, pages, *file);
+        break;
+    }
+    if (!written || file->error() != QFileDevice::NoError || file->size() == 0) {
+        file->cancelWriting();
         throw ReportError(failure);
     }
-    const double dotsPerMm = writer.resolution() / 25.4;
-    bool first = true;
-    for (int index = 0; index < document.pageCount(); ++index) {
-        if (!pages.isEmpty() && !pages.contains(index + 1))
-            continue;
-        if (!first && !writer.newPage()) {
-            painter.end();
-            file.cancelWriting();
-            throw ReportError(failure);
-        }
-        first = false;
-        PageRenderer::render(painter, document, index, dotsPerMm);
-    }
-    if (!painter.end()) {
-        file.cancelWriting();
-        throw ReportError(failure);
-    }
-    if (first || file.error() != QFileDevice::NoError || file.size() == 0) {
-        file.cancelWriting();
-        throw ReportError(failure);
-    }
-    if (!file.commit())
-        throw ReportError(failure + QLatin1Char('\n') + file.errorString());
+    if (!file->commit())
+        throw ReportError(failure + QLatin1Char('\n') + file->errorString());
     if (QFileInfo(path).size() == 0)
         throw ReportError(failure);
 }
