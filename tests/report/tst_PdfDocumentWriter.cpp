@@ -236,14 +236,24 @@ void tst_PdfDocumentWriter::fallsBackToThePainter_data()
 {
     QTest::addColumn<QString>("special");
     QTest::addColumn<TextStyle>("specialStyle");
+    QTest::addColumn<QString>("readBack"); // what a reader finds of it
 
     QTest::newRow("character beyond the basic plane")
-        << QStringLiteral("Lote \U0001D11E") << style(10);
+        << QStringLiteral("Lote \U0001D11E") << style(10) << QStringLiteral("Lote");
+    QTest::newRow("character outside the face")
+        << QStringLiteral("Lote \u05D0\u05D1") << style(10) << QStringLiteral("Lote");
+    // The shaper puts the accent on the letter.
+    QTest::newRow("combining accent")
+        << QStringLiteral("Emba\u0301gem") << style(10) << QStringLiteral("Emb\u00E1gem");
+    QTest::newRow("soft hyphen")
+        << QStringLiteral("Embu\u00ADtido") << style(10) << QStringLiteral("Embu");
     TextStyle underlined = style(10);
     underlined.font.setUnderline(true);
-    QTest::newRow("underlined") << QStringLiteral("Sublinhado") << underlined;
+    QTest::newRow("underlined")
+        << QStringLiteral("Sublinhado") << underlined << QStringLiteral("Sublinhado");
     QTest::newRow("half-transparent colour")
-        << QStringLiteral("Marca") << style(10, QFont::Normal, false, QColor(0, 0, 0, 128));
+        << QStringLiteral("Marca") << style(10, QFont::Normal, false, QColor(0, 0, 0, 128))
+        << QStringLiteral("Marca");
 }
 
 // A page with something the direct writer does not draw still comes out whole.
@@ -251,6 +261,7 @@ void tst_PdfDocumentWriter::fallsBackToThePainter()
 {
     QFETCH(QString, special);
     QFETCH(TextStyle, specialStyle);
+    QFETCH(QString, readBack);
     const Document document = onePage(
         {text(QStringLiteral("Texto comum"), 0, {20, 20, 100, 6}, Qt::AlignLeft),
          text(special, 1, {20, 30, 100, 6}, Qt::AlignLeft)},
@@ -261,7 +272,7 @@ void tst_PdfDocumentWriter::fallsBackToThePainter()
     const QStringList pages = pdftools::pageTexts(path);
     QCOMPARE(pages.size(), 1);
     QVERIFY(pages.at(0).contains(QStringLiteral("Texto comum")));
-    QVERIFY2(pages.at(0).contains(special.left(4)), qPrintable(pages.at(0)));
+    QVERIFY2(pages.at(0).contains(readBack), qPrintable(pages.at(0)));
 }
 
 QTEST_MAIN(tst_PdfDocumentWriter)

@@ -5,6 +5,7 @@
 #include <QCryptographicHash>
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <cmath>
 
 namespace report::pdf {
@@ -18,6 +19,32 @@ void appendHex4(QByteArray &out, unsigned value)
     const char digits[4] = {hexDigits[(value >> 12) & 0xf], hexDigits[(value >> 8) & 0xf],
                             hexDigits[(value >> 4) & 0xf], hexDigits[value & 0xf]};
     out.append(digits, 4);
+}
+
+// Letters, digits and signs of the alphabetic scripts sit one glyph after another. Combining
+// marks, invisible format characters (a soft hyphen) and the scripts whose letters join or
+// reorder need a shaper, which only the painter has.
+bool drawnGlyphAfterGlyph(QChar c)
+{
+    switch (c.script()) {
+    case QChar::Script_Common:
+    case QChar::Script_Latin:
+    case QChar::Script_Greek:
+    case QChar::Script_Cyrillic:
+        break;
+    default:
+        return false;
+    }
+    switch (c.category()) {
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_SpacingCombining:
+    case QChar::Mark_Enclosing:
+    case QChar::Other_Format:
+    case QChar::Other_Surrogate:
+        return false;
+    default:
+        return true;
+    }
 }
 
 } // namespace
@@ -37,12 +64,13 @@ EmbeddedFont::EmbeddedFont(const QRawFont &face, TrueTypeFont font, int objectId
 std::optional<PdfText> EmbeddedFont::shape(const QString &line)
 {
     const qsizetype length = line.size();
+    if (!std::all_of(line.cbegin(), line.cend(), drawnGlyphAfterGlyph))
+        return std::nullopt;
     QVarLengthArray<quint32, 64> glyphs(length);
     int glyphCount = int(length);
     if (length > 0
         && !m_face.glyphIndexesForChars(line.constData(), int(length), glyphs.data(), &glyphCount))
         return std::nullopt;
-    // One glyph a character, or the text needs more than this writer does (surrogate pairs).
     if (glyphCount != length)
         return std::nullopt;
     QVarLengthArray<QPointF, 64> advances(length);
