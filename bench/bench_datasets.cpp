@@ -245,9 +245,9 @@ void benchBackend(const QString &backend, const QString &location)
         std::vector<double> times;
         long peak = 0;
         for (int run = 0; run < CommandRuns; ++run) {
-            const auto [elapsed, rss] = benchsupport::runCommand(arguments);
-            times.push_back(elapsed);
-            peak = std::max(peak, rss);
+            const benchsupport::CommandRun measured = benchsupport::runCommand(arguments);
+            times.push_back(measured.wallMs);
+            peak = std::max(peak, measured.peakRssKib);
         }
         const QString name = backend + QStringLiteral("_cli_") + QLatin1String(dataSet.name);
         bench(name + QStringLiteral("_ms"), benchsupport::median(times), "ms");

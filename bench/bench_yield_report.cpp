@@ -6,6 +6,7 @@
 //   BENCH sqlite_<mode>_report_ms <median wall time of pcp050 report> ms
 //   BENCH sqlite_<mode>_dataset_ms <median wall time of pcp050 dataset> ms
 //   BENCH sqlite_<mode>_report_ratio <report / data set> x
+//   BENCH sqlite_<mode>_report_cpu_ratio <the same on median CPU time (user + system)> x
 //   BENCH sqlite_<mode>_report_pages <pages> pages
 //   BENCH sqlite_<mode>_report_pages_per_s <pages / report time> pages/s
 //   BENCH sqlite_<mode>_open_ms <median time of opening the data set in this process> ms
@@ -41,7 +42,7 @@
 namespace {
 
 constexpr int Scale = 10;
-constexpr int Runs = 3;
+constexpr int Runs = 5;
 
 void bench(const QString &name, double value, const char *unit)
 {
@@ -91,11 +92,15 @@ void benchMode(const QString &location, const yield::YieldFilter &filter, bool g
     // One of each first, so that both read a warm file cache.
     benchsupport::runCommand(dataset);
     benchsupport::runCommand(report, messages);
-    std::vector<double> datasetTimes;
-    std::vector<double> reportTimes;
+    std::vector<double> datasetTimes, datasetCpu;
+    std::vector<double> reportTimes, reportCpu;
     for (int run = 0; run < Runs; ++run) {
-        datasetTimes.push_back(benchsupport::runCommand(dataset).first);
-        reportTimes.push_back(benchsupport::runCommand(report, messages).first);
+        const benchsupport::CommandRun datasetRun = benchsupport::runCommand(dataset);
+        datasetTimes.push_back(datasetRun.wallMs);
+        datasetCpu.push_back(datasetRun.cpuMs);
+        const benchsupport::CommandRun reportRun = benchsupport::runCommand(report, messages);
+        reportTimes.push_back(reportRun.wallMs);
+        reportCpu.push_back(reportRun.cpuMs);
     }
     const double datasetMs = benchsupport::median(datasetTimes);
     const double reportMs = benchsupport::median(reportTimes);
@@ -105,6 +110,8 @@ void benchMode(const QString &location, const yield::YieldFilter &filter, bool g
     bench(name + QStringLiteral("_report_ms"), reportMs, "ms");
     bench(name + QStringLiteral("_dataset_ms"), datasetMs, "ms");
     bench(name + QStringLiteral("_report_ratio"), reportMs / datasetMs, "x");
+    bench(name + QStringLiteral("_report_cpu_ratio"),
+          benchsupport::median(reportCpu) / benchsupport::median(datasetCpu), "x");
     bench(name + QStringLiteral("_report_pages"), pages, "pages");
     bench(name + QStringLiteral("_report_pages_per_s"), pages / (reportMs / 1000.0), "pages/s");
 }

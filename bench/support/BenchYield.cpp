@@ -74,7 +74,7 @@ yield::YieldFilter benchFilter(QSqlDatabase &database)
     return filter;
 }
 
-std::pair<double, long> runCommand(const QStringList &arguments, const QString &errorFile)
+CommandRun runCommand(const QStringList &arguments, const QString &errorFile)
 {
     const QByteArray program = QByteArrayLiteral(PCP050_BIN_DIR "/pcp050");
     std::vector<QByteArray> storage;
@@ -106,7 +106,8 @@ std::pair<double, long> runCommand(const QStringList &arguments, const QString &
     const double elapsed = timer.nsecsElapsed() / 1e6;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         throw std::runtime_error("pcp050 " + arguments.value(0).toStdString() + " failed");
-    return {elapsed, usage.ru_maxrss};
+    const auto ms = [](const timeval &time) { return time.tv_sec * 1e3 + time.tv_usec / 1e3; };
+    return {elapsed, ms(usage.ru_utime) + ms(usage.ru_stime), usage.ru_maxrss};
 }
 
 } // namespace benchsupport

@@ -16,9 +16,17 @@ namespace benchsupport {
 // one member on the most of its lines.
 yield::YieldFilter benchFilter(QSqlDatabase &database);
 
+// What one run of the command cost.
+struct CommandRun
+{
+    double wallMs = 0;
+    double cpuMs = 0; // user and system time: steadier than wall time on a shared machine
+    long peakRssKib = 0;
+};
+
 // Runs `pcp050 <arguments>` with its output thrown away (standard error into `errorFile` when
-// given); the wall time in ms and the peak RSS in KiB. Throws when it fails.
-std::pair<double, long> runCommand(const QStringList &arguments, const QString &errorFile = {});
+// given). Throws when it fails.
+CommandRun runCommand(const QStringList &arguments, const QString &errorFile = {});
 
 // The median of a few timings.
 double median(std::vector<double> values);
