@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QRadioButton>
+#include <QRawFont>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -153,6 +154,47 @@ QStringList bodyLines(const report::Document &document, double headerHeight)
         }
     }
     return lines;
+}
+
+// Texts a horizontal rule runs through: a rule between the top of their capitals and their
+// baseline, across the width their letters take.
+QStringList textsStruckThrough(const report::Document &document)
+{
+    constexpr double mmPerPoint = 25.4 / 72.0;
+    QStringList struck;
+    for (const report::Page &page : document.pages) {
+        for (const report::PageItem &text : page.items) {
+            if (text.kind != report::PageItem::Kind::Text || text.text.isEmpty())
+                continue;
+            const QFont &font = document.styles.at(text.index).font;
+            QRawFont face = QRawFont::fromFont(font);
+            face.setPixelSize(font.pointSizeF()); // so that its measures come in points
+            const QList<quint32> glyphs = face.glyphIndexesForString(text.text);
+            double width = 0;
+            for (const QPointF &advance : face.advancesForGlyphIndexes(glyphs))
+                width += advance.x() * mmPerPoint;
+            double left = text.rect.left();
+            if (text.alignment & Qt::AlignRight)
+                left = text.rect.right() - width;
+            else if (text.alignment & Qt::AlignHCenter)
+                left = text.rect.center().x() - width / 2;
+            const double baseline = text.rect.top() + face.ascent() * mmPerPoint;
+            const double capitalsTop = baseline - face.capHeight() * mmPerPoint;
+            for (const report::PageItem &rule : page.items) {
+                if (rule.kind != report::PageItem::Kind::Line || rule.from().y() != rule.to().y())
+                    continue;
+                const double y = rule.from().y();
+                const double from = std::min(rule.from().x(), rule.to().x());
+                const double to = std::max(rule.from().x(), rule.to().x());
+                if (y > capitalsTop && y < baseline && from < left + width && to > left)
+                    struck << QStringLiteral("page %1: \"%2\" by the rule at %3 mm")
+                                  .arg(page.number)
+                                  .arg(text.text)
+                                  .arg(y);
+            }
+        }
+    }
+    return struck;
 }
 
 QString labelText(report::Report &report, const QString &name)
@@ -362,6 +404,8 @@ void tst_YieldReports::singleReport()
     if (lines != expected)
         qWarning().noquote() << lines.join(QLatin1Char('\n'));
     QCOMPARE(lines, expected);
+    const QStringList struck = textsStruckThrough(*document);
+    QVERIFY2(struck.isEmpty(), qPrintable(struck.join(QLatin1Char('\n'))));
 }
 
 void tst_YieldReports::groupedReport_data()
@@ -450,6 +494,8 @@ void tst_YieldReports::groupedReport()
     if (lines != expected)
         qWarning().noquote() << lines.join(QLatin1Char('\n'));
     QCOMPARE(lines, expected);
+    const QStringList struck = textsStruckThrough(*document);
+    QVERIFY2(struck.isEmpty(), qPrintable(struck.join(QLatin1Char('\n'))));
 }
 
 void tst_YieldReports::headerTexts_data()

@@ -104,12 +104,18 @@ void buildRelatorioUnico(report::Report &report)
     layout::addVerticalLines(heading, QStringLiteral("ppLineGrupoColuna"), Dividers, 6.1);
     layout::addHorizontalLine(heading, QStringLiteral("ppLineBlocos"), 101.6, 9.5,
                               width - 101.6);
-    layout::addLabel(heading, QStringLiteral("ppLblBlocoEntrada"), QStringLiteral("Peso Entrada"),
-                     101.6, 7.1, 182.8 - 101.6, Qt::AlignHCenter);
-    layout::addLabel(heading, QStringLiteral("ppLblBlocoSaida"), QStringLiteral("Peso Saída"),
-                     182.8, 7.1, 263.5 - 182.8, Qt::AlignHCenter);
-    layout::addLabel(heading, QStringLiteral("ppLblBlocoPercentual"), QStringLiteral("%"), 263.5,
-                     7.1, width - 263.5, Qt::AlignHCenter);
+    const QList<report::Label *> blockTitles {
+        layout::addLabel(heading, QStringLiteral("ppLblBlocoEntrada"),
+                         QStringLiteral("Peso Entrada"), 101.6, 7.1, 182.8 - 101.6,
+                         Qt::AlignHCenter),
+        layout::addLabel(heading, QStringLiteral("ppLblBlocoSaida"), QStringLiteral("Peso Saída"),
+                         182.8, 7.1, 263.5 - 182.8, Qt::AlignHCenter),
+        layout::addLabel(heading, QStringLiteral("ppLblBlocoPercentual"), QStringLiteral("%"),
+                         263.5, 7.1, width - 263.5, Qt::AlignHCenter)};
+    // The rule under the block titles is 2.4 mm below their top: at 8 points it would run
+    // through the letters, at 7 they stand on it.
+    for (report::Label *title : blockTitles)
+        title->setFont(title->font().family(), 7);
     layout::addHeadings(heading, columns(QString()), 11.6);
 
     report::Band *detail = report.detail();
