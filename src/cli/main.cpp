@@ -2,9 +2,6 @@
 #include <QTextStream>
 
 #include <cstdio>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 #include <map>
 
 #include "cli/Command.h"
@@ -82,14 +79,6 @@ void Arguments::expectEnd() const
 
 int main(int argc, char *argv[])
 {
-#if defined(__GLIBC__)
-    // Writing a long PDF frees and reallocates each page's large content buffer. Left to its
-    // defaults glibc returns such buffers to the system at once and maps fresh memory for the
-    // next page, a quarter of the time of a long report. This is our own process, so the heap
-    // may keep what it has. (The module, living in the host's process, leaves its heap alone.)
-    mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
-#endif
     // A QApplication even without a window: reports are laid out with the GUI font machinery,
     // and `open` is the suite's host. Without a display Qt is told to draw off-screen.
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
