@@ -7,6 +7,7 @@
 //   BENCH sqlite_<mode>_dataset_ms <median wall time of pcp050 dataset> ms
 //   BENCH sqlite_<mode>_report_ratio <report / data set> x
 //   BENCH sqlite_<mode>_report_cpu_ratio <the same on median CPU time (user + system)> x
+//   BENCH sqlite_<mode>_report_best_ratio <the same on the fastest run of each> x
 //   BENCH sqlite_<mode>_report_pages <pages> pages
 //   BENCH sqlite_<mode>_report_pages_per_s <pages / report time> pages/s
 //   BENCH sqlite_<mode>_open_ms <median time of opening the data set in this process> ms
@@ -23,6 +24,7 @@
 #include <QSqlDatabase>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 #include <vector>
@@ -42,7 +44,7 @@
 namespace {
 
 constexpr int Scale = 10;
-constexpr int Runs = 5;
+constexpr int Runs = 7;
 
 void bench(const QString &name, double value, const char *unit)
 {
@@ -110,6 +112,12 @@ void benchMode(const QString &location, const yield::YieldFilter &filter, bool g
     bench(name + QStringLiteral("_report_ms"), reportMs, "ms");
     bench(name + QStringLiteral("_dataset_ms"), datasetMs, "ms");
     bench(name + QStringLiteral("_report_ratio"), reportMs / datasetMs, "x");
+    // On a shared machine a slow spell can fall on either command; the fastest runs show what
+    // each costs when nothing else interferes.
+    bench(name + QStringLiteral("_report_best_ratio"),
+          *std::min_element(reportTimes.begin(), reportTimes.end())
+              / *std::min_element(datasetTimes.begin(), datasetTimes.end()),
+          "x");
     bench(name + QStringLiteral("_report_cpu_ratio"),
           benchsupport::median(reportCpu) / benchsupport::median(datasetCpu), "x");
     bench(name + QStringLiteral("_report_pages"), pages, "pages");

@@ -73,12 +73,6 @@ std::optional<PdfText> EmbeddedFont::shape(const QString &line)
         return std::nullopt;
     if (glyphCount != length)
         return std::nullopt;
-    QVarLengthArray<QPointF, 64> advances(length);
-    if (length > 0
-        && !m_face.advancesForGlyphIndexes(glyphs.constData(), advances.data(), int(length),
-                                           QRawFont::KernedAdvances | QRawFont::UseDesignMetrics))
-        return std::nullopt;
-
     const double unitsPerEm = m_font.unitsPerEm();
     PdfText text;
     QByteArray hex;
@@ -93,13 +87,14 @@ std::optional<PdfText> EmbeddedFont::shape(const QString &line)
         if (m_characters[glyph] == 0)
             m_characters[glyph] = line.at(i).unicode();
         appendHex4(hex, glyph);
-        const double advance = advances[i].x();
-        width += advance;
-        const double adjustment = m_font.advance(glyph) - advance;
-        if (std::abs(adjustment) >= 0.5) {
+        // The font's own advances, as a reader draws a glyph string, moved by the kerning of
+        // each pair.
+        const int kerning = i + 1 < length ? m_font.kerning(glyph, glyphs[i + 1]) : 0;
+        width += m_font.advance(glyph) + kerning;
+        if (kerning != 0) {
             // TJ moves the next glyph back by thousandths of an em.
             array += '<' + hex + "> ";
-            appendNumber(array, adjustment * 1000.0 / unitsPerEm);
+            appendNumber(array, -kerning * 1000.0 / unitsPerEm);
             array += ' ';
             hex.clear();
             kerned = true;

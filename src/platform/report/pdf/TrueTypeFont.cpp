@@ -107,6 +107,47 @@ QByteArray postScriptNameIn(const QByteArray &table)
     return {};
 }
 
+// The horizontal pairs of a kerning table: the format-0 subtables that are neither minimums
+// nor cross-stream, added up where several give the same pair.
+std::vector<std::pair<quint32, qint16>> kerningPairsIn(const QByteArray &table)
+{
+    std::vector<std::pair<quint32, qint16>> pairs;
+    const Reader reader(table);
+    if (table.size() < 4 || reader.u16(0) != 0)
+        return pairs;
+    const int subtables = reader.u16(2);
+    qsizetype at = 4;
+    for (int subtable = 0; subtable < subtables && at + 6 <= table.size(); ++subtable) {
+        const quint16 length = reader.u16(at + 2);
+        const quint16 coverage = reader.u16(at + 4);
+        const bool horizontal = coverage & 0x1;
+        const bool minimum = coverage & 0x2;
+        const bool crossStream = coverage & 0x4;
+        if ((coverage >> 8) == 0 && horizontal && !minimum && !crossStream) {
+            const int count = reader.u16(at + 6);
+            for (int pair = 0; pair < count; ++pair) {
+                const qsizetype entry = at + 14 + qsizetype(pair) * 6;
+                if (entry + 6 > table.size())
+                    break;
+                pairs.emplace_back(reader.u32(entry), reader.s16(entry + 4));
+            }
+        }
+        if (length < 6)
+            break;
+        at += length;
+    }
+    std::stable_sort(pairs.begin(), pairs.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::vector<std::pair<quint32, qint16>> merged;
+    for (const auto &pair : pairs) {
+        if (!merged.empty() && merged.back().first == pair.first)
+            merged.back().second = qint16(merged.back().second + pair.second);
+        else
+            merged.push_back(pair);
+    }
+    return merged;
+}
+
 } // namespace
 
 std::optional<TrueTypeFont> TrueTypeFont::read(const QRawFont &font)
@@ -160,6 +201,7 @@ std::optional<TrueTypeFont> TrueTypeFont::read(const QRawFont &font)
         result.m_fixedPitch = reader.u32(12) != 0;
     }
     result.m_postScriptName = postScriptNameIn(font.fontTable("name"));
+    result.m_kerning = kerningPairsIn(font.fontTable("kern"));
     return result;
 }
 
@@ -168,6 +210,16 @@ int TrueTypeFont::advance(quint32 glyph) const
     const Reader reader(m_tables[tag("hmtx")]);
     const quint32 entry = std::min<quint32>(glyph, quint32(m_metricCount - 1));
     return reader.u16(qsizetype(entry) * 4);
+}
+
+int TrueTypeFont::kerning(quint32 left, quint32 right) const
+{
+    if (m_kerning.empty() || left > 0xffff || right > 0xffff)
+        return 0;
+    const quint32 key = left << 16 | right;
+    const auto found = std::lower_bound(m_kerning.cbegin(), m_kerning.cend(), key,
+                                        [](const auto &pair, quint32 k) { return pair.first < k; });
+    return found != m_kerning.cend() && found->first == key ? found->second : 0;
 }
 
 QByteArray TrueTypeFont::outline(quint32 glyph) const

@@ -24,6 +24,9 @@ public:
     int glyphCount() const { return m_glyphCount; }
     // The advance of `glyph` in font units.
     int advance(quint32 glyph) const;
+    // How much closer `right` stands to `left` than their advances say (negative: closer), in
+    // font units, from the font's kerning table.
+    int kerning(quint32 left, quint32 right) const;
     QRect boundingBox() const { return m_boundingBox; } // font units, y up
     int ascent() const { return m_ascent; }
     int descent() const { return m_descent; }
@@ -53,6 +56,7 @@ private:
     double m_italicAngle = 0;
     bool m_fixedPitch = false;
     QByteArray m_postScriptName;
+    std::vector<std::pair<quint32, qint16>> m_kerning; // (left << 16 | right, value), sorted
 };
 
 } // namespace report::pdf
