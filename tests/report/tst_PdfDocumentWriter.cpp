@@ -225,7 +225,8 @@ void tst_PdfDocumentWriter::fontsAreEmbeddedSubsets()
         QVERIFY2(line.contains(QStringLiteral(" yes yes yes ")), qPrintable(line));
     }
     // Both faces whole would be over 700 KB.
-    QVERIFY2(QFileInfo(path).size() < 40 * 1024, qPrintable(QString::number(QFileInfo(path).size())));
+    const qint64 size = QFileInfo(path).size();
+    QVERIFY2(size < 40 * 1024, qPrintable(QString::number(size)));
     const QStringList pages = pdftools::pageTexts(path);
     QCOMPARE(pages.size(), 1);
     QVERIFY(pages.at(0).contains(QStringLiteral("Produto: 3061 - Massa")));

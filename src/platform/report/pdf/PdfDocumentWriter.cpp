@@ -69,6 +69,19 @@ public:
         m_infoId = m_objects.reserve();
         m_styles.resize(document.styles.size());
         m_images.assign(document.images.size(), 0);
+        // Standard sheets in whole points, as printers and Qt's own PDFs give them.
+        const QSizeF sheet = document.paper == QPageSize::Custom && !document.paperSizeMm.isEmpty()
+                                 ? document.paperSizeMm * pointsPerMm
+                                 : QSizeF(QPageLayout(QPageSize(document.paper),
+                                                      document.orientation, QMarginsF())
+                                              .fullRectPoints()
+                                              .size());
+        m_pageHeightPt = sheet.height();
+        m_mediaBox = "[0 0 ";
+        appendNumber(m_mediaBox, sheet.width());
+        m_mediaBox += ' ';
+        appendNumber(m_mediaBox, sheet.height());
+        m_mediaBox += ']';
     }
 
     void writePage(const Page &page);
@@ -80,10 +93,19 @@ private:
     StyleUse &style(int index);
     int image(int index);
 
-    void beginText(QByteArray &content);
-    void endText(QByteArray &content);
-    void setFill(QByteArray &content, QRgb colour);
-    void setStroke(QByteArray &content, QRgb colour, double width);
+    const PdfText &shaped(StyleUse &use, const QString &text);
+
+    void writeText(const PageItem &item);
+    void writeLine(const PageItem &item);
+    void writeRect(const PageItem &item);
+    void writeImage(const PageItem &item);
+
+    void beginText();
+    void endText();
+    void setFill(QRgb colour);
+    void setStroke(QRgb colour, double width);
+    // The values, each followed by a space.
+    void appendNumbers(std::initializer_list<double> values);
 
     double pageX(double mm) const { return mm * pointsPerMm; }
     double pageY(double mm) const { return m_pageHeightPt - mm * pointsPerMm; }
@@ -100,8 +122,10 @@ private:
     QHash<QString, EmbeddedFont *> m_fontsByFace;
     std::vector<int> m_images; // by picture index: object number, 0 until first drawn
     double m_pageHeightPt = 0;
+    QByteArray m_mediaBox;
 
-    // Graphics state of the page being written.
+    // The page being written: its content stream and graphics state.
+    QByteArray m_content;
     bool m_inText = false;
     const StyleUse *m_textStyle = nullptr;
     bool m_fillSet = false;
@@ -183,177 +207,178 @@ int Writer::image(int index)
     return id;
 }
 
-void Writer::beginText(QByteArray &content)
+void Writer::beginText()
 {
     if (m_inText)
         return;
-    content += "BT\n";
+    m_content += "BT\n";
     m_inText = true;
     m_textStyle = nullptr; // a text object starts without a font
 }
 
-void Writer::endText(QByteArray &content)
+void Writer::endText()
 {
     if (!m_inText)
         return;
-    content += "ET\n";
+    m_content += "ET\n";
     m_inText = false;
 }
 
-void Writer::setFill(QByteArray &content, QRgb colour)
+void Writer::setFill(QRgb colour)
 {
     if (m_fillSet && m_fill == colour)
         return;
-    appendColour(content, colour, "rg");
+    appendColour(m_content, colour, "rg");
     m_fill = colour;
     m_fillSet = true;
 }
 
-void Writer::setStroke(QByteArray &content, QRgb colour, double width)
+void Writer::setStroke(QRgb colour, double width)
 {
     if (!m_strokeSet || m_stroke != colour) {
-        appendColour(content, colour, "RG");
+        appendColour(m_content, colour, "RG");
         m_stroke = colour;
         m_strokeSet = true;
     }
     if (width != m_lineWidth) {
-        appendNumber(content, width);
-        content += " w\n";
+        appendNumber(m_content, width);
+        m_content += " w\n";
         m_lineWidth = width;
+    }
+}
+
+const PdfText &Writer::shaped(StyleUse &use, const QString &text)
+{
+    auto found = use.texts.constFind(text);
+    if (found != use.texts.cend())
+        return found.value();
+    // One line, as a single-line text in a box would be: breaks count as spaces.
+    QString line = text;
+    for (QChar &c : line) {
+        if (c.unicode() < 0x20)
+            c = QLatin1Char(' ');
+    }
+    std::optional<PdfText> result = use.font->shape(line);
+    if (!result)
+        throw Unsupported();
+    return use.texts.insert(text, std::move(*result)).value();
+}
+
+void Writer::writeText(const PageItem &item)
+{
+    if (item.text.isEmpty())
+        return;
+    StyleUse &use = style(item.index);
+    if (!opaque(use.colour))
+        return;
+    const PdfText &text = shaped(use, item.text);
+    const double width = text.widthEm * use.sizePt;
+    const double boxWidth = item.rect.width() * pointsPerMm;
+    double x = pageX(item.rect.left());
+    if (item.alignment & Qt::AlignRight)
+        x += boxWidth - width;
+    else if (item.alignment & Qt::AlignHCenter)
+        x += (boxWidth - width) / 2;
+    // The text hangs from the top of its box.
+    const double baseline = pageY(item.rect.top()) - use.font->ascentEm() * use.sizePt;
+    beginText();
+    if (m_textStyle == nullptr || m_textStyle->font != use.font
+        || m_textStyle->sizePt != use.sizePt) {
+        m_content += use.resourceName + ' ';
+        appendNumber(m_content, use.sizePt);
+        m_content += " Tf\n";
+    }
+    m_textStyle = &use;
+    setFill(use.colour);
+    appendNumbers({1, 0, 0, 1, x, baseline});
+    m_content += "Tm " + text.showOperator + '\n';
+}
+
+void Writer::writeLine(const PageItem &item)
+{
+    endText();
+    if (!opaque(item.colour))
+        return;
+    setStroke(item.colour, std::max(thinnestLinePt, double(item.penWidth)));
+    appendNumbers({pageX(item.from().x()), pageY(item.from().y())});
+    m_content += "m ";
+    appendNumbers({pageX(item.to().x()), pageY(item.to().y())});
+    m_content += "l S\n";
+}
+
+void Writer::writeRect(const PageItem &item)
+{
+    endText();
+    const bool filled = opaque(item.colour);
+    const bool bordered = item.penWidth > 0 && opaque(item.penColour);
+    const auto box = [&] {
+        appendNumbers({pageX(item.rect.left()), pageY(item.rect.bottom()),
+                       item.rect.width() * pointsPerMm, item.rect.height() * pointsPerMm});
+        m_content += "re ";
+    };
+    if (filled) {
+        setFill(item.colour);
+        box();
+        m_content += "f\n";
+    }
+    if (bordered) {
+        setStroke(item.penColour, std::max(thinnestLinePt, double(item.penWidth)));
+        box();
+        m_content += "S\n";
+    }
+}
+
+void Writer::writeImage(const PageItem &item)
+{
+    endText();
+    const int id = image(item.index);
+    m_content += "q ";
+    appendNumbers({item.rect.width() * pointsPerMm, 0, 0, item.rect.height() * pointsPerMm,
+                   pageX(item.rect.left()), pageY(item.rect.bottom())});
+    m_content += "cm /Im" + QByteArray::number(id) + " Do Q\n";
+}
+
+void Writer::appendNumbers(std::initializer_list<double> values)
+{
+    for (const double value : values) {
+        appendNumber(m_content, value);
+        m_content += ' ';
     }
 }
 
 void Writer::writePage(const Page &page)
 {
-    // Standard sheets in whole points, as printers and Qt's own PDFs give them.
-    const QSizeF sheet = m_document.paper == QPageSize::Custom && !m_document.paperSizeMm.isEmpty()
-                             ? m_document.paperSizeMm * pointsPerMm
-                             : QSizeF(QPageLayout(QPageSize(m_document.paper),
-                                                  m_document.orientation, QMarginsF())
-                                          .fullRectPoints()
-                                          .size());
-    m_pageHeightPt = sheet.height();
     m_inText = false;
     m_textStyle = nullptr;
     m_fillSet = m_strokeSet = false;
     m_lineWidth = -1;
 
-    QByteArray content;
-    content.reserve(16 * 1024);
-    content += "0 J 0 j\n"; // flat ends and mitred corners, as the painter draws
+    m_content.clear();
+    m_content.reserve(16 * 1024);
+    m_content += "0 J 0 j\n"; // flat ends and mitred corners, as the painter draws
     for (const PageItem &item : page.items) {
         switch (item.kind) {
-        case PageItem::Kind::Text: {
-            if (item.text.isEmpty())
-                break;
-            StyleUse &use = style(item.index);
-            if (!opaque(use.colour))
-                break;
-            auto found = use.texts.constFind(item.text);
-            if (found == use.texts.cend()) {
-                // One line, as a single-line text in a box would be: breaks count as spaces.
-                QString line = item.text;
-                for (QChar &c : line) {
-                    if (c.unicode() < 0x20)
-                        c = QLatin1Char(' ');
-                }
-                std::optional<PdfText> shaped = use.font->shape(line);
-                if (!shaped)
-                    throw Unsupported();
-                found = use.texts.insert(item.text, std::move(*shaped));
-            }
-            const PdfText &text = found.value();
-            const double width = text.widthEm * use.sizePt;
-            const double left = pageX(item.rect.left());
-            const double boxWidth = item.rect.width() * pointsPerMm;
-            double x = left;
-            if (item.alignment & Qt::AlignRight)
-                x = left + boxWidth - width;
-            else if (item.alignment & Qt::AlignHCenter)
-                x = left + (boxWidth - width) / 2;
-            // The text hangs from the top of its box.
-            const double baseline = pageY(item.rect.top()) - use.font->ascentEm() * use.sizePt;
-            beginText(content);
-            if (m_textStyle == nullptr || m_textStyle->font != use.font
-                || m_textStyle->sizePt != use.sizePt) {
-                content += use.resourceName + ' ';
-                appendNumber(content, use.sizePt);
-                content += " Tf\n";
-            }
-            m_textStyle = &use;
-            setFill(content, use.colour);
-            content += "1 0 0 1 ";
-            appendNumber(content, x);
-            content += ' ';
-            appendNumber(content, baseline);
-            content += " Tm " + text.showOperator + '\n';
+        case PageItem::Kind::Text:
+            writeText(item);
             break;
-        }
-        case PageItem::Kind::Line: {
-            endText(content);
-            if (!opaque(item.colour))
-                break;
-            setStroke(content, item.colour, std::max(thinnestLinePt, double(item.penWidth)));
-            appendNumber(content, pageX(item.from().x()));
-            content += ' ';
-            appendNumber(content, pageY(item.from().y()));
-            content += " m ";
-            appendNumber(content, pageX(item.to().x()));
-            content += ' ';
-            appendNumber(content, pageY(item.to().y()));
-            content += " l S\n";
+        case PageItem::Kind::Line:
+            writeLine(item);
             break;
-        }
-        case PageItem::Kind::Rect: {
-            endText(content);
-            QByteArray box;
-            appendNumber(box, pageX(item.rect.left()));
-            box += ' ';
-            appendNumber(box, pageY(item.rect.bottom()));
-            box += ' ';
-            appendNumber(box, item.rect.width() * pointsPerMm);
-            box += ' ';
-            appendNumber(box, item.rect.height() * pointsPerMm);
-            box += " re ";
-            if (opaque(item.colour)) {
-                setFill(content, item.colour);
-                content += box + "f\n";
-            }
-            if (item.penWidth > 0 && opaque(item.penColour)) {
-                setStroke(content, item.penColour,
-                          std::max(thinnestLinePt, double(item.penWidth)));
-                content += box + "S\n";
-            }
+        case PageItem::Kind::Rect:
+            writeRect(item);
             break;
-        }
-        case PageItem::Kind::Image: {
-            endText(content);
-            const int id = image(item.index);
-            content += "q ";
-            appendNumber(content, item.rect.width() * pointsPerMm);
-            content += " 0 0 ";
-            appendNumber(content, item.rect.height() * pointsPerMm);
-            content += ' ';
-            appendNumber(content, pageX(item.rect.left()));
-            content += ' ';
-            appendNumber(content, pageY(item.rect.bottom()));
-            content += " cm /Im" + QByteArray::number(id) + " Do Q\n";
+        case PageItem::Kind::Image:
+            writeImage(item);
             break;
-        }
         }
     }
-    endText(content);
+    endText();
 
     const int contentId = m_objects.reserve();
-    m_objects.writeStream(contentId, content);
+    m_objects.writeStream(contentId, m_content);
     const int pageId = m_objects.reserve();
-    QByteArray mediaBox = "[0 0 ";
-    appendNumber(mediaBox, sheet.width());
-    mediaBox += ' ';
-    appendNumber(mediaBox, m_pageHeightPt);
-    mediaBox += ']';
     m_objects.writeObject(pageId, "<< /Type /Page /Parent " + QByteArray::number(m_pagesId)
-                                      + " 0 R /MediaBox " + mediaBox + " /Resources "
+                                      + " 0 R /MediaBox " + m_mediaBox + " /Resources "
                                       + QByteArray::number(m_resourcesId) + " 0 R /Contents "
                                       + QByteArray::number(contentId) + " 0 R >>");
     m_pageIds.push_back(pageId);
