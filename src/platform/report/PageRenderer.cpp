@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QGlyphRun>
 #include <QHash>
+#include <QPagedPaintDevice>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QRawFont>
@@ -92,8 +93,6 @@ private:
     std::vector<StyleEntry> m_styles;
 };
 
-// The application's thread keeps one cache for all its documents; any other thread shapes
-// afresh for each page.
 // Glyphs of one font and colour gathered from consecutive texts and drawn in one go: a PDF
 // then gets one text object for a run of texts instead of one for each.
 class GlyphBatch
@@ -137,6 +136,8 @@ private:
     QList<QPointF> m_positions;
 };
 
+// The application's thread keeps one cache for all its documents; any other thread shapes
+// afresh for each page.
 ShapeCache *sharedShapeCache()
 {
     const QCoreApplication *application = QCoreApplication::instance();
@@ -242,6 +243,26 @@ void PageRenderer::render(QPainter &painter, const Document &document, int pageI
     }
     batch.flush(painter);
     painter.restore();
+}
+
+int PageRenderer::renderPages(QPagedPaintDevice &device, const Document &document,
+                              const QPageRanges &pages, double dotsPerMm)
+{
+    QPainter painter;
+    if (!painter.begin(&device))
+        return -1;
+    int drawn = 0;
+    for (int index = 0; index < document.pageCount(); ++index) {
+        if (!pages.isEmpty() && !pages.contains(index + 1))
+            continue;
+        if (drawn > 0 && !device.newPage()) {
+            painter.end();
+            return -1;
+        }
+        render(painter, document, index, dotsPerMm);
+        ++drawn;
+    }
+    return painter.end() ? drawn : -1;
 }
 
 } // namespace report

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QPageRanges>
+
+class QPagedPaintDevice;
 class QPainter;
 
 namespace report {
@@ -15,6 +18,12 @@ public:
     // `dotsPerMm`: device pixels per millimetre (device dpi / 25.4), scale included.
     static void render(QPainter &painter, const Document &document, int pageIndex,
                        double dotsPerMm);
+
+    // Draws the pages in `pages` (all when empty) on a paged device, one sheet each: how the
+    // printer and Qt's PDF writer are driven. The number of pages drawn, or -1 when the device
+    // refused to start, to take a new page or to finish.
+    static int renderPages(QPagedPaintDevice &device, const Document &document,
+                           const QPageRanges &pages, double dotsPerMm);
 };
 
 } // namespace report

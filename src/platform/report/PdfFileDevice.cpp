@@ -8,7 +8,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
 
@@ -33,22 +32,7 @@ bool paintPages(const Document &document, const QPageRanges &pages, QIODevice &d
     writer.setCreator(QStringLiteral("PCP050"));
     writer.setPageLayout(QPageLayout(QPageSize(document.paper), document.orientation,
                                      QMarginsF(), QPageLayout::Millimeter));
-    QPainter painter;
-    if (!painter.begin(&writer))
-        return false;
-    const double dotsPerMm = writer.resolution() / 25.4;
-    bool first = true;
-    for (int index = 0; index < document.pageCount(); ++index) {
-        if (!pages.isEmpty() && !pages.contains(index + 1))
-            continue;
-        if (!first && !writer.newPage()) {
-            painter.end();
-            return false;
-        }
-        first = false;
-        PageRenderer::render(painter, document, index, dotsPerMm);
-    }
-    return painter.end() && !first;
+    return PageRenderer::renderPages(writer, document, pages, writer.resolution() / 25.4) > 0;
 }
 
 } // namespace

@@ -8,7 +8,6 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -143,22 +142,9 @@ PrintResult PrinterDevice::print(const Document &document, const Options &option
 
     const QString failure = tr("A impressora \"%1\" não aceitou o relatório.")
                                 .arg(printer.printerName());
-    QPainter painter;
-    if (!painter.begin(&printer))
-        throw ReportError(failure);
     const double dotsPerMm = printer.resolution() / 25.4;
-    bool first = true;
-    for (int index = 0; index < document.pageCount(); ++index) {
-        if (!pages.isEmpty() && !pages.contains(index + 1))
-            continue;
-        if (!first && !printer.newPage()) {
-            painter.end();
-            throw ReportError(failure);
-        }
-        first = false;
-        PageRenderer::render(painter, document, index, dotsPerMm);
-    }
-    if (!painter.end() || printer.printerState() == QPrinter::Error)
+    if (PageRenderer::renderPages(printer, document, pages, dotsPerMm) < 0
+        || printer.printerState() == QPrinter::Error)
         throw ReportError(failure);
 
     PrintResult result;
