@@ -39,18 +39,6 @@ public:
         return QStringLiteral("group_concat(%1, %2)").arg(expression, separator);
     }
 
-    QString enableRoleStatement() const override
-    {
-        return QStringLiteral("SELECT %1").arg(functionCall("VELTO.ENABLE_ROLE", {":senha"}));
-    }
-
-    QVariant dateTimeParameter(const QDateTime &value) const override
-    {
-        if (!value.isValid())
-            return QVariant(QMetaType(QMetaType::QString));
-        return value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    }
-
     void prepare(QSqlDatabase &database) const override { embedded::install(database); }
     void release(QSqlDatabase &database) const override { embedded::uninstall(database); }
 };
@@ -87,21 +75,6 @@ public:
     {
         const QString order = orderBy.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + orderBy;
         return QStringLiteral("string_agg(CAST(%1 AS TEXT), %2%3)").arg(expression, separator, order);
-    }
-
-    QString enableRoleStatement() const override
-    {
-        return QStringLiteral("SELECT %1").arg(functionCall("VELTO.ENABLE_ROLE", {":senha"}));
-    }
-
-    QVariant dateTimeParameter(const QDateTime &value) const override
-    {
-        // Plant date-times carry no zone. The driver would send a QDateTime as an instant in
-        // UTC, which the server moves into its own zone; the wall-clock text travels unchanged
-        // and takes the type of the column it meets.
-        if (!value.isValid())
-            return QVariant(QMetaType(QMetaType::QString));
-        return value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     }
 
     void prepare(QSqlDatabase &database) const override { Q_UNUSED(database) }
@@ -141,6 +114,21 @@ QString Dialect::functionCall(const QString &suiteName, const QStringList &argum
 QString Dialect::procedureCall(const QString &suiteName, const QStringList &arguments) const
 {
     return QStringLiteral("SELECT ") + functionCall(suiteName, arguments);
+}
+
+QString Dialect::enableRoleStatement() const
+{
+    return QStringLiteral("SELECT %1").arg(functionCall("VELTO.ENABLE_ROLE", {":senha"}));
+}
+
+QVariant Dialect::dateTimeParameter(const QDateTime &value) const
+{
+    // Plant date-times carry no zone. A PostgreSQL driver would send a QDateTime as an instant
+    // in UTC, which the server moves into its own zone; the wall-clock text travels unchanged
+    // on both servers and takes the type of the column it meets.
+    if (!value.isValid())
+        return QVariant(QMetaType(QMetaType::QString));
+    return value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 QDateTime Dialect::readDateTime(const QVariant &value) const

@@ -47,10 +47,10 @@ public:
 
     // The statement that enables the suite's role for the session; the password goes in as the
     // bound parameter ":senha", never as text of the statement.
-    virtual QString enableRoleStatement() const = 0;
+    virtual QString enableRoleStatement() const;
 
     // How date-times travel to and from this server.
-    virtual QVariant dateTimeParameter(const QDateTime &value) const = 0;
+    virtual QVariant dateTimeParameter(const QDateTime &value) const;
     virtual QDateTime readDateTime(const QVariant &value) const;
 
     // Work every new or borrowed connection needs before the module runs statements on it
