@@ -62,12 +62,6 @@ QList<Column> columns(const QString &totalSuffix)
     return all;
 }
 
-void setText(report::Report &report, const QString &name, const QString &text)
-{
-    if (auto *label = report.find<report::Label>(name))
-        label->setText(text);
-}
-
 } // namespace
 
 void buildRelatorioAgrupado(report::Report &report)
@@ -143,13 +137,13 @@ void applyRelatorioAgrupadoHeader(report::Report &report, const YieldReportHeade
                                   bool &logoLoaded)
 {
     layout::loadLogoOnce(report, QLatin1String(RelatorioAgrupadoLogo), logoLoaded);
-    setText(report, QStringLiteral("ppLblEmpresaAgrupar"), header.company);
-    setText(report, QStringLiteral("ppLblLinhaProducaoAgrupar"), header.line);
-    setText(report, QStringLiteral("ppLblTurnoProducaoAgrupar"), header.shift);
-    setText(report, QStringLiteral("ppTxtPeriodoAgrupar"), periodCaption(header));
-    setText(report, QStringLiteral("ppLblPeriodoAgrupar"), periodText(header));
-    setText(report, QStringLiteral("ppLblTituloAgrupar"), titleText(header));
-    setText(report, QStringLiteral("ppLblUsuarioAgrupar"), header.user);
+    layout::setLabelText(report, QStringLiteral("ppLblEmpresaAgrupar"), header.company);
+    layout::setLabelText(report, QStringLiteral("ppLblLinhaProducaoAgrupar"), header.line);
+    layout::setLabelText(report, QStringLiteral("ppLblTurnoProducaoAgrupar"), header.shift);
+    layout::setLabelText(report, QStringLiteral("ppTxtPeriodoAgrupar"), periodCaption(header));
+    layout::setLabelText(report, QStringLiteral("ppLblPeriodoAgrupar"), periodText(header));
+    layout::setLabelText(report, QStringLiteral("ppLblTituloAgrupar"), titleText(header));
+    layout::setLabelText(report, QStringLiteral("ppLblUsuarioAgrupar"), header.user);
     layout::placeOrderColumns(report, OrderColumnNames, header.printOption == 1);
 }
 

@@ -55,12 +55,6 @@ QList<Column> columns(const QString &yieldField)
     return all;
 }
 
-void setText(report::Report &report, const QString &name, const QString &text)
-{
-    if (auto *label = report.find<report::Label>(name))
-        label->setText(text);
-}
-
 } // namespace
 
 void buildRelatorioUnico(report::Report &report)
@@ -153,15 +147,15 @@ void applyRelatorioUnicoHeader(report::Report &report, const YieldReportHeader &
                                bool &logoLoaded)
 {
     layout::loadLogoOnce(report, QLatin1String(RelatorioUnicoLogo), logoLoaded);
-    setText(report, QStringLiteral("ppLblEmpresa"), header.company);
-    setText(report, QStringLiteral("ppLblLinhaProducao"), header.line);
-    setText(report, QStringLiteral("ppLblTurnoProducao"), header.shift);
-    setText(report, QStringLiteral("ppLblTxtPeriodo"), periodCaption(header));
-    setText(report, QStringLiteral("ppLblPeriodo"), periodText(header));
-    setText(report, QStringLiteral("ppLblTxtProduto"), QStringLiteral("Produto:"));
-    setText(report, QStringLiteral("ppLblProduto"), productText(header));
-    setText(report, QStringLiteral("ppLblTitulo"), titleText(header));
-    setText(report, QStringLiteral("ppLblUsuario"), header.user);
+    layout::setLabelText(report, QStringLiteral("ppLblEmpresa"), header.company);
+    layout::setLabelText(report, QStringLiteral("ppLblLinhaProducao"), header.line);
+    layout::setLabelText(report, QStringLiteral("ppLblTurnoProducao"), header.shift);
+    layout::setLabelText(report, QStringLiteral("ppLblTxtPeriodo"), periodCaption(header));
+    layout::setLabelText(report, QStringLiteral("ppLblPeriodo"), periodText(header));
+    layout::setLabelText(report, QStringLiteral("ppLblTxtProduto"), QStringLiteral("Produto:"));
+    layout::setLabelText(report, QStringLiteral("ppLblProduto"), productText(header));
+    layout::setLabelText(report, QStringLiteral("ppLblTitulo"), titleText(header));
+    layout::setLabelText(report, QStringLiteral("ppLblUsuario"), header.user);
     const bool perOrder = header.printOption == 1;
     report.group(1)->footer()->setVisible(perOrder);
     layout::placeOrderColumns(report, OrderColumnNames, perOrder);

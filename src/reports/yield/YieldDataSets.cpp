@@ -14,11 +14,12 @@ QString relatorioAgrupadoSqlPath()
     return QStringLiteral(":/sql/reports/yield/Q_RelatorioAgrupado.sql");
 }
 
-void bindRelatorioUnico(db::Query &query, const YieldFilter &filter)
+namespace {
+
+// The parameters both statements take.
+void bindCommon(db::Query &query, const YieldFilter &filter)
 {
     query.paramByName(QStringLiteral("OPCAO_IMPRESSAO")).setAsFloat(filter.printOption);
-    query.paramByName(QStringLiteral("CODIGO_PRODUTO")).setAsFloat(filter.product);
-    query.paramByName(QStringLiteral("ID_PROCESSO")).setAsFloat(filter.process);
     query.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(filter.company);
     query.paramByName(QStringLiteral("ID_LINHA_PRODUCAO")).setAsFloat(filter.line);
     query.paramByName(QStringLiteral("ID_TURNO_PRODUCAO")).setAsFloat(filter.shift);
@@ -27,16 +28,19 @@ void bindRelatorioUnico(db::Query &query, const YieldFilter &filter)
     query.paramByName(QStringLiteral("DATA_FINAL")).setAsDate(filter.lastDay);
 }
 
+} // namespace
+
+void bindRelatorioUnico(db::Query &query, const YieldFilter &filter)
+{
+    bindCommon(query, filter);
+    query.paramByName(QStringLiteral("CODIGO_PRODUTO")).setAsFloat(filter.product);
+    query.paramByName(QStringLiteral("ID_PROCESSO")).setAsFloat(filter.process);
+}
+
 void bindRelatorioAgrupado(db::Query &query, const YieldFilter &filter)
 {
-    query.paramByName(QStringLiteral("OPCAO_IMPRESSAO")).setAsFloat(filter.printOption);
+    bindCommon(query, filter);
     query.paramByName(QStringLiteral("AGRUPAR")).setAsString(filter.groupKey);
-    query.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(filter.company);
-    query.paramByName(QStringLiteral("ID_LINHA_PRODUCAO")).setAsFloat(filter.line);
-    query.paramByName(QStringLiteral("ID_TURNO_PRODUCAO")).setAsFloat(filter.shift);
-    query.paramByName(QStringLiteral("TIPO_PERIODO")).setAsFloat(filter.periodType);
-    query.paramByName(QStringLiteral("DATA_INICIAL")).setAsDate(filter.firstDay);
-    query.paramByName(QStringLiteral("DATA_FINAL")).setAsDate(filter.lastDay);
 }
 
 void prepareDataSet(db::Query &query, YieldMode mode, const YieldFilter &filter)

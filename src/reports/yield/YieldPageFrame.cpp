@@ -18,6 +18,18 @@ const QString Arial = QStringLiteral("Arial");
 constexpr double CaptionEnd = 29.9;
 constexpr double ValueLeft = 30.4;
 
+// A one-line text element in the layouts' type: Arial 8, regular or bold.
+template <typename Text>
+Text *addText(report::Band *band, const QString &name, double left, double top, double width,
+              Qt::Alignment alignment, bool bold)
+{
+    auto *text = band->add<Text>(name);
+    text->setGeometry(left, top, width, 0);
+    text->setFont(Arial, 8, bold);
+    text->setAlignment(alignment);
+    return text;
+}
+
 QString elementName(const QString &given, const QString &prefix, const QString &field)
 {
     return given.isEmpty() ? prefix + field : given;
@@ -30,15 +42,18 @@ double printableWidth()
     return 297.0 - 2 * 6.35;
 }
 
+void setLabelText(report::Report &report, const QString &name, const QString &text)
+{
+    if (auto *label = report.find<report::Label>(name))
+        label->setText(text);
+}
+
 report::Label *addLabel(report::Band *band, const QString &name, const QString &text,
                         double left, double top, double width, Qt::Alignment alignment,
                         bool bold)
 {
-    auto *label = band->add<report::Label>(name);
+    auto *label = addText<report::Label>(band, name, left, top, width, alignment, bold);
     label->setText(text);
-    label->setGeometry(left, top, width, 0);
-    label->setFont(Arial, 8, bold);
-    label->setAlignment(alignment);
     return label;
 }
 
@@ -46,11 +61,8 @@ report::DataText *addField(report::Band *band, const QString &name, const QStrin
                            double left, double top, double width, Qt::Alignment alignment,
                            bool bold)
 {
-    auto *text = band->add<report::DataText>(name);
+    auto *text = addText<report::DataText>(band, name, left, top, width, alignment, bold);
     text->setField(field);
-    text->setGeometry(left, top, width, 0);
-    text->setFont(Arial, 8, bold);
-    text->setAlignment(alignment);
     return text;
 }
 

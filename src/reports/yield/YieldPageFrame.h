@@ -46,6 +46,8 @@ void buildPageFrame(report::Report &report, const PageFrame &frame);
 // The logo once in the life of the report's window: only when the image is visible and not
 // loaded before. A failing logo leaves the box empty.
 void loadLogoOnce(report::Report &report, const QString &imageName, bool &loaded);
+// The print-time text of the label `name`; nothing when the layout has no such label.
+void setLabelText(report::Report &report, const QString &name, const QString &text);
 
 // One column of a report table: its heading, detail field, and what its totals print.
 struct Column
