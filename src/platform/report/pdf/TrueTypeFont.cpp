@@ -180,14 +180,19 @@ std::optional<TrueTypeFont> TrueTypeFont::read(const QRawFont &font)
     result.m_longOffsets = headReader.s16(50) == 1;
     result.m_ascent = hheaReader.s16(4);
     result.m_descent = hheaReader.s16(6);
-    result.m_metricCount = hheaReader.u16(34);
+    const int metricCount = hheaReader.u16(34);
     result.m_glyphCount = maxpReader.u16(4);
     const qsizetype locaNeeded = qsizetype(result.m_glyphCount + 1)
                                  * (result.m_longOffsets ? 4 : 2);
-    if (result.m_unitsPerEm < 16 || result.m_glyphCount == 0 || result.m_metricCount == 0
+    if (result.m_unitsPerEm < 16 || result.m_glyphCount == 0 || metricCount == 0
         || result.m_tables[tag("loca")].size() < locaNeeded
-        || result.m_tables[tag("hmtx")].size() < qsizetype(result.m_metricCount) * 4)
+        || result.m_tables[tag("hmtx")].size() < qsizetype(metricCount) * 4)
         return std::nullopt;
+
+    const Reader hmtx(result.m_tables[tag("hmtx")]);
+    result.m_advances.resize(metricCount);
+    for (int metric = 0; metric < metricCount; ++metric)
+        result.m_advances[metric] = hmtx.u16(qsizetype(metric) * 4);
 
     result.m_capHeight = result.m_ascent;
     if (const auto os2 = result.m_tables.constFind(tag("OS/2")); os2 != result.m_tables.cend()) {
@@ -207,9 +212,8 @@ std::optional<TrueTypeFont> TrueTypeFont::read(const QRawFont &font)
 
 int TrueTypeFont::advance(quint32 glyph) const
 {
-    const Reader reader(m_tables[tag("hmtx")]);
-    const quint32 entry = std::min<quint32>(glyph, quint32(m_metricCount - 1));
-    return reader.u16(qsizetype(entry) * 4);
+    // Glyphs past the last metric share its advance.
+    return m_advances[std::min<size_t>(glyph, m_advances.size() - 1)];
 }
 
 int TrueTypeFont::kerning(quint32 left, quint32 right) const

@@ -47,7 +47,6 @@ private:
     QHash<quint32, QByteArray> m_tables; // by tag, as read
     int m_unitsPerEm = 1000;
     int m_glyphCount = 0;
-    int m_metricCount = 0;
     bool m_longOffsets = false;
     QRect m_boundingBox;
     int m_ascent = 0;
@@ -56,6 +55,7 @@ private:
     double m_italicAngle = 0;
     bool m_fixedPitch = false;
     QByteArray m_postScriptName;
+    std::vector<quint16> m_advances; // by glyph, from the horizontal metrics
     std::vector<std::pair<quint32, qint16>> m_kerning; // (left << 16 | right, value), sorted
 };
 
