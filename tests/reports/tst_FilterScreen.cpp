@@ -177,10 +177,7 @@ void tst_FilterScreen::cleanup()
     m_dialogs.reset();
     db::Connection::remove(dataBase);
     m_plant = QSqlDatabase();
-    if (QSqlDatabase::contains(plantConnection)) {
-        QSqlDatabase::database(plantConnection, false).close();
-        QSqlDatabase::removeDatabase(plantConnection);
-    }
+    testsupport::dropConnection(plantConnection);
     m_fresh.reset();
     QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join(QLatin1Char('\n'))));
     m_errors.clear();

@@ -125,10 +125,7 @@ private:
 void tst_YieldDataSets::cleanup()
 {
     db::Connection::remove(dataBase);
-    if (QSqlDatabase::contains(plantConnection)) {
-        QSqlDatabase::database(plantConnection, false).close();
-        QSqlDatabase::removeDatabase(plantConnection);
-    }
+    testsupport::dropConnection(plantConnection);
     m_fresh.reset();
 }
 

@@ -265,10 +265,7 @@ void tst_YieldReports::cleanup()
     m_query.reset();
     db::Connection::remove(dataBase);
     m_plant = QSqlDatabase();
-    if (QSqlDatabase::contains(plantConnection)) {
-        QSqlDatabase::database(plantConnection, false).close();
-        QSqlDatabase::removeDatabase(plantConnection);
-    }
+    testsupport::dropConnection(plantConnection);
     m_fresh.reset();
     QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join(QLatin1Char('\n'))));
     m_errors.clear();

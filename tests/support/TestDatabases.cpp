@@ -38,6 +38,14 @@ void adminExec(const QString &statement)
 
 } // namespace
 
+void dropConnection(const QString &name)
+{
+    if (!QSqlDatabase::contains(name))
+        return;
+    QSqlDatabase::database(name, false).close();
+    QSqlDatabase::removeDatabase(name);
+}
+
 QString backendName(Backend backend)
 {
     return backend == Backend::Sqlite ? QStringLiteral("sqlite") : QStringLiteral("postgres");

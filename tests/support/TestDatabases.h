@@ -34,6 +34,9 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
+// Closes and forgets the Qt connection `name`, when there is one.
+void dropConnection(const QString &name);
+
 // Adds one data row per backend to the current _data() table, named "sqlite"/"postgres", in a
 // column "backend" of type testsupport::Backend. Rows are added as "<prefix>:<backend>".
 void addBackendColumn();
