@@ -26,6 +26,12 @@ void fillRows(MemoryPipeline &pipeline, const QList<QVariantList> &rows)
         pipeline.addRow(QVariantList {rowText(++n)} + values);
 }
 
+// `count` rows with the same values.
+void fillSameRows(MemoryPipeline &pipeline, int count, const QVariantList &values)
+{
+    fillRows(pipeline, QList<QVariantList>(count, values));
+}
+
 QVariant null()
 {
     return QVariant(QMetaType(QMetaType::Double));
@@ -102,10 +108,7 @@ void tst_ReportLayout::pagination()
     QFETCH(double, summaryTop);
 
     MemoryPipeline pipeline;
-    QList<QVariantList> values;
-    for (int i = 0; i < rows; ++i)
-        values.append({1, 1, 1.0, QString()});
-    fillRows(pipeline, values);
+    fillSameRows(pipeline, rows, {1, 1, 1.0, QString()});
     Report report;
     fixture::setUpPage(report);
     fixture::addDetail(report);
@@ -348,10 +351,7 @@ void tst_ReportLayout::reprintOnNewPage()
     QFETCH(QList<int>, pages);
 
     MemoryPipeline pipeline;
-    QList<QVariantList> rows;
-    for (int i = 0; i < 30; ++i)
-        rows.append({1, 9, 1.0, QString()});
-    fillRows(pipeline, rows);
+    fillSameRows(pipeline, 30, {1, 9, 1.0, QString()});
     Report report;
     fixture::setUpPage(report);
     fixture::addDetail(report);
@@ -463,10 +463,7 @@ void tst_ReportLayout::hiddenBandTakesNoRoom()
 void tst_ReportLayout::printDateTime()
 {
     MemoryPipeline pipeline;
-    QList<QVariantList> rows;
-    for (int i = 0; i < 30; ++i)
-        rows.append({1, 1, 1.0, QString()});
-    fillRows(pipeline, rows);
+    fillSameRows(pipeline, 30, {1, 1, 1.0, QString()});
     Report report;
     fixture::setUpPage(report);
     fixture::addDetail(report);
@@ -524,10 +521,7 @@ void tst_ReportLayout::textCutAtBoxWidth()
 void tst_ReportLayout::shapesAndImages()
 {
     MemoryPipeline pipeline;
-    QList<QVariantList> rows;
-    for (int i = 0; i < 30; ++i)
-        rows.append({1, 1, 1.0, QString()});
-    fillRows(pipeline, rows);
+    fillSameRows(pipeline, 30, {1, 1, 1.0, QString()});
     Report report;
     fixture::setUpPage(report);
     fixture::addDetail(report);
@@ -576,10 +570,7 @@ void tst_ReportLayout::shapesAndImages()
 void tst_ReportLayout::progressCountsPages()
 {
     MemoryPipeline pipeline;
-    QList<QVariantList> rows;
-    for (int i = 0; i < 60; ++i)
-        rows.append({1, 1, 1.0, QString()});
-    fillRows(pipeline, rows);
+    fillSameRows(pipeline, 60, {1, 1, 1.0, QString()});
     Report report;
     fixture::setUpPage(report);
     fixture::addDetail(report);
