@@ -197,6 +197,18 @@ QStringList textsStruckThrough(const report::Document &document)
     return struck;
 }
 
+// The body's texts are `expected`, and no rule runs through any text of the pages.
+void verifyBody(const report::Document &document, double headerHeight,
+                const QStringList &expected)
+{
+    const QStringList lines = bodyLines(document, headerHeight);
+    if (lines != expected)
+        qWarning().noquote() << lines.join(QLatin1Char('\n'));
+    QCOMPARE(lines, expected);
+    const QStringList struck = textsStruckThrough(document);
+    QVERIFY2(struck.isEmpty(), qPrintable(struck.join(QLatin1Char('\n'))));
+}
+
 QString labelText(report::Report &report, const QString &name)
 {
     auto *label = report.find<report::Label>(name);
@@ -397,12 +409,7 @@ void tst_YieldReports::singleReport()
     filter.printOption = option;
     report::Report report;
     const auto document = generate(report, yield::YieldMode::Single, filter);
-    const QStringList lines = bodyLines(*document, 42.9);
-    if (lines != expected)
-        qWarning().noquote() << lines.join(QLatin1Char('\n'));
-    QCOMPARE(lines, expected);
-    const QStringList struck = textsStruckThrough(*document);
-    QVERIFY2(struck.isEmpty(), qPrintable(struck.join(QLatin1Char('\n'))));
+    verifyBody(*document, 42.9, expected);
 }
 
 void tst_YieldReports::groupedReport_data()
@@ -487,12 +494,7 @@ void tst_YieldReports::groupedReport()
     filter.printOption = option;
     report::Report report;
     const auto document = generate(report, yield::YieldMode::Grouped, filter);
-    const QStringList lines = bodyLines(*document, 38.1);
-    if (lines != expected)
-        qWarning().noquote() << lines.join(QLatin1Char('\n'));
-    QCOMPARE(lines, expected);
-    const QStringList struck = textsStruckThrough(*document);
-    QVERIFY2(struck.isEmpty(), qPrintable(struck.join(QLatin1Char('\n'))));
+    verifyBody(*document, 38.1, expected);
 }
 
 void tst_YieldReports::headerTexts_data()
