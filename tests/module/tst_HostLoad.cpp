@@ -77,16 +77,6 @@ void addRow(QSqlDatabase &database, const QString &name, const QString &value, d
     QVERIFY2(insert.exec(), qPrintable(insert.lastError().text()));
 }
 
-QStringList sessionRows(QSqlDatabase &database)
-{
-    QSqlQuery query(database);
-    query.exec(QStringLiteral("SELECT name FROM velto.velto_session ORDER BY name"));
-    QStringList names;
-    while (query.next())
-        names.append(query.value(0).toString());
-    return names;
-}
-
 QList<QWidget *> screens()
 {
     QList<QWidget *> found;
@@ -204,7 +194,7 @@ void tst_HostLoad::hostSession()
 
     dbSync(nullptr, &database, nullptr);
     QCoreApplication::processEvents();
-    QCOMPARE(sessionRows(database), QStringList{QStringLiteral("HOST OWN ROW")});
+    QCOMPARE(testsupport::sessionRowNames(database), QStringList{QStringLiteral("HOST OWN ROW")});
     QCOMPARE(user.languageChanges > 0, languageChanges);
 
     // Non-modal: the call returns with the screen up.
@@ -237,7 +227,7 @@ void tst_HostLoad::hostSession()
     QVERIFY(nonModal);
     // The host's connection is still the host's.
     QVERIFY(database.isOpen());
-    QCOMPARE(sessionRows(database), QStringList{QStringLiteral("HOST OWN ROW")});
+    QCOMPARE(testsupport::sessionRowNames(database), QStringList{QStringLiteral("HOST OWN ROW")});
 
     // The embedded server's routines live on the host's connection but their code is the
     // library's: the host closes its connection before it unloads the library.

@@ -127,16 +127,6 @@ public:
         QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
     }
 
-    QStringList rowNames()
-    {
-        QSqlQuery query(database);
-        query.exec(QStringLiteral("SELECT name FROM velto.velto_session ORDER BY name"));
-        QStringList names;
-        while (query.next())
-            names.append(query.value(0).toString());
-        return names;
-    }
-
     testsupport::FreshDatabase fresh;
     QSqlDatabase database;
 };
@@ -268,7 +258,7 @@ void tst_Module::dbSyncTakesTheHandshake()
              (QStringList{"LANGUAGE=3", "DEFAULT COMPANY=5", "USER NAME=pcp"}));
     QCOMPARE(activeLanguage(), 3);
     // Consumed, except the row without the marker.
-    QCOMPARE(host.rowNames(), QStringList{QStringLiteral("LANGUAGE")});
+    QCOMPARE(testsupport::sessionRowNames(host.database), QStringList{QStringLiteral("LANGUAGE")});
     // The host's connection is the one the module works on.
     QVERIFY(host.database.isOpen());
     QCOMPARE(database1.database().connectionName(), QLatin1String(hostConnection));

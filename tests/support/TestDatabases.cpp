@@ -38,6 +38,16 @@ void adminExec(const QString &statement)
 
 } // namespace
 
+QStringList sessionRowNames(QSqlDatabase &database)
+{
+    QSqlQuery query(database);
+    query.exec(QStringLiteral("SELECT name FROM velto.velto_session ORDER BY name"));
+    QStringList names;
+    while (query.next())
+        names.append(query.value(0).toString());
+    return names;
+}
+
 void dropConnection(const QString &name)
 {
     if (!QSqlDatabase::contains(name))

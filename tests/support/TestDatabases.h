@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -33,6 +35,9 @@ private:
     QString m_pgDatabase;
     std::unique_ptr<QTemporaryDir> m_dir;
 };
+
+// The names of the rows in the suite's session table, in order.
+QStringList sessionRowNames(QSqlDatabase &database);
 
 // Closes and forgets the Qt connection `name`, when there is one.
 void dropConnection(const QString &name);
