@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -41,6 +42,9 @@ public:
     bool takeFlag(const QString &name);
     // Like take(), as a whole number; `fallback` when absent; UsageError when not a number.
     qint64 takeInteger(const QString &name, qint64 fallback);
+    // Like take(), as a date written dd/mm/yyyy; a null date when absent; UsageError when it is
+    // not a date.
+    QDate takeDate(const QString &name);
     // Removes and returns the next positional argument; UsageError with `what` when none.
     QString takePositional(const QString &what);
     // UsageError when anything is left over.

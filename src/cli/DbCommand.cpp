@@ -49,6 +49,9 @@ int run(const QStringList &argumentList)
             throw UsageError(QStringLiteral("--scale must be between 1 and 1000"));
         options.scale = int(scale);
         options.seed = quint64(arguments.takeInteger(QStringLiteral("--seed"), 1));
+        // Production up to today, so that the screen's default period (today) shows a report.
+        const QDate lastDay = arguments.takeDate(QStringLiteral("--last-day"));
+        options.lastDay = lastDay.isNull() ? QDate::currentDate() : lastDay;
     }
     const QString where = arguments.takePositional(QStringLiteral("database folder or URI"));
     arguments.expectEnd();
@@ -93,10 +96,13 @@ const CommandRegistration registration({
     QStringLiteral("db"),
     QStringLiteral(
         "db init DIR|URI [--role-password-file FILE]\n"
-        "  db demo DIR|URI [--scale N] [--seed S] [--role-password-file FILE]\n"
+        "  db demo DIR|URI [--scale N] [--seed S] [--last-day dd/mm/yyyy]\n"
+        "          [--role-password-file FILE]\n"
         "      init creates the empty plant database (tables, indexes, server routines);\n"
         "      demo creates it and fills an empty one with a plausible plant, about N x 100,000\n"
-        "      boning weighings, the same for the same seed. On PostgreSQL the password of the\n"
+        "      boning weighings, the same for the same seed and last day: production from the\n"
+        "      first of the month N - 1 months before the last day (default today) up to that\n"
+        "      day. On PostgreSQL the password of the\n"
         "      role velto_user is taken from the file or from PCP050_ROLE_PASSWORD; with\n"
         "      neither the stored one stays, and a plant that never got one refuses every\n"
         "      password."),

@@ -18,13 +18,9 @@ QString required(Arguments &arguments, const QString &name)
 
 QDate day(Arguments &arguments, const QString &name)
 {
-    const QString text = required(arguments, name);
-    QDate date = QDate::fromString(text, QStringLiteral("dd/MM/yyyy"));
-    if (!date.isValid())
-        date = QDate::fromString(text, QStringLiteral("d/M/yyyy"));
-    if (!date.isValid())
-        throw UsageError(
-            QStringLiteral("%1 must be a date as dd/mm/yyyy, not \"%2\"").arg(name, text));
+    const QDate date = arguments.takeDate(name);
+    if (date.isNull())
+        throw UsageError(QStringLiteral("%1 is required").arg(name));
     return date;
 }
 
@@ -94,7 +90,7 @@ QString takeDatabase(Arguments &arguments)
 db::Connection &openDataBase(const QString &location, const QString &connectionName)
 {
     const db::DatabaseLocation where = db::DatabaseLocation::parse(location);
-    db::Connection &connection = db::Connection::create(QStringLiteral("Data_Base"));
+    db::Connection &connection = db::Connection::create(db::DataBaseAlias);
     connection.attach(db::openDatabase(where, connectionName));
     return connection;
 }

@@ -59,6 +59,20 @@ qint64 Arguments::takeInteger(const QString &name, qint64 fallback)
     return value;
 }
 
+QDate Arguments::takeDate(const QString &name)
+{
+    const QString text = take(name);
+    if (text.isNull())
+        return {};
+    QDate date = QDate::fromString(text, QStringLiteral("dd/MM/yyyy"));
+    if (!date.isValid())
+        date = QDate::fromString(text, QStringLiteral("d/M/yyyy"));
+    if (!date.isValid())
+        throw UsageError(
+            QStringLiteral("%1 must be a date as dd/mm/yyyy, not \"%2\"").arg(name, text));
+    return date;
+}
+
 QString Arguments::takePositional(const QString &what)
 {
     for (int i = 0; i < m_arguments.size(); ++i) {

@@ -468,7 +468,7 @@ public:
 
     DemoSummary build()
     {
-        m_summary.lastDay = demoLastDay();
+        m_summary.lastDay = m_options.lastDay.isValid() ? m_options.lastDay : demoLastDay();
         m_summary.firstDay = QDate(m_summary.lastDay.year(), m_summary.lastDay.month(), 1)
                                  .addMonths(-(m_options.scale - 1));
         catalogue();

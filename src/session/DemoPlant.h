@@ -7,12 +7,19 @@
 
 namespace plant {
 
+// The last day of production of a demo plant made without a last day of its own; tests and
+// benchmarks keep to it, so that their plants are the same on every day.
+QDate demoLastDay();
+
 // What a demo plant is made from: the scale (about scale × 100,000 boning weighings, one month
-// of production per unit of scale) and the seed that makes it the same every time.
+// of production per unit of scale), the seed that makes it the same every time, and its last
+// day of production: the plant covers that day's month up to that day and the scale - 1 months
+// before it.
 struct DemoOptions
 {
     int scale = 1;
     quint64 seed = 1;
+    QDate lastDay = demoLastDay();
 };
 
 // What went into the demo plant.
@@ -30,9 +37,6 @@ struct DemoSummary
 
 // Called now and then with the share done, 0 to 100.
 using DemoProgress = std::function<void(int percent)>;
-
-// The last day of production in every demo plant; scale N covers the N months up to it.
-QDate demoLastDay();
 
 // Fills an initialised, empty plant with a plausible one: companies with logos, permitted
 // companies, industrialised and other lines, single processes and groups, shifts, materials,
