@@ -2,11 +2,10 @@
 
 #include "platform/report/Document.h"
 #include "platform/report/PageRenderer.h"
+#include "platform/io/WriteFailure.h"
 #include "platform/report/ReportError.h"
 #include "platform/report/pdf/PdfDocumentWriter.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QPdfWriter>
 #include <QSaveFile>
@@ -16,11 +15,6 @@
 namespace report {
 
 namespace {
-
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("report::PdfFileDevice", text);
-}
 
 // Draws the pages through Qt's PDF painter: for what the direct writer does not know, such as
 // a face Qt has to embolden itself or a character its font lacks.
@@ -40,13 +34,17 @@ bool paintPages(const Document &document, const QPageRanges &pages, QIODevice &d
 void PdfFileDevice::write(const Document &document, const QString &path,
                           const QPageRanges &pages)
 {
-    const QString shownPath = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
-    const QString failure = tr("Não foi possível gravar o arquivo \"%1\".").arg(shownPath);
     // Written beside the target and renamed at the end, so that a failed run never leaves a
     // half-written file in place of an earlier good one.
     auto file = std::make_unique<QSaveFile>(path);
+    // Why it failed is read while the half-written copy still takes its space on the disk.
+    const auto fail = [&file, &path]() -> ReportError {
+        const QString message = io::writeFailureMessage(path, file.get());
+        file->cancelWriting();
+        return ReportError(message);
+    };
     if (!file->open(QIODevice::WriteOnly))
-        throw ReportError(failure + QLatin1Char('\n') + file->errorString());
+        throw fail();
 
     bool written = false;
     switch (pdf::PdfDocumentWriter::write(document, pages, *file)) {
@@ -59,18 +57,16 @@ void PdfFileDevice::write(const Document &document, const QString &path,
         file->cancelWriting();
         file = std::make_unique<QSaveFile>(path);
         if (!file->open(QIODevice::WriteOnly))
-            throw ReportError(failure + QLatin1Char('\n') + file->errorString());
+            throw fail();
         written = paintPages(document, pages, *file);
         break;
     }
-    if (!written || file->error() != QFileDevice::NoError || file->size() == 0) {
-        file->cancelWriting();
-        throw ReportError(failure);
-    }
+    if (!written || file->error() != QFileDevice::NoError || file->size() == 0)
+        throw fail();
     if (!file->commit())
-        throw ReportError(failure + QLatin1Char('\n') + file->errorString());
+        throw ReportError(io::writeFailureMessage(path, file.get()));
     if (QFileInfo(path).size() == 0)
-        throw ReportError(failure);
+        throw ReportError(io::writeFailureMessage(path));
 }
 
 } // namespace report
