@@ -13,7 +13,6 @@
 namespace cli {
 namespace {
 
-const QString dataBaseAlias = QStringLiteral("Data_Base");
 const QString connectionName = QStringLiteral("pcp050-dataset");
 
 int runDataset(const QStringList &argumentList)
@@ -26,7 +25,7 @@ int runDataset(const QStringList &argumentList)
 
     db::Connection &connection = openDataBase(location, connectionName);
     {
-        db::Query query(dataBaseAlias);
+        db::Query query(db::DataBaseAlias);
         yield::prepareDataSet(query, mode, filter);
         query.open();
         QTextStream out(stdout);

@@ -18,15 +18,14 @@
 namespace cli {
 namespace {
 
-const QString dataBaseAlias = QStringLiteral("Data_Base");
 const QString connectionName = QStringLiteral("pcp050-report");
 
 // The command stands where the suite's host stands: the session's company is the one the filter
 // names, so the logo printed is that company's.
 void setSessionCompany(double company)
 {
-    db::Query call(dataBaseAlias);
-    call.setSql(db::Connection::byName(dataBaseAlias).dialect().procedureCall(
+    db::Query call(db::DataBaseAlias);
+    call.setSql(db::Connection::byName(db::DataBaseAlias).dialect().procedureCall(
         QStringLiteral("VELTO.PKG_VELTO.SET_EMPRESA"), {QStringLiteral(":EMPRESA")}));
     call.paramByName(QStringLiteral("EMPRESA")).setAsFloat(company);
     call.execSql();
@@ -43,7 +42,7 @@ int writeReport(const QString &pdf, yield::YieldMode mode, const yield::YieldFil
         throw UsageError(QString::fromStdString(e.what()));
     }
 
-    db::Query query(dataBaseAlias);
+    db::Query query(db::DataBaseAlias);
     yield::prepareDataSet(query, mode, filter);
     err << "pcp050 report: reading the data set\n";
     err.flush();

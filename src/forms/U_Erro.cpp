@@ -21,7 +21,6 @@ TF_Erro *F_Erro = nullptr;
 
 namespace {
 
-const char connectionAlias[] = "Data_Base";
 const char accountingMarker[] = "CTB_ONLINE";
 
 TF_Erro::InconsistencyListing &inconsistencyListing()
@@ -32,7 +31,7 @@ TF_Erro::InconsistencyListing &inconsistencyListing()
 
 const db::Dialect &dialect()
 {
-    return db::Connection::byName(QLatin1String(connectionAlias)).dialect();
+    return db::Connection::byName(db::DataBaseAlias).dialect();
 }
 
 // The window's background: white, a navy frame and a band along the top.
@@ -159,7 +158,7 @@ void TF_Erro::Translate(QObject *, const std::exception &E)
 void TF_Erro::accountingRoad()
 {
     {
-        db::Query query{QLatin1String(connectionAlias)};
+        db::Query query{db::DataBaseAlias};
         query.setSql(dialect().procedureCall(
             QStringLiteral("VELTO_FIS.PKG_INCONSISTENCIA_CONTABIL.GRAVA_INCONSISTENCIA")));
         query.execSql();
@@ -173,7 +172,7 @@ void TF_Erro::accountingRoad()
     }
     // The rows are cleared whether or not the listing could be shown.
     {
-        db::Query query{QLatin1String(connectionAlias)};
+        db::Query query{db::DataBaseAlias};
         query.setSql(dialect().procedureCall(
             QStringLiteral("VELTO_FIS.PKG_INCONSISTENCIA_CONTABIL.ZERA_INCONSISTENCIA")));
         query.execSql();
@@ -188,7 +187,7 @@ void TF_Erro::messageRoad(const QString &message)
 {
     m_sMensagemTecnica = message;
     {
-        db::Query query{QLatin1String(connectionAlias)};
+        db::Query query{db::DataBaseAlias};
         query.setSql(QStringLiteral("SELECT ")
                      + dialect().functionCall(QStringLiteral("VELTO.PKG_ERRO.MENSAGEM_ERRO"),
                                               {QStringLiteral(":1")})

@@ -14,14 +14,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/db/QueryTableModel.h"
 #include "platform/ui/EventGuard.h"
 #include "platform/ui/SilentAbort.h"
 
 namespace {
-
-const QString DatabaseAlias = QStringLiteral("Data_Base");
 
 // The hourglass for the length of a database round trip; it goes back also when the trip
 // fails on the way.
@@ -157,7 +156,7 @@ void TF_PesquisaGlobal5::buildControls()
     searchLayout->addLayout(boxes);
     searchLayout->addLayout(radios);
 
-    Query = new db::Query(DatabaseAlias, this);
+    Query = new db::Query(db::DataBaseAlias, this);
     Query->setObjectName(QStringLiteral("Query"));
     // Before the grid's model, so the model already sees the hidden ROWID column.
     connect(Query, &db::Query::afterOpen, this,

@@ -13,6 +13,7 @@
 #include "module/ModuleApplication.h"
 #include "platform/db/Connection.h"
 #include "platform/format/FormatSettings.h"
+#include "platform/report/SharedResources.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/EventGuard.h"
 #include "platform/ui/TranslationDispatcher.h"
@@ -182,6 +183,9 @@ void Module::libExit()
         m_created[i] = false;
         m_sharedObjects[i].release();
     }
+    // The host's Qt keeps nothing of ours: no font substitutes, no post routine whose code
+    // goes when the library is unloaded.
+    report::releaseSharedResources();
 }
 
 void Module::shutDown()
@@ -189,6 +193,11 @@ void Module::shutDown()
     if (!m_started)
         return;
     ui::resetExceptionHandler();
+    // A host that ends its application and its process without LibExit unloads us on its way
+    // out: the screens can no longer be torn down, and closing the queries they own would call
+    // into them. The connection lets go of the host's handle all the same.
+    if (!ModuleApplication::hasWidgetApplication() && DataModule_Library)
+        DataModule_Library->Database1().forgetOpenQueries();
     // Whatever LibExit did not free goes with the application object: non-modal screens, and
     // everything when the host never called LibExit.
     if (!m_released) {
@@ -199,6 +208,7 @@ void Module::shutDown()
         }
     }
     m_application.reset();
+    report::releaseSharedResources();
     FinalizeVelto();
     m_started = false;
     m_released = false;

@@ -19,7 +19,6 @@ TDataModule_Library *DataModule_Library = nullptr;
 
 namespace {
 
-const char connectionAlias[] = "Data_Base";
 // The localizer file holds one section per language; the plants' files keep the language the
 // desktops use in the second section.
 constexpr int localizerLanguageIndex = 1;
@@ -39,7 +38,7 @@ QString parameterValue(const QStringList &parameters, const QString &name)
 TDataModule_Library::TDataModule_Library(QObject *parent)
     : QObject(parent)
     , m_siLangDispatcher_Main(new ui::TranslationDispatcher(this))
-    , m_database1(new session::DatabaseComponent(QLatin1String(connectionAlias), this))
+    , m_database1(new session::DatabaseComponent(db::DataBaseAlias, this))
     , m_cxLocalizer(new ui::IniLocalizer(this))
 {
     // An unreadable configuration matters only once the module has to connect by itself.
@@ -155,7 +154,7 @@ void TDataModule_Library::Database1AfterConnect(QObject *)
 {
     db::Connection &database = Database1();
     const db::Dialect &dialect = database.dialect();
-    db::Query query{QLatin1String(connectionAlias)};
+    db::Query query{db::DataBaseAlias};
 
     // The role password travels only as a bound value of this one statement.
     query.setSql(dialect.enableRoleStatement());
@@ -186,7 +185,7 @@ void TDataModule_Library::DataModuleCreate(QObject *)
 
 void TDataModule_Library::SetEmpresa(double codigo_empresa)
 {
-    db::Query query{QLatin1String(connectionAlias)};
+    db::Query query{db::DataBaseAlias};
     query.setSql(Database1().dialect().procedureCall(QStringLiteral("VELTO.PKG_VELTO.SET_EMPRESA"),
                                                      {QStringLiteral(":empresa")}));
     query.paramByName(QStringLiteral("empresa")).setAsFloat(codigo_empresa);

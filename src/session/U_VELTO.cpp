@@ -7,30 +7,17 @@
 #include "platform/db/Query.h"
 #include "platform/format/FormatSettings.h"
 
-QString NomeFormularioAtivo;
+// Built at compile time: the start-up may run before this file's own load-time code.
+constinit QString NomeFormularioAtivo;
 bool FormularioCriado = false;
-
-const QStringList NomesMeses = {
-    QStringLiteral("Janeiro"), QStringLiteral("Fevereiro"), QStringLiteral("Março"),
-    QStringLiteral("Abril"),   QStringLiteral("Maio"),      QStringLiteral("Junho"),
-    QStringLiteral("Julho"),   QStringLiteral("Agosto"),    QStringLiteral("Setembro"),
-    QStringLiteral("Outubro"), QStringLiteral("Novembro"),  QStringLiteral("Dezembro"),
-};
-
-const QStringList TiposMovimento = {
-    QStringLiteral("Expedição"),
-    QStringLiteral("Receção"),
-    QStringLiteral("Devolução"),
-};
 
 namespace {
 
-const char connectionAlias[] = "Data_Base";
 const char sessionMarker[] = "*BDE*";
 
 const db::Dialect &dialect()
 {
-    return db::Connection::byName(QLatin1String(connectionAlias)).dialect();
+    return db::Connection::byName(db::DataBaseAlias).dialect();
 }
 
 // Only a to z: the company names carry accented letters the reports print as stored.
@@ -49,7 +36,7 @@ QString NomeEmpresa(double codigoEmpresa)
 {
     if (codigoEmpresa <= 0)
         return QStringLiteral("<Todas>");
-    db::Query query{QLatin1String(connectionAlias)};
+    db::Query query{db::DataBaseAlias};
     query.setSql(QStringLiteral(
         "SELECT razao_social AS NOME FROM velto_fis.empresa WHERE codigo_empresa = :empresa"));
     query.paramByName(QStringLiteral("empresa")).setAsFloat(codigoEmpresa);
@@ -63,7 +50,7 @@ QImage LogotipoEmpresa()
 {
     // A report prints without its logo rather than not at all: every failure here is silent.
     try {
-        db::Query query{QLatin1String(connectionAlias)};
+        db::Query query{db::DataBaseAlias};
         query.setSql(QStringList{
             QStringLiteral("SELECT logotipo FROM velto_fis.empresa"),
             QStringLiteral(" WHERE codigo_empresa = ")
@@ -86,7 +73,7 @@ QImage LogotipoEmpresa()
 
 QString UsuarioBanco()
 {
-    db::Query query{QLatin1String(connectionAlias)};
+    db::Query query{db::DataBaseAlias};
     query.setSql(dialect().databaseUserQuery());
     query.open();
     return query.fieldByName(QStringLiteral("USER")).asString();
@@ -120,7 +107,7 @@ QString BuscaValorKeyText(const QVariant &key)
 QVariant BuscaValor(const QString &table, const QString &column, const QString &keyColumn,
                     const QString &condition, const QVariant &key)
 {
-    db::Query query{QLatin1String(connectionAlias)};
+    db::Query query{db::DataBaseAlias};
     QStringList lines{QStringLiteral("SELECT ") + column + QStringLiteral(" FROM ") + table
                       + QStringLiteral(" WHERE ") + keyColumn + QStringLiteral(" = :1")};
     if (!condition.isEmpty())
@@ -135,7 +122,7 @@ QVariant BuscaValor(const QString &table, const QString &column, const QString &
 
 QVariant EmpresaAtual()
 {
-    db::Query query{QLatin1String(connectionAlias)};
+    db::Query query{db::DataBaseAlias};
     query.setSql(QStringLiteral("SELECT ")
                  + dialect().functionCall(QStringLiteral("VELTO.PKG_VELTO.GET_EMPRESA"))
                  + QStringLiteral(" AS EMPRESA"));
@@ -145,7 +132,7 @@ QVariant EmpresaAtual()
 
 QDateTime DataServidor()
 {
-    db::Query query{QLatin1String(connectionAlias)};
+    db::Query query{db::DataBaseAlias};
     query.setSql(dialect().serverClockQuery());
     query.open();
     return query.fieldByName(QStringLiteral("Data")).asDateTime();
@@ -155,7 +142,7 @@ QString LerParametrosSessao()
 {
     // The marker is compared with exact letter case on every server, and the rows without an
     // n_value come last, as the suite's server orders them.
-    db::Query query{QLatin1String(connectionAlias)};
+    db::Query query{db::DataBaseAlias};
     query.setSql(QStringList{
         QStringLiteral("SELECT name, c_value FROM velto.velto_session"),
         QStringLiteral(" WHERE substr(name, 1, 5) = '*BDE*'"),

@@ -4,7 +4,10 @@
 #include <QImage>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <QVariant>
+
+#include <array>
 
 // The small database routines every screen of the suite uses. Each runs one statement on its own
 // temporary query over "Data_Base" and lets database failures rise to its caller.
@@ -13,8 +16,12 @@
 extern QString NomeFormularioAtivo;
 // Set once a base-family form has been created.
 extern bool FormularioCriado;
-extern const QStringList NomesMeses;      // "Janeiro" to "Dezembro"
-extern const QStringList TiposMovimento;  // "Expedição", "Receção", "Devolução"
+inline constexpr std::array<QStringView, 12> NomesMeses{
+    u"Janeiro", u"Fevereiro", u"Março",    u"Abril",   u"Maio",     u"Junho",
+    u"Julho",   u"Agosto",    u"Setembro", u"Outubro", u"Novembro", u"Dezembro",
+};
+inline constexpr std::array<QStringView, 3> TiposMovimento{u"Expedição", u"Receção",
+                                                          u"Devolução"};
 
 // The company's name in capitals (a to z only; accented letters stay), "<Todas>" for a code of 0
 // or less without asking the database, empty for an unknown company.

@@ -1,21 +1,32 @@
 // A host written from the host contract alone: it knows the library's file and its three C
 // entry points, and nothing of the module's code.
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDateEdit>
 #include <QDialog>
 #include <QFile>
+#include <QFont>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
+#include <map>
+
 #include <dlfcn.h>
 
 #include "session/PlantDatabase.h"
+#include "support/PlantFixture.h"
 #include "support/TestDatabases.h"
 
 using testsupport::Backend;
@@ -87,16 +98,23 @@ QList<QWidget *> screens()
     return found;
 }
 
-// What the user does: closes a modal screen once it is up, confirms a message box, and counts
-// the language changes the application hears of.
+// What the user does: closes a modal screen once it is up, confirms a message box, answers the
+// windows the test tells it about, and counts the language changes the application hears of.
 class User : public QObject
 {
 public:
+    using Answer = std::function<void(QWidget *window)>;
+
     User() { qApp->installEventFilter(this); }
     ~User() override { qApp->removeEventFilter(this); }
 
+    // The next time a window named `name` shows, `answer` runs once the window's own event loop
+    // is going; whatever the answer leaves open is then closed, so a failure never hangs.
+    void answer(const QString &name, Answer answer) { m_answers[name] = std::move(answer); }
+
     int modalScreens = 0;
     QStringList messages;
+    QStringList answered;
     int languageChanges = 0;
 
 protected:
@@ -104,7 +122,7 @@ protected:
     {
         if (event->type() == QEvent::LanguageChange && object == qApp)
             ++languageChanges;
-        if (event->type() != QEvent::Show)
+        if (event->type() != QEvent::Show || !object->isWidgetType())
             return false;
         if (auto *box = qobject_cast<QMessageBox *>(object)) {
             messages.append(box->text());
@@ -113,20 +131,110 @@ protected:
                 if (guard)
                     guard->accept();
             });
-        } else if (object->objectName() == QLatin1String(screenName)) {
-            auto *dialog = qobject_cast<QDialog *>(object);
-            if (dialog && dialog->isModal()) {
-                ++modalScreens;
-                QPointer<QDialog> guard = dialog;
-                QTimer::singleShot(0, this, [guard] {
-                    if (guard)
-                        guard->reject();
-                });
-            }
+            return false;
+        }
+        auto *dialog = qobject_cast<QDialog *>(object);
+        const auto found = m_answers.find(object->objectName());
+        if (found != m_answers.end()) {
+            Answer answer = std::move(found->second);
+            m_answers.erase(found);
+            QPointer<QDialog> guard = dialog;
+            const QString name = object->objectName();
+            QTimer::singleShot(0, this, [this, guard, answer, name] {
+                if (!guard)
+                    return;
+                answered.append(name);
+                answer(guard);
+                if (guard && guard->isVisible())
+                    guard->reject();
+            });
+        } else if (object->objectName() == QLatin1String(screenName) && dialog
+                   && dialog->isModal()) {
+            ++modalScreens;
+            QPointer<QDialog> guard = dialog;
+            QTimer::singleShot(0, this, [guard] {
+                if (guard)
+                    guard->reject();
+            });
         }
         return false;
     }
+
+private:
+    std::map<QString, Answer> m_answers;
 };
+
+// The library as the host holds it: its handle and its three entry points.
+struct Library
+{
+    void *handle = nullptr;
+    DBSyncFunction dbSync = nullptr;
+    OpenFunction open = nullptr;
+    LibExitFunction libExit = nullptr;
+};
+
+Library loadLibrary()
+{
+    Library library;
+    library.handle = dlopen(QFile::encodeName(libraryPath()).constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!library.handle)
+        return library;
+    library.dbSync = reinterpret_cast<DBSyncFunction>(dlsym(library.handle, "DBSync"));
+    library.open = reinterpret_cast<OpenFunction>(
+        dlsym(library.handle, "Ex_F_RRendimentoIndustrializados"));
+    library.libExit = reinterpret_cast<LibExitFunction>(dlsym(library.handle, "LibExit"));
+    return library;
+}
+
+// The host's plant: its default company 3 has one line with one packing process, two products
+// and two shifts, and made a product in January 2024.
+const char hostPlantRows[] = R"(
+em|3|Frigorifico Tres
+emp|3
+tu|1|Manhã
+tu|2|Tarde
+mt|1|A
+pc|3|Embalagem
+pr|100|10|Pernil|KG|1
+pr|200|20|Presunto|KG|1
+lp|1|Linha Um|3|I|1
+lpp|1|1|3|1|8
+tp|10|3|1|2024-01-10 08:00:00|~
+itp|1000|10|200|3|80
+op|500|10|3|100|KG
+pd|500|100|60|1
+le|1000|200|75|1|1
+)";
+
+// What a host does to pick the session's company: the server's own routine, on its connection.
+void setSessionCompany(QSqlDatabase &database, Backend backend, int company)
+{
+    QSqlQuery call(database);
+    call.prepare(backend == Backend::Sqlite
+                     ? QStringLiteral("SELECT velto_pkg_velto_set_empresa(?)")
+                     : QStringLiteral("SELECT velto.pkg_velto_set_empresa(?)"));
+    call.addBindValue(double(company));
+    QVERIFY2(call.exec(), qPrintable(call.lastError().text()));
+}
+
+// Chooses the row of the pick list's grid that shows `text` and confirms it.
+void pickRow(QWidget *pickList, const QString &text)
+{
+    auto *grid = pickList->findChild<QTableView *>(QStringLiteral("DBGrid1"));
+    QVERIFY(grid);
+    const QAbstractItemModel *model = grid->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        for (int column = 0; column < model->columnCount(); ++column) {
+            if (model->index(row, column).data().toString() != text)
+                continue;
+            grid->setCurrentIndex(model->index(row, column));
+            QTest::mouseClick(pickList->findChild<QAbstractButton *>(QStringLiteral("B_OK")),
+                              Qt::LeftButton);
+            return;
+        }
+    }
+    QFAIL(qPrintable(QStringLiteral("the pick list has no row ") + text));
+}
 
 } // namespace
 
@@ -136,8 +244,13 @@ class tst_HostLoad : public QObject
 
 private Q_SLOTS:
     void initTestCase();
+    void noCodeRunsBeforeStartUp();
     void hostSession_data();
     void hostSession();
+    void pickLists_data();
+    void pickLists();
+    void reportThenUnload_data();
+    void reportThenUnload();
 
 private:
     QTemporaryDir m_configDir;
@@ -147,6 +260,32 @@ void tst_HostLoad::initTestCase()
 {
     qputenv("PCP050_CONFIG", QFile::encodeName(m_configDir.filePath(QStringLiteral("none.ini"))));
     QVERIFY2(QFile::exists(libraryPath()), qPrintable(libraryPath()));
+}
+
+// The start-up runs while the library is being loaded, in an order between its files that no
+// one chooses: a global object that needs code to be built (a QString, a QList) may not be built
+// yet when the start-up reads it. So no file of the library has such objects. Load-time code
+// runs only for Qt's resource registration, which reads nothing of ours, and in U_VELTO.cpp,
+// whose one global with a destructor is built at compile time (constinit) and only has that
+// destructor registered then.
+void tst_HostLoad::noCodeRunsBeforeStartUp()
+{
+    QProcess nm;
+    nm.start(QStringLiteral("nm"), {QStringLiteral("--defined-only"), libraryPath()});
+    QVERIFY(nm.waitForFinished(60000));
+    QCOMPARE(nm.exitCode(), 0);
+    QStringList files;
+    const QStringList lines = QString::fromLatin1(nm.readAllStandardOutput()).split('\n');
+    for (const QString &line : lines) {
+        const qsizetype at = line.indexOf(QLatin1String("_GLOBAL__sub_I_"));
+        if (at < 0)
+            continue;
+        const QString file = line.mid(at + 15);
+        if (!file.startsWith(QLatin1String("qrc_")) && file != QLatin1String("U_VELTO.cpp"))
+            files.append(file);
+    }
+    QVERIFY2(files.isEmpty(), qPrintable(QStringLiteral("global objects built at load time in: ")
+                                         + files.join(QStringLiteral(", "))));
 }
 
 void tst_HostLoad::hostSession_data()
@@ -222,9 +361,16 @@ void tst_HostLoad::hostSession()
         QCOMPARE(screens(), QList<QWidget *>{nonModal.data()});
     }
 
+    const auto visualiza = [] {
+        return QCoreApplication::translate("TF_Print_Form5", "&Visualiza");
+    };
+    QCOMPARE(visualiza(), language == QLatin1String("2") ? QStringLiteral("&Ver")
+                                                         : QStringLiteral("&Visualiza"));
     libExit();
     libExit();
     QVERIFY(nonModal);
+    // The host's application keeps none of the module's translations.
+    QCOMPARE(visualiza(), QStringLiteral("&Visualiza"));
     // The host's connection is still the host's.
     QVERIFY(database.isOpen());
     QCOMPARE(testsupport::sessionRowNames(database), QStringList{QStringLiteral("HOST OWN ROW")});
@@ -239,6 +385,183 @@ void tst_HostLoad::hostSession()
     // Unloading frees what the module still owned.
     QVERIFY(!nonModal);
     QVERIFY(screens().isEmpty());
+}
+
+namespace {
+
+// A plant for the host: its schema and, unless `rows` is empty, a few rows.
+void preparePlant(const testsupport::FreshDatabase &fresh, const char *rows)
+{
+    {
+        QSqlDatabase setUp = plant::initialize(fresh.location(), QStringLiteral("setup"));
+        if (rows)
+            testsupport::loadFixture(setUp, QString::fromUtf8(rows));
+        setUp.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("setup"));
+}
+
+template<typename Widget>
+Widget *child(QWidget *parent, const char *name)
+{
+    auto *widget = parent->findChild<Widget *>(QLatin1String(name));
+    if (!widget)
+        qWarning("no widget %s", name);
+    return widget;
+}
+
+} // namespace
+
+void tst_HostLoad::pickLists_data()
+{
+    testsupport::addBackendColumn();
+    testsupport::addBackendRows();
+}
+
+// Each pick list of the screen opens through the host, by its button and by F3, and hands back
+// the chosen code. After LibExit a screen that outlived it answers with a message.
+void tst_HostLoad::pickLists()
+{
+    QFETCH(Backend, backend);
+    testsupport::FreshDatabase fresh(backend);
+    preparePlant(fresh, hostPlantRows);
+    if (QTest::currentTestFailed())
+        return;
+    QSqlDatabase database = openAsTheHost(fresh);
+    addRow(database, QStringLiteral("*BDE*DEFAULT COMPANY"), QStringLiteral("3"), 1);
+
+    User user;
+    const Library library = loadLibrary();
+    QVERIFY2(library.handle, dlerror());
+    library.dbSync(nullptr, &database, nullptr);
+    library.open(nullptr, 0);
+    QCOMPARE(screens().size(), 1);
+    QPointer<QWidget> screen = screens().first();
+
+    struct Pick
+    {
+        const char *field;
+        const char *button;   // null: F3 in the field
+        const char *row;
+        const char *code;
+        const char *caption;
+        const char *captionLabel;
+    };
+    const Pick picks[] = {
+        {"edtProduto", "btnProduto", "Presunto", "20", "Presunto", "txtProduto"},
+        {"edtProduto", nullptr, "Pernil", "10", "Pernil", "txtProduto"},
+        {"nedtTurnoProducao", "btnTurnoProducao", "Tarde", "2", "Tarde", "txtTurnoProducao"},
+        {"nedtTurnoProducao", nullptr, "Manhã", "1", "Manhã", "txtTurnoProducao"},
+    };
+    for (const Pick &pick : picks) {
+        const QString how = pick.button ? QString::fromLatin1(pick.button)
+                                        : QStringLiteral("F3 in ") + QLatin1String(pick.field);
+        auto *field = child<QLineEdit>(screen, pick.field);
+        QVERIFY(field);
+        const QString row = QString::fromUtf8(pick.row);
+        user.answer(QStringLiteral("F_PesquisaGlobal5"),
+                    [row](QWidget *pickList) { pickRow(pickList, row); });
+        user.answered.clear();
+        if (pick.button) {
+            QTest::mouseClick(child<QAbstractButton>(screen, pick.button), Qt::LeftButton);
+        } else {
+            field->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(field, Qt::Key_F3);
+        }
+        QVERIFY2(user.answered == QStringList{"F_PesquisaGlobal5"}, qPrintable(how));
+        QVERIFY2(user.messages.isEmpty(),
+                 qPrintable(how + QStringLiteral(": ") + user.messages.join(QLatin1Char('\n'))));
+        QCOMPARE(field->text(), QString::fromLatin1(pick.code));
+        QCOMPARE(child<QLabel>(screen, pick.captionLabel)->text(),
+                 QString::fromUtf8(pick.caption));
+    }
+
+    library.libExit();
+    // The non-modal screen lives on until the library is unloaded; its pick list is gone.
+    QVERIFY(screen);
+    QTest::mouseClick(child<QAbstractButton>(screen, "btnProduto"), Qt::LeftButton);
+    QCOMPARE(user.messages.size(), 1);
+    QVERIFY2(user.messages.first().contains(QStringLiteral("F_PesquisaGlobal5")),
+             qPrintable(user.messages.first()));
+
+    database.close();
+    database = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QLatin1String(hostConnection));
+    QCOMPARE(dlclose(library.handle), 0);
+    QVERIFY(!screen);
+}
+
+void tst_HostLoad::reportThenUnload_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<bool>("hostLikeCaseSensitive");
+    QTest::newRow("sqlite:host LIKE ignores case") << Backend::Sqlite << false;
+    QTest::newRow("sqlite:host LIKE heeds case") << Backend::Sqlite << true;
+    QTest::newRow("postgres") << Backend::Postgres << false;
+}
+
+// A host that shows a report, calls LibExit and unloads the library gets back its Qt and its
+// connection as they were: no font substitutes, no post routine whose code went with the
+// library (the application object's end would run it: this program's exit status shows it),
+// LIKE with the letter-case rule the host had given it.
+void tst_HostLoad::reportThenUnload()
+{
+    QFETCH(Backend, backend);
+    QFETCH(bool, hostLikeCaseSensitive);
+    QVERIFY(QFont::substitutes(QStringLiteral("Arial")).isEmpty());
+
+    testsupport::FreshDatabase fresh(backend);
+    preparePlant(fresh, hostPlantRows);
+    if (QTest::currentTestFailed())
+        return;
+    QSqlDatabase database = openAsTheHost(fresh);
+    addRow(database, QStringLiteral("*BDE*DEFAULT COMPANY"), QStringLiteral("3"), 1);
+    const auto likeHeedsCase = [&database] {
+        QSqlQuery probe(database);
+        return probe.exec(QStringLiteral("SELECT 'a' LIKE 'A'")) && probe.next()
+               && !probe.value(0).toBool();
+    };
+    if (backend == Backend::Sqlite) {
+        QSqlQuery pragma(database);
+        QVERIFY(pragma.exec(hostLikeCaseSensitive
+                                ? QStringLiteral("PRAGMA case_sensitive_like = ON")
+                                : QStringLiteral("PRAGMA case_sensitive_like = OFF")));
+        QCOMPARE(likeHeedsCase(), hostLikeCaseSensitive);
+    }
+
+    User user;
+    const Library library = loadLibrary();
+    QVERIFY2(library.handle, dlerror());
+    library.dbSync(nullptr, &database, nullptr);
+    setSessionCompany(database, backend, 3);
+    library.open(nullptr, 0);
+    QCOMPARE(screens().size(), 1);
+    QPointer<QWidget> screen = screens().first();
+
+    // January 2024, per production order: the preview draws its first page.
+    child<QDateEdit>(screen, "edtInicial")->setDate(QDate(2024, 1, 1));
+    child<QDateEdit>(screen, "edtFinal")->setDate(QDate(2024, 1, 31));
+    QString status;
+    user.answer(QStringLiteral("F_Preview"), [&status](QWidget *preview) {
+        preview->grab();
+        if (auto *label = preview->findChild<QLabel *>(QStringLiteral("L_Status")))
+            status = label->text();
+    });
+    QTest::mouseClick(child<QAbstractButton>(screen, "B_Visualiza"), Qt::LeftButton);
+    QVERIFY2(user.messages.isEmpty(), qPrintable(user.messages.join(QLatin1Char('\n'))));
+    QCOMPARE(user.answered, QStringList{QStringLiteral("F_Preview")});
+    QCOMPARE(status, QStringLiteral("Página 1 de 1"));
+
+    library.libExit();
+    QVERIFY(QFont::substitutes(QStringLiteral("Arial")).isEmpty());
+    if (backend == Backend::Sqlite)
+        QCOMPARE(likeHeedsCase(), hostLikeCaseSensitive);
+
+    database.close();
+    database = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QLatin1String(hostConnection));
+    QCOMPARE(dlclose(library.handle), 0);
+    QVERIFY(!screen);
 }
 
 int main(int argc, char *argv[])

@@ -479,14 +479,14 @@ void tst_Preview::showReportReleasesWindow()
     QTimer::singleShot(0, [&] {
         QVERIFY(F_Preview);
         wasOpen = F_Preview->isVisible();
-        if (QTest::qWaitForWindowActive(F_Preview.data()))
-            QTest::keyClick(F_Preview.data(), Qt::Key_Escape);
+        if (QTest::qWaitForWindowActive(F_Preview))
+            QTest::keyClick(F_Preview, Qt::Key_Escape);
         if (F_Preview && F_Preview->isVisible())
             F_Preview->close();
     });
     TF_Preview::showReport(&m_fixture->report);
     QVERIFY(wasOpen);
-    QVERIFY(F_Preview.isNull());
+    QCOMPARE(F_Preview, nullptr);
     QCOMPARE(m_generations->count(), 1);
     // The viewer let go of the report with the window.
     QCOMPARE(m_fixture->report.screenDevice(), nullptr);

@@ -780,7 +780,7 @@ void tst_PrintForm5::previewReleasesWindow()
     form.Preview(&form, report);
     QVERIFY(modal);
     QVERIFY(shown.isNull());
-    QVERIFY(F_Preview.isNull());
+    QCOMPARE(F_Preview, nullptr);
     QCOMPARE(report.deviceType(), report::screenDeviceName);
 }
 

@@ -237,6 +237,7 @@ private Q_SLOTS:
     void orderColumns();
     void commandPdf_data();
     void commandPdf();
+    void commandPdfOnAFullDisk();
     void screenNoData_data();
     void screenNoData();
     void screenPreviewAndPrint_data();
@@ -619,6 +620,41 @@ void tst_YieldReports::orderColumns()
     QCOMPARE(report.pageSetup().printableWidthMm(), 284.3);
 }
 
+// A disk that fills up while the PDF is written: the message says so, and the report written
+// before is still there, byte for byte, with no half-written copy beside it. The disk is a
+// 16 KB tmpfs in a mount namespace of the command's own.
+void tst_YieldReports::commandPdfOnAFullDisk()
+{
+    openPlant(Backend::Sqlite, singleRows);
+    if (QTest::currentTestFailed())
+        return;
+    QTemporaryDir mountPoint;
+    const QString script = QStringLiteral(
+        "mount -t tmpfs -o size=16k tmpfs \"$1\" || exit 90\n"
+        "printf 'the earlier report' > \"$1/rendimento.pdf\"\n"
+        "\"$2\" report --db \"$3\" --company 1 --process 3 --from 01/01/2024 --to 31/01/2024 "
+        "--per-order --pdf \"$1/rendimento.pdf\"\n"
+        "echo \"exit=$?\"\n"
+        "echo \"kept=$(cat \"$1/rendimento.pdf\")\"\n"
+        "echo \"files=$(ls -A \"$1\" | tr '\\n' ' ')\"\n");
+    QProcess command;
+    command.start(QStringLiteral("unshare"),
+                  {QStringLiteral("--user"), QStringLiteral("--map-root-user"),
+                   QStringLiteral("--mount"), QStringLiteral("sh"), QStringLiteral("-c"), script,
+                   QStringLiteral("sh"), mountPoint.path(), QStringLiteral(PCP050_BIN_DIR "/pcp050"),
+                   m_fresh->locationText()});
+    QVERIFY(command.waitForFinished(60000));
+    const QString error = QString::fromUtf8(command.readAllStandardError());
+    QVERIFY2(command.exitCode() == 0, qPrintable(error));
+    const QStringList lines = QString::fromUtf8(command.readAllStandardOutput())
+                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines, (QStringList{QStringLiteral("exit=1"),
+                                 QStringLiteral("kept=the earlier report"),
+                                 QStringLiteral("files=rendimento.pdf ")}));
+    QVERIFY2(error.contains(QStringLiteral("Não foi possível gravar o arquivo")), qPrintable(error));
+    QVERIFY2(error.contains(QStringLiteral("Não há espaço livre no disco")), qPrintable(error));
+}
+
 void tst_YieldReports::commandPdf_data()
 {
     testsupport::addBackendColumn();
@@ -722,7 +758,7 @@ void tst_YieldReports::screenNoData()
     QCOMPARE(m_dialogs->last().text,
              QStringLiteral("Atenção! Não há dados para os parametros informados. "));
     QCOMPARE(printed, 0);
-    QVERIFY(F_Preview.isNull());
+    QCOMPARE(F_Preview, nullptr);
     QVERIFY(QDir(spool.path()).entryList(QDir::Files).isEmpty());
     QVERIFY((grouped ? f.Q_RelatorioAgrupado : f.Q_RelatorioUnico)->isOpen());
 }
@@ -782,7 +818,7 @@ void tst_YieldReports::screenPreviewAndPrint()
         F_Preview->close();
     });
     f.B_Visualiza->click();
-    QVERIFY(F_Preview.isNull());
+    QCOMPARE(F_Preview, nullptr);
     QVERIFY(wasOpen);
     QCOMPARE(pagesShown, 1);
     QCOMPARE(printed, 2);
@@ -796,7 +832,7 @@ void tst_YieldReports::screenPreviewAndPrint()
     f.B_Imprime->click();
     QCOMPARE(printed, 3);
     QCOMPARE(QDir(spool.path()).entryList(QDir::Files).size(), 2);
-    QVERIFY(F_Preview.isNull());
+    QCOMPARE(F_Preview, nullptr);
     QVERIFY(dataSet->isOpen());
     report::PrinterDevice::setForceSpool(false);
     report::PrinterDevice::setSpoolDirectory(QString());

@@ -132,11 +132,16 @@ void tst_Velto::init()
 
 void tst_Velto::tables()
 {
-    QCOMPARE(NomesMeses.size(), 12);
-    QCOMPARE(NomesMeses.first(), QStringLiteral("Janeiro"));
-    QCOMPARE(NomesMeses.at(2), QStringLiteral("Março"));
-    QCOMPARE(NomesMeses.last(), QStringLiteral("Dezembro"));
-    QCOMPARE(TiposMovimento, (QStringList{"Expedição", "Receção", "Devolução"}));
+    const auto texts = [](auto table) {
+        QStringList list;
+        for (QStringView text : table)
+            list.append(text.toString());
+        return list;
+    };
+    QCOMPARE(texts(NomesMeses),
+             (QStringList{"Janeiro", "Fevereiro", "Março", "Abril", "Maio", "Junho", "Julho",
+                          "Agosto", "Setembro", "Outubro", "Novembro", "Dezembro"}));
+    QCOMPARE(texts(TiposMovimento), (QStringList{"Expedição", "Receção", "Devolução"}));
     QCOMPARE(FormularioCriado, false);
     NomeFormularioAtivo = QStringLiteral("F_ProcessarContabilizacaoInconsistencia");
     FinalizeVelto();

@@ -40,7 +40,11 @@ Connection &Connection::byName(const QString &alias)
 {
     if (Connection *connection = find(alias))
         return *connection;
-    throw DatabaseError(QStringLiteral("Unknown database alias \"%1\"").arg(alias));
+    // Queries name their connection by alias; an unknown one means the module that owns it has
+    // not started or has already been shut down.
+    throw DatabaseError(QStringLiteral("A conexão \"%1\" com o banco de dados não está "
+                                       "disponível: o módulo ainda não foi iniciado ou já foi "
+                                       "encerrado.").arg(alias));
 }
 
 void Connection::remove(const QString &alias)

@@ -10,6 +10,10 @@
 
 namespace db {
 
+// The alias every query of the module runs on. A literal, so that code running while the library
+// is being loaded (the module's start-up builds the shared dialogs then) never sees it unset.
+inline constexpr QLatin1StringView DataBaseAlias("Data_Base");
+
 class Dialect;
 class Query;
 
@@ -63,6 +67,9 @@ public:
     // Queries register while open so that close() can close them.
     void registerOpenQuery(Query *query);
     void unregisterOpenQuery(Query *query);
+    // Forgets the open queries without closing them, for when their owners can no longer be
+    // told (the application has ended).
+    void forgetOpenQueries() { m_openQueries.clear(); }
 
 private:
     explicit Connection(const QString &alias);

@@ -228,7 +228,7 @@ void Param::clear() const
 // Query
 
 Query::Query(QObject *parent)
-    : Query(QStringLiteral("Data_Base"), parent)
+    : Query(DataBaseAlias, parent)
 {}
 
 Query::Query(const QString &connectionName, QObject *parent)

@@ -136,6 +136,21 @@ private:
     QList<QPointF> m_positions;
 };
 
+ShapeCache &applicationShapeCache()
+{
+    static ShapeCache cache;
+    return cache;
+}
+
+// Only touched from the application's thread.
+bool cleanupRegistered = false;
+
+void clearApplicationShapeCache()
+{
+    applicationShapeCache().clear();
+    cleanupRegistered = false;
+}
+
 // The application's thread keeps one cache for all its documents; any other thread shapes
 // afresh for each page.
 ShapeCache *sharedShapeCache()
@@ -143,18 +158,26 @@ ShapeCache *sharedShapeCache()
     const QCoreApplication *application = QCoreApplication::instance();
     if (!application || QThread::currentThread() != application->thread())
         return nullptr;
-    static ShapeCache cache;
     // The shaped glyphs hold font engines, which must go before the application's font
     // machinery does, not at the end of the process.
-    static const bool cleanupAdded = [] {
-        qAddPostRoutine([] { cache.clear(); });
-        return true;
-    }();
-    Q_UNUSED(cleanupAdded)
-    return &cache;
+    if (!cleanupRegistered) {
+        qAddPostRoutine(clearApplicationShapeCache);
+        cleanupRegistered = true;
+    }
+    return &applicationShapeCache();
 }
 
 } // namespace
+
+void PageRenderer::releaseShapeCache()
+{
+    const QCoreApplication *application = QCoreApplication::instance();
+    if (application && QThread::currentThread() != application->thread())
+        return;
+    if (cleanupRegistered)
+        qRemovePostRoutine(clearApplicationShapeCache);
+    clearApplicationShapeCache();
+}
 
 void PageRenderer::render(QPainter &painter, const Document &document, int pageIndex,
                           double dotsPerMm)

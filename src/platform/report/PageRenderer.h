@@ -24,6 +24,10 @@ public:
     // refused to start, to take a new page or to finish.
     static int renderPages(QPagedPaintDevice &device, const Document &document,
                            const QPageRanges &pages, double dotsPerMm);
+
+    // Empties the application thread's cache of shaped texts and takes its clean-up off the
+    // application's post routines (see releaseSharedResources()).
+    static void releaseShapeCache();
 };
 
 } // namespace report

@@ -20,9 +20,9 @@ class ScreenDevice;
 struct Document;
 
 // Output device names, as the layouts select them.
-inline const QString screenDeviceName = QStringLiteral("Screen");
-inline const QString printerDeviceName = QStringLiteral("printer");
-inline const QString pdfFileDeviceName = QStringLiteral("PDFFile");
+inline constexpr QLatin1StringView screenDeviceName("Screen");
+inline constexpr QLatin1StringView printerDeviceName("printer");
+inline constexpr QLatin1StringView pdfFileDeviceName("PDFFile");
 
 // A banded report: page setup, a header and a footer band on every page, nested groups (outer
 // first), a detail band printed once per row, and a summary after the last row. The report

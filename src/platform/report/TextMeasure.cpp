@@ -3,6 +3,12 @@
 #include "platform/report/Layout.h"
 
 #include <QImage>
+#include <QStringList>
+
+#include <array>
+#include <atomic>
+#include <mutex>
+#include <utility>
 
 namespace report {
 
@@ -64,22 +70,57 @@ QString TextMeasure::fit(const QString &text, double widthMm, bool alignedRight)
     return part(length);
 }
 
+namespace {
+
+// The faces the layouts name and their metric-compatible free faces.
+constexpr std::array<std::pair<const char *, const char *>, 3> substitutes{{
+    {"Arial", "Liberation Sans"},
+    {"Times New Roman", "Liberation Serif"},
+    {"Courier New", "Liberation Mono"},
+}};
+
+struct Substitutions
+{
+    std::mutex mutex;
+    std::atomic<bool> installed = false;
+    QStringList added;   // only what the engine added, so only that is taken away again
+};
+
+Substitutions &substitutions()
+{
+    static Substitutions state;
+    return state;
+}
+
+} // namespace
+
 void TextMeasure::installFontSubstitutions()
 {
-    static const bool installed = [] {
-        if (QFont::substitutes(QStringLiteral("Arial")).isEmpty())
-            QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
-        if (QFont::substitutes(QStringLiteral("Times New Roman")).isEmpty()) {
-            QFont::insertSubstitution(QStringLiteral("Times New Roman"),
-                                      QStringLiteral("Liberation Serif"));
-        }
-        if (QFont::substitutes(QStringLiteral("Courier New")).isEmpty()) {
-            QFont::insertSubstitution(QStringLiteral("Courier New"),
-                                      QStringLiteral("Liberation Mono"));
-        }
-        return true;
-    }();
-    Q_UNUSED(installed)
+    Substitutions &state = substitutions();
+    if (state.installed.load(std::memory_order_acquire))
+        return;
+    const std::lock_guard<std::mutex> lock(state.mutex);
+    if (state.installed.load(std::memory_order_relaxed))
+        return;
+    // A program that maps these faces itself keeps its own choice.
+    for (const auto &[family, substitute] : substitutes) {
+        const QString name = QLatin1StringView(family);
+        if (!QFont::substitutes(name).isEmpty())
+            continue;
+        QFont::insertSubstitution(name, QLatin1StringView(substitute));
+        state.added.append(name);
+    }
+    state.installed.store(true, std::memory_order_release);
+}
+
+void TextMeasure::removeFontSubstitutions()
+{
+    Substitutions &state = substitutions();
+    const std::lock_guard<std::mutex> lock(state.mutex);
+    for (const QString &family : std::as_const(state.added))
+        QFont::removeSubstitutions(family);
+    state.added.clear();
+    state.installed.store(false, std::memory_order_release);
 }
 
 } // namespace report

@@ -25,6 +25,9 @@ public:
 
     // Arial and the other faces the layouts name map to their metric-compatible free faces.
     static void installFontSubstitutions();
+    // Takes away the substitutions installFontSubstitutions() added (see
+    // releaseSharedResources()).
+    static void removeFontSubstitutions();
 
 private:
     std::unique_ptr<QFontMetricsF> m_metrics;

@@ -22,7 +22,7 @@ TF_Print_Form5 *F_Print_Form5 = nullptr;
 namespace {
 
 // The Spanish and English texts of the report forms, ":/i18n/C_Print_Form5_es.qm" and "_en".
-const QString catalogue = QStringLiteral(":/i18n/C_Print_Form5");
+constexpr QLatin1StringView catalogue(":/i18n/C_Print_Form5");
 
 // The printer the set-up dialog works on; one for the whole module, like the desktop's notion of
 // the current printer.

@@ -24,7 +24,7 @@
 #include <limits>
 #include <memory>
 
-QPointer<TF_Preview> F_Preview;
+TF_Preview *F_Preview = nullptr;
 
 namespace {
 
@@ -183,7 +183,11 @@ TF_Preview::TF_Preview(QWidget *parent)
     NumEdit1->setFocus();
 }
 
-TF_Preview::~TF_Preview() = default;
+TF_Preview::~TF_Preview()
+{
+    if (F_Preview == this)
+        F_Preview = nullptr;
+}
 
 void TF_Preview::buildToolBar()
 {
@@ -314,7 +318,7 @@ void TF_Preview::Execute(report::Report *Report)
 void TF_Preview::showReport(report::Report *Report)
 {
     F_Preview = new TF_Preview;
-    const std::unique_ptr<TF_Preview> window(F_Preview.data());
+    const std::unique_ptr<TF_Preview> window(F_Preview);
     window->Execute(Report);
 }
 

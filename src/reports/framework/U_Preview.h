@@ -85,4 +85,4 @@ private:
 };
 
 // The preview window while one is open.
-extern QPointer<TF_Preview> F_Preview;
+extern TF_Preview *F_Preview;

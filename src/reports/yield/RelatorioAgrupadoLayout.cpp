@@ -7,17 +7,19 @@
 #include "reports/yield/YieldPageFrame.h"
 #include "reports/yield/YieldReportHeader.h"
 
+#include <array>
+
 namespace yield {
 namespace {
 
 using layout::Column;
 
-const QList<double> Dividers = {99.5, 194.2, 263.5};
+constexpr std::array<double, 3> Dividers = {99.5, 194.2, 263.5};
 
-const layout::OrderColumns OrderColumnNames = {
-    QStringLiteral("ppLblOpAgrupar"), QStringLiteral("ppTxtOpAgrupar"),
-    QStringLiteral("ppLblItemAgrupar"), QStringLiteral("ppTxtItemAgrupar"),
-    QStringLiteral("ppLblDescricaoAgrupar"), QStringLiteral("ppTxtDescricaoAgrupar"),
+constexpr layout::OrderColumns OrderColumnNames = {
+    QLatin1StringView("ppLblOpAgrupar"), QLatin1StringView("ppTxtOpAgrupar"),
+    QLatin1StringView("ppLblItemAgrupar"), QLatin1StringView("ppTxtItemAgrupar"),
+    QLatin1StringView("ppLblDescricaoAgrupar"), QLatin1StringView("ppTxtDescricaoAgrupar"),
 };
 
 // The columns. In totals the weights are summed over the band's lines, while the deviations

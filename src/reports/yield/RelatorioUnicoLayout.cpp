@@ -6,17 +6,19 @@
 #include "reports/yield/YieldPageFrame.h"
 #include "reports/yield/YieldReportHeader.h"
 
+#include <array>
+
 namespace yield {
 namespace {
 
 using layout::Column;
 
-const QList<double> Dividers = {101.6, 182.8, 263.5};
+constexpr std::array<double, 3> Dividers = {101.6, 182.8, 263.5};
 
-const layout::OrderColumns OrderColumnNames = {
-    QStringLiteral("ppLblOp"), QStringLiteral("ppTxtOp"),
-    QStringLiteral("ppLblItem"), QStringLiteral("ppTxtItem"),
-    QStringLiteral("ppLblDescricao"), QStringLiteral("ppTxtDescricao"),
+constexpr layout::OrderColumns OrderColumnNames = {
+    QLatin1StringView("ppLblOp"), QLatin1StringView("ppTxtOp"),
+    QLatin1StringView("ppLblItem"), QLatin1StringView("ppTxtItem"),
+    QLatin1StringView("ppLblDescricao"), QLatin1StringView("ppTxtDescricao"),
 };
 
 // The columns; the yield column prints nothing on detail lines and the yield of the group (or

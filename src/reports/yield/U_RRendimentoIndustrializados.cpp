@@ -10,7 +10,9 @@
 #include "lookup/C_PesquisaGlobal5.h"
 #include "lookup/ListPicker.h"
 #include "lookup/PesquisaStyle.h"
+#include "lookup/SharedDialog.h"
 #include "lookup/NumEdit.h"
+#include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/report/Report.h"
 #include "platform/ui/DateEdit.h"
@@ -29,11 +31,10 @@ TF_RRendimentoIndustrializados *F_RRendimentoIndustrializados = nullptr;
 
 namespace {
 
-const QString Todos = QStringLiteral("<Todos>");
 
 db::Query *listQuery(QObject *owner, const QString &name)
 {
-    auto *query = new db::Query(QStringLiteral("Data_Base"), owner);
+    auto *query = new db::Query(db::DataBaseAlias, owner);
     query->setObjectName(name);
     return query;
 }
@@ -145,7 +146,7 @@ void TF_RRendimentoIndustrializados::buildControls()
 
     nedtTurnoProducao = codeField(QStringLiteral("nedtTurnoProducao"), area);
     btnTurnoProducao = pickButton(QStringLiteral("btnTurnoProducao"), area);
-    txtTurnoProducao = captionLabel(QStringLiteral("txtTurnoProducao"), Todos, area);
+    txtTurnoProducao = captionLabel(QStringLiteral("txtTurnoProducao"), yield::Todos, area);
     auto *shiftRow = new QHBoxLayout;
     shiftRow->addWidget(nedtTurnoProducao);
     shiftRow->addWidget(btnTurnoProducao);
@@ -313,7 +314,7 @@ void TF_RRendimentoIndustrializados::rgProcessoFabricacaoClick()
     const bool grouped = rgProcessoFabricacao->itemIndex() == 1;
     (grouped ? cmbProcessoAgrupado : cmbProcessoUnico)->setReadOnly(false);
     edtProduto->setValue(0);
-    txtProduto->setText(grouped ? QString() : Todos);
+    txtProduto->setText(grouped ? QString() : yield::Todos);
     setProductEditable(!grouped);
     openProcessList();
 }
@@ -329,8 +330,8 @@ void TF_RRendimentoIndustrializados::pickCode(TNumEdit *field, const QString &sq
                                               void (TF_RRendimentoIndustrializados::*check)())
 {
     field->setFocus(Qt::OtherFocusReason);
-    const QVariant chosen = F_PesquisaGlobal5->Open(yield::listSql(sqlPath), 1, 2, 3, pgWordSearch,
-                                                    QString());
+    const QVariant chosen = sharedDialog(F_PesquisaGlobal5, "F_PesquisaGlobal5")
+                                .Open(yield::listSql(sqlPath), 1, 2, 3, pgWordSearch, QString());
     if (chosen.isNull())
         return;
     field->setValue(chosen.toDouble());
@@ -370,7 +371,7 @@ void TF_RRendimentoIndustrializados::checkCode(TNumEdit *field, QLabel *caption,
 {
     const double code = field->value();
     if (code == 0) {
-        caption->setText(Todos);
+        caption->setText(yield::Todos);
         return;
     }
     const QVariant found = lookUp(code);
@@ -379,7 +380,7 @@ void TF_RRendimentoIndustrializados::checkCode(TNumEdit *field, QLabel *caption,
         return;
     }
     ui::Dialogs::warning(warning);
-    caption->setText(Todos);
+    caption->setText(yield::Todos);
     field->setValue(0);
     ui::abortSilently();
 }

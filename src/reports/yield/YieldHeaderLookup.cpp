@@ -2,14 +2,13 @@
 
 #include "reports/yield/YieldLists.h"
 
+#include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "session/U_VELTO.h"
 
 namespace yield {
 namespace {
 
-const QString DataBase = QStringLiteral("Data_Base");
-const QString Todos = QStringLiteral("<Todos>");
 
 QString code(double value)
 {
@@ -31,7 +30,7 @@ QString listText(const QString &statement, const QList<std::pair<QString, double
                  const QString &keyField, const QString &key, const QString &textField,
                  const QString &what)
 {
-    db::Query list(DataBase);
+    db::Query list(db::DataBaseAlias);
     list.setSql(listSql(statement));
     for (const auto &[name, value] : params)
         list.paramByName(name).setAsFloat(value);
@@ -44,7 +43,7 @@ QString listText(const QString &statement, const QList<std::pair<QString, double
 // The group list names its processes with the server's string aggregate.
 QString processGroupText(const YieldFilter &filter)
 {
-    db::Query list(DataBase);
+    db::Query list(db::DataBaseAlias);
     loadProcessoAgrupado(list);
     list.paramByName(QStringLiteral("ID_LINHA_PRODUCAO")).setAsFloat(filter.line);
     list.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(filter.company);
@@ -57,7 +56,7 @@ QString processGroupText(const YieldFilter &filter)
 QString caption(double value, QVariant (*lookup)(double), const QString &what)
 {
     if (value == 0)
-        return Todos;
+        return yield::Todos;
     const QVariant found = lookup(value);
     if (found.isNull())
         throw UnknownFilterValue(QStringLiteral("%1 %2 is not registered").arg(what, code(value)));

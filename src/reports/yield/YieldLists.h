@@ -8,6 +8,9 @@ class Query;
 
 namespace yield {
 
+// The caption of a code filter left at 0: every line, shift or product.
+inline constexpr QLatin1StringView Todos("<Todos>");
+
 // The screen's list and pick-list statements (":/sql/reports/yield/lists/<name>"), as text.
 QString listSql(const QString &name);
 

@@ -14,7 +14,7 @@
 namespace yield::layout {
 namespace {
 
-const QString Arial = QStringLiteral("Arial");
+constexpr QLatin1StringView Arial("Arial");
 constexpr double CaptionEnd = 29.9;
 constexpr double ValueLeft = 30.4;
 
@@ -72,12 +72,12 @@ void addHorizontalLine(report::Band *band, const QString &name, double left, dou
     band->add<report::Line>(name)->setGeometry(left, top, width, 0);
 }
 
-void addVerticalLines(report::Band *band, const QString &prefix, const QList<double> &lefts,
+void addVerticalLines(report::Band *band, const QString &prefix, std::span<const double> lefts,
                       double top)
 {
-    for (int i = 0; i < lefts.size(); ++i) {
+    for (size_t i = 0; i < lefts.size(); ++i) {
         band->add<report::Line>(prefix + QString::number(i + 1))
-            ->setGeometry(lefts.at(i), top, 0, band->height() - top);
+            ->setGeometry(lefts[i], top, 0, band->height() - top);
     }
 }
 

@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+#include <span>
+
 namespace report {
 class Band;
 class DataText;
@@ -16,9 +18,9 @@ class Report;
 // are drawn.
 namespace yield::layout {
 
-inline const QString WeightFormat = QStringLiteral("#,0.000;-#,0.000");
-inline const QString PercentFormat = QStringLiteral("#,0.00;-#,0.00");
-inline const QColor HeadingGrey(229, 229, 229);
+inline constexpr QLatin1StringView WeightFormat("#,0.000;-#,0.000");
+inline constexpr QLatin1StringView PercentFormat("#,0.00;-#,0.00");
+inline constexpr QColor HeadingGrey(229, 229, 229);
 
 // A row of the header: a caption ending at 29.9 mm and its value label from 30.4 mm.
 struct CaptionRow
@@ -79,7 +81,7 @@ report::DataText *addField(report::Band *band, const QString &name, const QStrin
 void addHorizontalLine(report::Band *band, const QString &name, double left, double top,
                        double width);
 // Vertical lines at `lefts` from `top` to the bottom of the band.
-void addVerticalLines(report::Band *band, const QString &prefix, const QList<double> &lefts,
+void addVerticalLines(report::Band *band, const QString &prefix, std::span<const double> lefts,
                       double top);
 void addHeadingBox(report::Band *band, const QString &name, double left, double top,
                    double width, double height);
@@ -93,7 +95,8 @@ void addTotals(report::Band *band, const QString &prefix, const QList<Column> &c
 // The OP column and the two columns that move left when it is hidden.
 struct OrderColumns
 {
-    QString opHeading, opField, itemHeading, itemField, descriptionHeading, descriptionField;
+    QLatin1StringView opHeading, opField, itemHeading, itemField, descriptionHeading,
+        descriptionField;
 };
 
 // Per production order the OP column shows and the product code and description stand after

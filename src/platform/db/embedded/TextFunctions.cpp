@@ -7,6 +7,9 @@
 
 #include <sqlite3.h>
 
+#include <mutex>
+#include <unordered_map>
+
 
 namespace db::embedded {
 
@@ -119,6 +122,27 @@ void foldText(sqlite3_context *context, int, sqlite3_value **arguments)
     sqlite3_result_text(context, reinterpret_cast<char *>(folded), length, sqlite3_free);
 }
 
+// SQLite cannot be asked for its case_sensitive_like setting, only for what LIKE does: the
+// host's setting is read that way before ours replaces it, and given back when we let go.
+bool likeIsCaseSensitive(QSqlDatabase &database)
+{
+    QSqlQuery probe(database);
+    return probe.exec(QStringLiteral("SELECT 'a' LIKE 'A'")) && probe.next()
+           && probe.value(0).toInt() == 0;
+}
+
+std::mutex &hostLikeMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::unordered_map<sqlite3 *, bool> &hostLikeCaseSensitive()
+{
+    static std::unordered_map<sqlite3 *, bool> settings;
+    return settings;
+}
+
 } // namespace
 
 void installTextFunctions(QSqlDatabase &database)
@@ -126,6 +150,11 @@ void installTextFunctions(QSqlDatabase &database)
     sqlite3 *handle = sqliteHandle(database);
     if (!handle)
         return;
+    {
+        const std::lock_guard lock(hostLikeMutex());
+        // A second install must not take our own setting for the host's.
+        hostLikeCaseSensitive().try_emplace(handle, likeIsCaseSensitive(database));
+    }
     QSqlQuery pragma(database);
     pragma.exec(QStringLiteral("PRAGMA case_sensitive_like = ON"));
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
@@ -143,8 +172,18 @@ void uninstallTextFunctions(QSqlDatabase &database)
     for (const char *name : {"pcp_upper", "pcp_lower"})
         sqlite3_create_function_v2(handle, name, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                    nullptr, nullptr, nullptr, nullptr);
+    bool caseSensitive = false;
+    {
+        const std::lock_guard lock(hostLikeMutex());
+        const auto found = hostLikeCaseSensitive().find(handle);
+        if (found != hostLikeCaseSensitive().end()) {
+            caseSensitive = found->second;
+            hostLikeCaseSensitive().erase(found);
+        }
+    }
     QSqlQuery pragma(database);
-    pragma.exec(QStringLiteral("PRAGMA case_sensitive_like = OFF"));
+    pragma.exec(caseSensitive ? QStringLiteral("PRAGMA case_sensitive_like = ON")
+                              : QStringLiteral("PRAGMA case_sensitive_like = OFF"));
 }
 
 } // namespace db::embedded

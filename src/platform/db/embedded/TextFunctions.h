@@ -13,7 +13,7 @@ namespace db::embedded {
 //
 // Does nothing on a connection that is not SQLite. Safe to call more than once.
 void installTextFunctions(QSqlDatabase &database);
-// Takes them off again and gives LIKE back its default.
+// Takes them off again and gives LIKE back the letter-case rule it had before the install.
 void uninstallTextFunctions(QSqlDatabase &database);
 
 } // namespace db::embedded
