@@ -230,12 +230,14 @@ QByteArray TrueTypeFont::outline(quint32 glyph) const
 {
     if (glyph >= quint32(m_glyphCount))
         return {};
-    const Reader loca(m_tables[tag("loca")]);
+    // The const operator[] gives a copy: the reader must not keep a reference to it.
+    const QByteArray locaTable = m_tables.value(tag("loca"));
+    const Reader loca(locaTable);
     const qsizetype start = m_longOffsets ? qsizetype(loca.u32(glyph * 4))
                                           : qsizetype(loca.u16(glyph * 2)) * 2;
     const qsizetype end = m_longOffsets ? qsizetype(loca.u32((glyph + 1) * 4))
                                         : qsizetype(loca.u16((glyph + 1) * 2)) * 2;
-    const QByteArray &glyf = m_tables[tag("glyf")];
+    const QByteArray glyf = m_tables.value(tag("glyf"));
     if (end <= start || end > glyf.size())
         return {};
     return glyf.mid(start, end - start);
