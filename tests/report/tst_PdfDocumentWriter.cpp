@@ -32,11 +32,11 @@ PageItem text(const QString &content, int style, const QRectF &box, Qt::Alignmen
     return item;
 }
 
-TextStyle style(int points, QFont::Weight weight = QFont::Normal, bool italic = false,
+TextStyle style(double points, QFont::Weight weight = QFont::Normal, bool italic = false,
                 QColor colour = Qt::black)
 {
     QFont font(QStringLiteral("Arial"));
-    font.setPointSize(points);
+    font.setPointSizeF(points);
     font.setWeight(weight);
     font.setItalic(italic);
     return {font, colour};
@@ -127,6 +127,11 @@ void tst_PdfDocumentWriter::drawsWhereThePainterDraws_data()
     QTest::newRow("figure aligned right")
         << text(QStringLiteral("1,047.990"), 0, {20, 30, 80, 5}, Qt::AlignRight)
         << style(8, QFont::Bold);
+    // A figure the layout set smaller and lowered onto its line, still past its box.
+    PageItem lowered = text(QStringLiteral("-123.456.789.012,345"), 0, {20, 30, 19.8, 5},
+                            Qt::AlignRight);
+    lowered.dropMm = 2.4f;
+    QTest::newRow("smaller figure, lowered, past its box") << lowered << style(6, QFont::Bold);
     QTest::newRow("italic title centred")
         << text(QStringLiteral("Rendimento Embalagem (Ordem Produção)"), 0, {10, 40, 190, 7},
                 Qt::AlignHCenter)

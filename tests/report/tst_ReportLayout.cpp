@@ -3,11 +3,13 @@
 #include "platform/report/Image.h"
 #include "platform/report/Layout.h"
 #include "platform/report/Line.h"
+#include "platform/report/PageRenderer.h"
 #include "platform/report/Rectangle.h"
 #include "platform/report/ReportError.h"
-#include "platform/report/TextMeasure_p.h"
 
 #include <QImage>
+#include <QPainter>
+#include <QRawFont>
 #include <QtTest>
 
 using namespace report;
@@ -50,6 +52,44 @@ QStringList bodyTexts(const Page &page)
     return texts;
 }
 
+constexpr double mmPerPoint = 25.4 / 72.0;
+
+// How far below the top of its line a font puts the baseline, from the face's own metrics.
+double ascentMm(const QFont &font)
+{
+    QRawFont face = QRawFont::fromFont(font);
+    face.setPixelSize(font.pointSizeF()); // so that its measures come in points
+    return face.ascent() * mmPerPoint;
+}
+
+// Where a painter puts ink on the first page within `area`, in millimetres; invalid when none.
+QRectF inkOf(const Document &document, const QRectF &area)
+{
+    constexpr double dotsPerMm = 600 / 25.4;
+    QImage image((area.size() * dotsPerMm).toSize(), QImage::Format_Grayscale8);
+    const int dotsPerMeter = qRound(dotsPerMm * 1000);
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.translate(-area.topLeft() * dotsPerMm);
+    PageRenderer::render(painter, document, 0, dotsPerMm);
+    painter.end();
+    QRect ink;
+    for (int y = 0; y < image.height(); ++y) {
+        const uchar *line = image.constScanLine(y);
+        for (int x = 0; x < image.width(); ++x) {
+            if (line[x] < 128)
+                ink |= QRect(x, y, 1, 1);
+        }
+    }
+    if (ink.isNull())
+        return {};
+    return QRectF(QPointF(ink.topLeft()) / dotsPerMm, QPointF(ink.bottomRight() + QPoint(1, 1))
+                                                         / dotsPerMm)
+        .translated(area.topLeft());
+}
+
 } // namespace
 
 class tst_ReportLayout : public QObject
@@ -72,8 +112,9 @@ private Q_SLOTS:
     void beforePrintChangesElements();
     void hiddenBandTakesNoRoom();
     void printDateTime();
-    void textCutAtBoxWidth_data();
-    void textCutAtBoxWidth();
+    void textFitsItsBox_data();
+    void textFitsItsBox();
+    void smallerSizesComeInSteps();
     void shapesAndImages();
     void progressCountsPages();
     void failures_data();
@@ -479,43 +520,111 @@ void tst_ReportLayout::printDateTime()
         QCOMPARE(fixture::itemsWithText(page, QStringLiteral("04/03/2026 05:06")).size(), 1);
 }
 
-void tst_ReportLayout::textCutAtBoxWidth_data()
+void tst_ReportLayout::textFitsItsBox_data()
 {
-    // Cut where the box clips the text: a right-aligned text loses its start.
+    // "-123.456.789.012,345" takes 27.5 mm in Arial 8, 0.83 mm
+    // less for each quarter point smaller, and 20.7 mm in Arial 6.
     QTest::addColumn<int>("alignment");
-    QTest::newRow("left") << int(Qt::AlignLeft);
-    QTest::newRow("right") << int(Qt::AlignRight);
+    QTest::addColumn<double>("width");
+    QTest::addColumn<double>("pointSize");
+    QTest::addColumn<bool>("overflows");
+    const int left = Qt::AlignLeft;
+    const int right = Qt::AlignRight;
+    const int centre = Qt::AlignHCenter;
+    QTest::newRow("fits") << right << 30.0 << 8.0 << false;
+    QTest::newRow("just fits") << left << 27.6 << 8.0 << false;
+    QTest::newRow("smaller, right") << right << 24.6 << 7.0 << false;
+    QTest::newRow("smaller, left") << left << 22.8 << 6.5 << false;
+    QTest::newRow("smaller, centred") << centre << 26.3 << 7.5 << false;
+    QTest::newRow("down to the floor") << right << 21.1 << 6.0 << false;
+    QTest::newRow("past the box, right") << right << 19.8 << 6.0 << true;
+    QTest::newRow("past the box, left") << left << 16.7 << 6.0 << true;
+    QTest::newRow("past the box, centred") << centre << 12.2 << 6.0 << true;
 }
 
-void tst_ReportLayout::textCutAtBoxWidth()
+// A text too wide for its box keeps every character: it is set smaller, on the baseline of its
+// full size and against its alignment edge, and below 6 pt it runs past its box instead.
+void tst_ReportLayout::textFitsItsBox()
 {
     QFETCH(int, alignment);
+    QFETCH(double, width);
+    QFETCH(double, pointSize);
+    QFETCH(bool, overflows);
+    const QString figure = QStringLiteral("-123.456.789.012,345");
     MemoryPipeline pipeline;
-    fillRows(pipeline, {{1, 1, 1.0, QString()}});
+    fillRows(pipeline, {{1, 1, 1.0, figure}});
     Report report;
     fixture::setUpPage(report);
-    const QString longText = QStringLiteral("Produto de descrição muito comprida para a coluna");
-    auto *label = report.header()->add<Label>(QStringLiteral("lblLong"));
-    label->setGeometry(0, 8, 20, 4);
-    label->setText(longText);
-    label->setAlignment(Qt::Alignment(alignment));
+    report.detail()->setHeight(10);
+    auto *text = report.detail()->add<DataText>(QStringLiteral("txtFigure"));
+    text->setGeometry(50, 2, width, 4);
+    text->setField(QStringLiteral("NAME"));
+    text->setAlignment(Qt::Alignment(alignment));
     report.setPipeline(&pipeline);
 
     const auto document = report.generate();
-    QString printed;
-    for (const PageItem &item : document->pages.first().items) {
-        if (item.rect.left() == 10.0 && item.rect.top() == 18.0)
-            printed = item.text;
+    const QList<PageItem> items = fixture::itemsWithText(document->pages.first(), figure);
+    QCOMPARE(items.size(), 1);
+    const PageItem &item = items.first();
+    const QRectF box(60, fixture::bodyTop + 2, width, 4);
+    QCOMPARE(item.rect, box);
+    QCOMPARE(int(item.alignment), alignment);
+    const QFont font = document->styles.at(item.index).font;
+    QCOMPARE(font.pointSizeF(), pointSize);
+    QCOMPARE(font.family(), QStringLiteral("Arial"));
+
+    // The baseline a device puts it on is that of Arial 8.
+    const QFont fullFont = document->styles.at(0).font;
+    QCOMPARE(fullFont.pointSizeF(), 8.0);
+    const double fullBaseline = box.top() + ascentMm(fullFont);
+    QCOMPARE_LT(qAbs(item.rect.top() + item.dropMm + ascentMm(font) - fullBaseline), 0.01);
+
+    // Drawn, it lines up with its alignment edge and spills over only on the other side(s).
+    const QRectF ink = inkOf(*document, box.adjusted(-15, -3, 15, 3));
+    QVERIFY(ink.isValid());
+    constexpr double edge = 0.25;   // glyphs' side bearings and a dot of rendering
+    if (alignment == Qt::AlignRight)
+        QCOMPARE_LT(qAbs(ink.right() - box.right()), edge);
+    else if (alignment == Qt::AlignLeft)
+        QCOMPARE_LT(qAbs(ink.left() - box.left()), edge);
+    else
+        QCOMPARE_LT(qAbs(ink.center().x() - box.center().x()), edge);
+    const bool pastLeft = ink.left() < box.left() - edge;
+    const bool pastRight = ink.right() > box.right() + edge;
+    QCOMPARE(pastLeft, overflows && alignment != Qt::AlignLeft);
+    QCOMPARE(pastRight, overflows && alignment != Qt::AlignRight);
+}
+
+// However many texts are set smaller, they share a few sizes a quarter point apart.
+void tst_ReportLayout::smallerSizesComeInSteps()
+{
+    MemoryPipeline pipeline;
+    QStringList names;
+    QList<QVariantList> rows;
+    for (QString name = QStringLiteral("0123456789"); names.size() < 200;
+         name += QString::number(names.size() % 10)) {
+        names.append(name);
+        rows.append({1, 1, 1.0, name});
     }
-    QVERIFY(!printed.isEmpty());
-    QVERIFY(printed.size() < longText.size());
-    const bool right = alignment == Qt::AlignRight;
-    QVERIFY(right ? longText.endsWith(printed) : longText.startsWith(printed));
-    const TextMeasure measure(label->font());
-    QVERIFY(measure.widthMm(printed) <= 20.0);
-    const QString oneMore = right ? longText.right(printed.size() + 1)
-                                  : longText.left(printed.size() + 1);
-    QVERIFY(measure.widthMm(oneMore) > 20.0);
+    fillRows(pipeline, rows);
+    Report report;
+    fixture::setUpPage(report);
+    report.detail()->setHeight(1);
+    auto *text = report.detail()->add<DataText>(QStringLiteral("txtName"));
+    text->setGeometry(0, 0, 30, 1);
+    text->setField(QStringLiteral("NAME"));
+    report.setPipeline(&pipeline);
+
+    const auto document = report.generate();
+    QCOMPARE(document->pageCount(), 1);
+    QCOMPARE(bodyTexts(document->pages.first()), names);
+    QCOMPARE_LE(document->styles.size(), 9);
+    for (const TextStyle &style : document->styles) {
+        const double quarters = style.font.pointSizeF() * 4;
+        QCOMPARE(quarters, std::round(quarters));
+        QCOMPARE_GE(quarters, 24.0);
+        QCOMPARE_LE(quarters, 32.0);
+    }
 }
 
 void tst_ReportLayout::shapesAndImages()

@@ -23,6 +23,7 @@
 #include "platform/report/Document.h"
 #include "platform/report/Group.h"
 #include "platform/report/Label.h"
+#include "platform/report/PdfFileDevice.h"
 #include "platform/report/PrinterDevice.h"
 #include "platform/report/Report.h"
 #include "platform/report/Viewer.h"
@@ -121,6 +122,42 @@ pd|600|100|20|~
 le|2000|100|18|1|~
 )");
 
+// Figures at the edge of what the columns hold: an order and a product code of eight digits in
+// the 12.2 mm columns, a deviation of -123,456,789,012.345 in the narrowest weight column (the
+// input's in the single layout, the first process's in the grouped one), process names as long
+// as a group's name can be (the list cuts it at 100 characters).
+QString extremePlantRows()
+{
+    QString rows = plantRows;
+    rows.replace(QStringLiteral("pc|1|Desossa"),
+                 QStringLiteral("pc|1|Desossa de Pernil Suíno Resfriado com Osso"));
+    rows.replace(QStringLiteral("pc|2|Cozimento"),
+                 QStringLiteral("pc|2|Cozimento em Estufa Contínua de Presunto Superior"));
+    rows.replace(QStringLiteral("pc|3|Embalagem"),
+                 QStringLiteral("pc|3|Embalagem a Vácuo de Fatiados de Presunto Cozido Superior "
+                                "sem Capa de Gordura"));
+    rows.replace(QStringLiteral("pr|200|20|Presunto"), QStringLiteral("pr|200|87654321|Presunto"));
+    return rows;
+}
+
+const QString extremeSingleRows = extremePlantRows() + QStringLiteral(R"(
+tp|12345678|1|1|2024-01-10 08:00:00|~
+itp|1000|12345678|200|3|80
+op|500|12345678|3|100|KG
+pd|500|100|123456789112.345|~
+le|1000|200|75|1|~
+)");
+
+const QString extremeGroupedRows = extremePlantRows() + QStringLiteral(R"(
+tp|12345678|1|1|2024-01-10 00:00:00|~
+itp|1000|12345678|100|1|~
+itp|1001|12345678|200|2|~
+op|500|12345678|1|~|~
+pd|500|100|123456789112.345|~
+le|1000|100|100|1|~
+le|1001|200|80|1|~
+)");
+
 yield::YieldFilter baseFilter()
 {
     yield::YieldFilter filter;
@@ -178,7 +215,7 @@ QStringList textsStruckThrough(const report::Document &document)
                 left = text.rect.right() - width;
             else if (text.alignment & Qt::AlignHCenter)
                 left = text.rect.center().x() - width / 2;
-            const double baseline = text.rect.top() + face.ascent() * mmPerPoint;
+            const double baseline = text.rect.top() + text.dropMm + face.ascent() * mmPerPoint;
             const double capitalsTop = baseline - face.capHeight() * mmPerPoint;
             for (const report::PageItem &rule : page.items) {
                 if (rule.kind != report::PageItem::Kind::Line || rule.from().y() != rule.to().y())
@@ -233,6 +270,8 @@ private Q_SLOTS:
     void groupedReport();
     void headerTexts_data();
     void headerTexts();
+    void extremeFigures_data();
+    void extremeFigures();
     void orderColumns_data();
     void orderColumns();
     void commandPdf_data();
@@ -568,6 +607,77 @@ void tst_YieldReports::headerTexts()
     QCOMPARE(labelText(report, grouped ? QStringLiteral("ppLblUsuarioAgrupar")
                                        : QStringLiteral("ppLblUsuario")),
              UsuarioBanco());
+}
+
+void tst_YieldReports::extremeFigures_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<bool>("grouped");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<int>("deviations");   // the detail line, subtotals and the total
+
+    for (Backend backend : {Backend::Sqlite, Backend::Postgres}) {
+        const QString suffix = QLatin1Char(':') + testsupport::backendName(backend);
+        QTest::newRow(qPrintable(QStringLiteral("single") + suffix))
+            << backend << false
+            << QStringLiteral("Rendimento Embalagem a Vácuo de Fatiados de Presunto Cozido "
+                              "Superior sem Capa de Gordura (Ordem Produção)")
+            << 4;
+        QTest::newRow(qPrintable(QStringLiteral("grouped") + suffix))
+            << backend << true
+            << QStringLiteral("Rendimento Desossa de Pernil Suíno Resfriado com Osso / "
+                              "Cozimento em Estufa Contínua de Presunto Superior (Ordem "
+                              "Produção)")
+            << 3;
+    }
+}
+
+// Figures and titles too wide for their boxes come out whole in the PDF, the minus included,
+// and still clear of the rules.
+void tst_YieldReports::extremeFigures()
+{
+    QFETCH(Backend, backend);
+    QFETCH(bool, grouped);
+    QFETCH(QString, title);
+    QFETCH(int, deviations);
+
+    openPlant(backend, grouped ? extremeGroupedRows : extremeSingleRows);
+    if (QTest::currentTestFailed())
+        return;
+    yield::YieldFilter filter = baseFilter();
+    filter.process = 3;
+    filter.groupKey = QStringLiteral("7");
+    filter.printOption = 1;
+    report::Report report;
+    const auto document = generate(report, grouped ? yield::YieldMode::Grouped
+                                                   : yield::YieldMode::Single,
+                                   filter);
+    const QString figure = QStringLiteral("-123.456.789.012,345");
+    int smaller = 0;
+    for (const report::PageItem &item : document->pages.first().items) {
+        if (item.text == title || item.text == figure) {
+            const double designed = item.text == title ? 14 : 8;
+            QCOMPARE_LT(document->styles.at(item.index).font.pointSizeF(), designed);
+            ++smaller;
+        }
+    }
+    QCOMPARE(smaller, 1 + deviations);
+    const QStringList struck = textsStruckThrough(*document);
+    QVERIFY2(struck.isEmpty(), qPrintable(struck.join(QLatin1Char('\n'))));
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("extremos.pdf"));
+    report::PdfFileDevice::write(*document, pdf);
+    const QString content = pdftools::pageTexts(pdf).join(QLatin1Char('\f'));
+    const auto shows = [&content](const QString &text, qsizetype times) {
+        QVERIFY2(content.count(text) == times,
+                 qPrintable(QStringLiteral("%1 times \"%2\" in\n%3").arg(times).arg(text,
+                                                                             content)));
+    };
+    shows(title, 1);
+    shows(figure, deviations);
+    shows(QStringLiteral("12345678"), 1);
+    shows(QStringLiteral("87654321"), grouped ? 1 : 2);   // single: also in the product heading
 }
 
 void tst_YieldReports::orderColumns_data()

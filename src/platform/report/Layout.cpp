@@ -13,7 +13,7 @@
 #include "platform/report/ReportError.h"
 #include "platform/report/SumText.h"
 #include "platform/report/SystemText.h"
-#include "platform/report/TextMeasure_p.h"
+#include "platform/report/TextFitter_p.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -66,9 +66,9 @@ struct Prepared
     int field = -1;
     int sumSlot = -1;         // index of the running sum of its field
     quint8 alignment = 0;
-    const TextMeasure *measure = nullptr;
     format::DisplayFormat displayFormat;
-    QString text;             // labels: the text, already cut to the box
+    QString text;             // labels and the print moment: the text, fitted once
+    FittedText fitted;
     bool suppressRepeated = false;
     bool reprintOnNewPage = false;
     SystemText::Variable variable = SystemText::Variable::PageNumber;
@@ -85,11 +85,6 @@ struct PreparedBand
     std::vector<Prepared> elements;
 };
 
-QString fitText(const Prepared &p, const QString &text)
-{
-    return p.measure->fit(text, p.box.width(), p.alignment & Qt::AlignRight);
-}
-
 class Filler
 {
 public:
@@ -98,6 +93,7 @@ public:
         , m_pipeline(*report.pipeline())
         , m_progress(progress)
         , m_document(std::make_shared<Document>())
+        , m_fitter(m_document->styles)
     {
     }
 
@@ -105,7 +101,7 @@ public:
 
 private:
     PreparedBand prepareBand(const Band *band);
-    int styleIndex(const QFont &font, const QColor &colour);
+    FittedText fitText(const Prepared &p, const QString &text);
     int imageIndex(const QImage &image);
     int fieldIndex(const QString &field) const;
 
@@ -124,8 +120,8 @@ private:
     const DataPipeline &m_pipeline;
     const ProgressCallback &m_progress;
     std::shared_ptr<Document> m_document;
+    TextFitter m_fitter;
     QHash<qint64, int> m_imageByKey;
-    std::vector<std::unique_ptr<TextMeasure>> m_measures;   // one per style
 
     int m_rowCount = 0;
     double m_bodyTop = 0;
@@ -173,15 +169,9 @@ int Filler::fieldIndex(const QString &field) const
     return index;
 }
 
-int Filler::styleIndex(const QFont &font, const QColor &colour)
+FittedText Filler::fitText(const Prepared &p, const QString &text)
 {
-    const TextStyle style {font, colour};
-    const qsizetype found = m_document->styles.indexOf(style);
-    if (found >= 0)
-        return int(found);
-    m_document->styles.append(style);
-    m_measures.push_back(std::make_unique<TextMeasure>(font));
-    return int(m_document->styles.size() - 1);
+    return m_fitter.fit(p.style, text, p.box.width());
 }
 
 int Filler::imageIndex(const QImage &image)
@@ -213,17 +203,17 @@ PreparedBand Filler::prepareBand(const Band *band)
         p.kind = element->kind();
         p.box = element->geometry().translated(leftMargin, 0);
         if (auto *text = dynamic_cast<const TextElement *>(element)) {
-            p.style = styleIndex(text->font(), text->colour());
-            p.measure = m_measures.at(p.style).get();
+            p.style = m_fitter.styleIndex(text->font(), text->colour());
             p.alignment = quint8(text->alignment() & Qt::AlignHorizontal_Mask);
             if (p.box.height() <= 0)
-                p.box.setHeight(p.measure->lineHeightMm());
+                p.box.setHeight(m_fitter.measure(p.style).lineHeightMm());
         }
         switch (p.kind) {
         case Element::Kind::Label:
-            p.text = fitText(p, static_cast<const Label *>(element)->text());
+            p.text = static_cast<const Label *>(element)->text();
             if (p.text.isEmpty())
                 continue;
+            p.fitted = fitText(p, p.text);
             break;
         case Element::Kind::DataText: {
             auto *data = static_cast<const DataText *>(element);
@@ -250,7 +240,8 @@ PreparedBand Filler::prepareBand(const Band *band)
                 const QDateTime moment = m_report.printDateTime().isValid()
                                              ? m_report.printDateTime()
                                              : QDateTime::currentDateTime();
-                p.text = fitText(p, moment.toString(system->dateTimeFormat()));
+                p.text = moment.toString(system->dateTimeFormat());
+                p.fitted = fitText(p, p.text);
             }
             break;
         }
@@ -394,6 +385,7 @@ void Filler::emitBand(const PreparedBand &band, double top, int row, int scopeSt
     for (const Prepared &p : band.elements) {
         PageItem item;
         item.rect = p.box.translated(0, top);
+        FittedText fitted = p.fitted;
         switch (p.kind) {
         case Element::Kind::Label:
             item.text = p.text;
@@ -407,7 +399,8 @@ void Filler::emitBand(const PreparedBand &band, double top, int row, int scopeSt
                 && sameValue(value, m_pipeline.value(row - 1, p.field))) {
                 continue;
             }
-            item.text = fitText(p, p.displayFormat.format(value));
+            item.text = p.displayFormat.format(value);
+            fitted = fitText(p, item.text);
             break;
         }
         case Element::Kind::SumText: {
@@ -416,15 +409,18 @@ void Filler::emitBand(const PreparedBand &band, double top, int row, int scopeSt
                 total = sumOver(p.field, scopeStart, scopeEnd);
             else
                 total = m_running.at(p.sumSlot).value();
-            item.text = fitText(p, p.displayFormat.isEmpty()
-                                       ? format::DisplayFormat::displayText(total)
-                                       : p.displayFormat.format(total));
+            item.text = p.displayFormat.isEmpty() ? format::DisplayFormat::displayText(total)
+                                                  : p.displayFormat.format(total);
+            fitted = fitText(p, item.text);
             break;
         }
         case Element::Kind::SystemText:
-            item.text = p.variable == SystemText::Variable::PageNumber
-                            ? fitText(p, QString::number(m_page.number))
-                            : p.text;
+            if (p.variable == SystemText::Variable::PageNumber) {
+                item.text = QString::number(m_page.number);
+                fitted = fitText(p, item.text);
+            } else {
+                item.text = p.text;
+            }
             break;
         case Element::Kind::Line:
             item.kind = PageItem::Kind::Line;
@@ -445,7 +441,8 @@ void Filler::emitBand(const PreparedBand &band, double top, int row, int scopeSt
         if (item.kind == PageItem::Kind::Text) {
             if (item.text.isEmpty())
                 continue;
-            item.index = p.style;
+            item.index = fitted.style;
+            item.dropMm = fitted.dropMm;
             item.alignment = p.alignment;
         }
         m_page.items.append(std::move(item));

@@ -21,7 +21,10 @@ struct PageItem
     QRgb colour = 0;       // Line: pen colour; Rect: fill colour (alpha 0: no fill)
     QRgb penColour = 0;    // Rect: border colour
     float penWidth = 0;    // Line and Rect: points; 0: no border on a Rect
-    QString text;          // Text: already formatted and cut to the box
+    // Text: how far below the box's top the text hangs. A text set smaller than its element's
+    // font to fit the box is lowered by the difference in ascent, so that it keeps its baseline.
+    float dropMm = 0;
+    QString text;          // Text: formatted and whole, never cut (it may run past the box)
 
     // The line of a Line item.
     QPointF from() const { return rect.topLeft(); }

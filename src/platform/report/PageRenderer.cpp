@@ -222,8 +222,10 @@ void PageRenderer::render(QPainter &painter, const Document &document, int pageI
                 currentTextColour = style.colour.rgba();
                 textColourSet = true;
             }
-            // No clipping: the layout has already cut the text to its box. The text hangs from
-            // the top of its box and lines up with its left or right edge or its middle.
+            // No clipping: the layout has already sized the text to its box, and a text too
+            // long even at the smallest size runs past it rather than lose characters. The text
+            // hangs from the top of its box (lowered when set smaller, to keep its baseline)
+            // and lines up with its left or right edge or its middle.
             const ShapedText &shaped = cache.shaped(style, item.index, dpi, device, item.text);
             const QRectF box = toDevice(item.rect);
             qreal x = box.left();
@@ -231,7 +233,7 @@ void PageRenderer::render(QPainter &painter, const Document &document, int pageI
                 x = box.left() + box.width() - shaped.width;
             else if (item.alignment & Qt::AlignHCenter)
                 x = box.left() + (box.width() - shaped.width) / 2;
-            const QPointF origin(x, box.top());
+            const QPointF origin(x, box.top() + item.dropMm * dotsPerMm);
             for (const QGlyphRun &run : shaped.runs)
                 batch.add(run, origin, painter);
             break;

@@ -8,7 +8,9 @@
 namespace report {
 
 // The part shared by everything that prints a line of text: font, colour and horizontal
-// alignment. The text is drawn from the top of the element's box and cut at its width.
+// alignment. The text hangs from the top of the element's box. One too wide for the box is
+// printed smaller, on the same baseline, and one too wide even at the engine's smallest size
+// runs past the box away from its alignment edge: characters are never dropped.
 // A new text element uses Arial 8, black, left-aligned.
 class TextElement : public Element
 {

@@ -36,6 +36,7 @@ TextMeasure::TextMeasure(const QFont &font)
     installFontSubstitutions();
     m_metrics = std::make_unique<QFontMetricsF>(font, &measureDevice());
     m_lineHeightMm = m_metrics->height() * mmPerDot;
+    m_ascentMm = m_metrics->ascent() * mmPerDot;
     for (int c = 0; c < 256; ++c)
         m_advanceMm[c] = float(m_metrics->horizontalAdvance(QChar(c)) * mmPerDot);
 }
@@ -45,7 +46,7 @@ double TextMeasure::widthMm(const QString &text) const
     return m_metrics->horizontalAdvance(text) * mmPerDot;
 }
 
-QString TextMeasure::fit(const QString &text, double widthMm, bool alignedRight) const
+bool TextMeasure::fits(const QString &text, double widthMm) const
 {
     double estimate = 0;
     for (const QChar c : text) {
@@ -57,17 +58,7 @@ QString TextMeasure::fit(const QString &text, double widthMm, bool alignedRight)
         estimate += m_advanceMm[code];
     }
     // Kerning makes the sum slightly wrong either way; only texts near the edge are measured.
-    if (estimate < widthMm * 0.97)
-        return text;
-    if (this->widthMm(text) <= widthMm)
-        return text;
-    const auto part = [&text, alignedRight](qsizetype length) {
-        return alignedRight ? text.right(length) : text.left(length);
-    };
-    qsizetype length = text.size() - 1;
-    while (length > 0 && this->widthMm(part(length)) > widthMm)
-        --length;
-    return part(length);
+    return estimate < widthMm * 0.97 || this->widthMm(text) <= widthMm;
 }
 
 namespace {

@@ -279,8 +279,9 @@ void Writer::writeText(const PageItem &item)
         x += boxWidth - width;
     else if (item.alignment & Qt::AlignHCenter)
         x += (boxWidth - width) / 2;
-    // The text hangs from the top of its box.
-    const double baseline = pageY(item.rect.top()) - use.font->ascentEm() * use.sizePt;
+    // The text hangs from the top of its box, lowered when set smaller to keep its baseline.
+    const double baseline = pageY(item.rect.top() + item.dropMm)
+                            - use.font->ascentEm() * use.sizePt;
     beginText();
     if (m_textStyle == nullptr || m_textStyle->font != use.font
         || m_textStyle->sizePt != use.sizePt) {
