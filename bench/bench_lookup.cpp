@@ -6,6 +6,11 @@
 // and the same on PostgreSQL when PCP050_TEST_PG_URI names a throwaway cluster. On a busy
 // machine the wall time mostly measures the wait for a core, so the time this thread spent on
 // the processor is printed as well ("..._cpu"; on PostgreSQL it leaves out the server's share).
+//
+// The multi-select pick list of the report filters over the same catalogue, with its active
+// filter and check-box column: "BENCH lookup_report_search_100k_<server>" (a "contains" search
+// from the Enter in the search box), and "..._select_all_..." and "..._invert_..." (the two tick
+// buttons over every active product listed).
 
 #include <QApplication>
 #include <QDir>
@@ -18,13 +23,16 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
 
 #include <algorithm>
+#include <utility>
 #include <cstdio>
 #include <ctime>
 #include <stdexcept>
 
 #include "lookup/C_PesquisaGlobal5.h"
+#include "lookup/C_PesquisaGlobal5Report.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseLocation.h"
 #include "session/PlantDatabase.h"
@@ -37,6 +45,12 @@ constexpr int Searches = 7;
 const QString ProductList = QStringLiteral(
     "SELECT PR.CODIGO_PRODUTO, PR.DESCRICAO FROM VELTO_VEN.PRODUTO PR, VELTO_MAT.MATERIAL M "
     "WHERE PR.CODIGO_MATERIAL = M.CODIGO_MATERIAL AND M.SITUACAO <> 'B' ORDER BY PR.DESCRICAO");
+
+const QString ReportList = QStringLiteral(
+    "SELECT 0 AS SEL, PR.CODIGO_PRODUTO, PR.DESCRICAO, "
+    "CASE WHEN M.SITUACAO = 'B' THEN 0 ELSE 1 END AS ATIVO "
+    "FROM VELTO_VEN.PRODUTO PR, VELTO_MAT.MATERIAL M "
+    "WHERE PR.CODIGO_MATERIAL = M.CODIGO_MATERIAL ORDER BY PR.DESCRICAO");
 
 void exec(QSqlQuery &query, const QString &statement)
 {
@@ -129,6 +143,86 @@ Timing measure(TF_PesquisaGlobal5 &dialog)
     return timing;
 }
 
+// The median of `runs` calls of `action`, wall and processor time in ms.
+template<typename Action>
+std::pair<double, double> medianOf(int runs, Action action)
+{
+    QList<double> times;
+    QList<double> cpuTimes;
+    for (int run = 0; run < runs; ++run) {
+        QElapsedTimer timer;
+        const double cpuStart = threadCpuMs();
+        timer.start();
+        action();
+        times.append(timer.nsecsElapsed() / 1e6);
+        cpuTimes.append(threadCpuMs() - cpuStart);
+    }
+    return {median(times), median(cpuTimes)};
+}
+
+struct ReportTiming
+{
+    std::pair<double, double> search;
+    std::pair<double, double> selectAll;
+    std::pair<double, double> invert;
+    int rows = 0;
+    int tickedAfterSelectAll = 0;
+    int tickedAfterInvert = 0;
+};
+
+ReportTiming measureReport(TF_PesquisaGlobal5Report &dialog)
+{
+    ReportTiming timing;
+    QTimer::singleShot(0, &dialog, [&] {
+        auto *box = dialog.findChild<QLineEdit *>(QStringLiteral("Word_Search"));
+        auto *grid = dialog.findChild<QTableView *>(QStringLiteral("cxGrid1"));
+        box->setText(QStringLiteral("bov"));
+        timing.search = medianOf(Searches, [&] {
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(box, &enter);
+        });
+        // Every active product, for the tick buttons.
+        box->clear();
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(box, &enter);
+        timing.rows = grid->model()->rowCount();
+        auto *selectAll = dialog.findChild<QToolButton *>(QStringLiteral("b_SelecionarTodos"));
+        auto *invert = dialog.findChild<QToolButton *>(QStringLiteral("b_InverterSelecao"));
+        const auto ticked = [grid] {
+            int count = 0;
+            for (int row = 0; row < grid->model()->rowCount(); ++row)
+                count += grid->model()->index(row, 0).data(Qt::CheckStateRole) == Qt::Checked;
+            return count;
+        };
+        timing.selectAll = medianOf(Searches, [&] { selectAll->click(); });
+        timing.tickedAfterSelectAll = ticked();
+        // An odd number of inversions: nothing ticked at the end.
+        timing.invert = medianOf(Searches, [&] { invert->click(); });
+        timing.tickedAfterInvert = ticked();
+        dialog.reject();
+    });
+    dialog.parametrosPesquisa.Sql = ReportList;
+    dialog.parametrosPesquisa.utilizaMultiplasSelecao = true;
+    dialog.Open();
+    return timing;
+}
+
+void printReport(const QString &server, const ReportTiming &timing)
+{
+    const std::pair<const char *, std::pair<double, double>> figures[] = {
+        {"search", timing.search}, {"select_all", timing.selectAll}, {"invert", timing.invert}};
+    for (const auto &[what, times] : figures) {
+        std::printf("BENCH lookup_report_%s_100k_%s %.2f ms\n", what, qPrintable(server),
+                    times.first);
+        std::printf("BENCH lookup_report_%s_100k_%s_cpu %.2f ms\n", what, qPrintable(server),
+                    times.second);
+    }
+    std::fprintf(stderr, "bench_lookup: %d active products listed, %d ticked by select all, %d "
+                         "after the inversions\n",
+                 timing.rows, timing.tickedAfterSelectAll, timing.tickedAfterInvert);
+    std::fflush(stdout);
+}
+
 void run(const QString &name, const db::DatabaseLocation &location)
 {
     QSqlDatabase host = plant::initialize(location, QStringLiteral("bench-lookup-host"));
@@ -147,6 +241,10 @@ void run(const QString &name, const db::DatabaseLocation &location)
         std::fprintf(stderr, "bench_lookup: %d of %d products found\n", timing.rows,
                      ProductCount);
         std::fflush(stdout);
+    }
+    {
+        TF_PesquisaGlobal5Report dialog;
+        printReport(name.section(QLatin1Char('_'), -1), measureReport(dialog));
     }
     db::Connection::remove(QStringLiteral("Data_Base"));
     host.close();

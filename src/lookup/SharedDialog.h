@@ -1,21 +1,18 @@
 #pragma once
 
-#include <QString>
-
 #include <stdexcept>
+#include <string>
 
-// The module-wide pick lists live from the module's start-up to LibExit. A non-modal screen
-// outlives LibExit until the library is unloaded, and its user may still press F3: that must end
-// in a message, not in a null pointer.
+// The module's shared pick lists live from start-up to LibExit; outside that span their
+// module-wide references are null. Callers reach them through this, so a call after LibExit
+// fails with a message instead of dereferencing nothing:
+//   sharedDialog(F_PesquisaGlobal5Report, "F_PesquisaGlobal5Report").Open();
 template<typename Dialog>
-Dialog &sharedDialog(Dialog *dialog, const char *name)
+Dialog &sharedDialog(Dialog *reference, const char *name)
 {
-    if (!dialog) {
-        throw std::runtime_error(
-            QStringLiteral("A janela de pesquisa %1 não está mais disponível: o sistema já "
-                           "encerrou o módulo PCP050. Feche esta tela e abra-a novamente.")
-                .arg(QLatin1StringView(name))
-                .toStdString());
-    }
-    return *dialog;
+    if (!reference)
+        throw std::runtime_error(std::string("A janela de pesquisa ") + name
+                                 + " não está disponível: o módulo não foi iniciado ou "
+                                   "já foi encerrado (LibExit).");
+    return *reference;
 }

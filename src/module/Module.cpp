@@ -9,7 +9,10 @@
 #include <utility>
 
 #include "forms/U_Erro.h"
+#include "lookup/C_PesquisaGlobal.h"
+#include "lookup/C_PesquisaGlobal2.h"
 #include "lookup/C_PesquisaGlobal5.h"
+#include "lookup/C_PesquisaGlobal5Report.h"
 #include "module/ModuleApplication.h"
 #include "platform/db/Connection.h"
 #include "platform/format/FormatSettings.h"
@@ -44,14 +47,30 @@ Module &Module::instance()
 
 Module::Module()
 {
-    // The shared objects in the order the module creates them. The lookup dialogs
-    // F_PesquisaGlobal and F_PesquisaGlobal2 take their places before F_PesquisaGlobal5, and
-    // F_PesquisaGlobal5Report after it, before the error dialog.
+    // The shared objects in the order the module creates them.
+    m_sharedObjects.push_back({
+        QStringLiteral("F_PesquisaGlobal"),
+        true,
+        [] { return F_PesquisaGlobal = new TF_PesquisaGlobal; },
+        [] { delete std::exchange(F_PesquisaGlobal, nullptr); },
+    });
+    m_sharedObjects.push_back({
+        QStringLiteral("F_PesquisaGlobal2"),
+        true,
+        [] { return F_PesquisaGlobal2 = new TF_PesquisaGlobal2; },
+        [] { delete std::exchange(F_PesquisaGlobal2, nullptr); },
+    });
     m_sharedObjects.push_back({
         QStringLiteral("F_PesquisaGlobal5"),
         true,
         [] { return F_PesquisaGlobal5 = new TF_PesquisaGlobal5; },
         [] { delete std::exchange(F_PesquisaGlobal5, nullptr); },
+    });
+    m_sharedObjects.push_back({
+        QStringLiteral("F_PesquisaGlobal5Report"),
+        true,
+        [] { return F_PesquisaGlobal5Report = new TF_PesquisaGlobal5Report; },
+        [] { delete std::exchange(F_PesquisaGlobal5Report, nullptr); },
     });
     m_sharedObjects.push_back({
         QStringLiteral("F_Erro"),

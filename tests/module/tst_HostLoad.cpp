@@ -98,6 +98,19 @@ QList<QWidget *> screens()
     return found;
 }
 
+// The module's shared windows, as a host sees them among its application's windows.
+QStringList sharedWindows()
+{
+    QStringList names;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        const QString name = widget->objectName();
+        if (name.startsWith(QLatin1String("F_")) && name != QLatin1String(screenName))
+            names.append(widget->isVisible() ? name + QLatin1String(" (shown)") : name);
+    }
+    names.sort();
+    return names;
+}
+
 // What the user does: closes a modal screen once it is up, confirms a message box, answers the
 // windows the test tells it about, and counts the language changes the application hears of.
 class User : public QObject
@@ -330,6 +343,10 @@ void tst_HostLoad::hostSession()
     QCOMPARE(dlsym(library, "_ZN6module6Module8instanceEv"), nullptr);
     QCOMPARE(dlsym(library, "LerParametrosSessao"), nullptr);
     QVERIFY(screens().isEmpty());
+    // Start-up made the shared dialogs, hidden; the pick lists have no export of their own.
+    const QStringList shared{"F_Erro", "F_PesquisaGlobal", "F_PesquisaGlobal2",
+                             "F_PesquisaGlobal5", "F_PesquisaGlobal5Report"};
+    QCOMPARE(sharedWindows(), shared);
 
     dbSync(nullptr, &database, nullptr);
     QCoreApplication::processEvents();
@@ -367,6 +384,7 @@ void tst_HostLoad::hostSession()
     QCOMPARE(visualiza(), language == QLatin1String("2") ? QStringLiteral("&Ver")
                                                          : QStringLiteral("&Visualiza"));
     libExit();
+    QCOMPARE(sharedWindows(), QStringList());
     libExit();
     QVERIFY(nonModal);
     // The host's application keeps none of the module's translations.

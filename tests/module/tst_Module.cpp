@@ -14,7 +14,11 @@
 #include <stdexcept>
 
 #include "forms/U_Erro.h"
+#include "lookup/C_PesquisaGlobal.h"
+#include "lookup/C_PesquisaGlobal2.h"
 #include "lookup/C_PesquisaGlobal5.h"
+#include "lookup/C_PesquisaGlobal5Report.h"
+#include "lookup/SharedDialog.h"
 #include "module/Module.h"
 #include "module/ModuleApplication.h"
 #include "platform/db/Connection.h"
@@ -220,11 +224,19 @@ void tst_Module::startUpCreatesTheSharedObjects()
     QVERIFY(!F_Erro->isVisible());
     QVERIFY(theModule().application()->ownedObjects().indexOf(F_Erro)
             < theModule().application()->ownedObjects().indexOf(DataModule_Library));
-    QVERIFY(F_PesquisaGlobal5);
-    QCOMPARE(F_PesquisaGlobal5->objectName(), QStringLiteral("F_PesquisaGlobal5"));
-    QVERIFY(!F_PesquisaGlobal5->isVisible());
-    QVERIFY(theModule().application()->ownedObjects().indexOf(F_PesquisaGlobal5)
-            < theModule().application()->ownedObjects().indexOf(F_Erro));
+    // The dialogs in the order they are made, hidden, each under its own name.
+    const QList<QWidget *> dialogs{F_PesquisaGlobal, F_PesquisaGlobal2, F_PesquisaGlobal5,
+                                   F_PesquisaGlobal5Report, F_Erro};
+    const QStringList names{"F_PesquisaGlobal", "F_PesquisaGlobal2", "F_PesquisaGlobal5",
+                            "F_PesquisaGlobal5Report", "F_Erro"};
+    const QList<QObject *> owned = theModule().application()->ownedObjects();
+    for (int i = 0; i < dialogs.size(); ++i) {
+        QVERIFY2(dialogs.at(i), qPrintable(names.at(i)));
+        QCOMPARE(dialogs.at(i)->objectName(), names.at(i));
+        QVERIFY(!dialogs.at(i)->isVisible());
+        if (i > 0)
+            QVERIFY(owned.indexOf(dialogs.at(i - 1)) < owned.indexOf(dialogs.at(i)));
+    }
     QCOMPARE(activeLanguage(), 1);
     QVERIFY(!DataModule_Library->Database1().isAttached());
     QVERIFY(!ui::hasCustomExceptionHandler());
@@ -498,8 +510,14 @@ void tst_Module::libExitTwice()
     theModule().libExit();
     QCOMPARE(DataModule_Library, nullptr);
     QCOMPARE(F_Erro, nullptr);
+    QCOMPARE(F_PesquisaGlobal, nullptr);
+    QCOMPARE(F_PesquisaGlobal2, nullptr);
     QCOMPARE(F_PesquisaGlobal5, nullptr);
+    QCOMPARE(F_PesquisaGlobal5Report, nullptr);
     QVERIFY(!dataModule);
+    // A caller that still reaches for a shared pick list is told so, in words.
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                             sharedDialog(F_PesquisaGlobal5Report, "F_PesquisaGlobal5Report"));
     QCOMPARE(db::Connection::find(QStringLiteral("Data_Base")), nullptr);
     // The host's connection stays open: the module only let go of it.
     QVERIFY(host.database.isOpen());
