@@ -123,17 +123,23 @@ AS $$
 $$;
 
 -- Letter folding for searches under the same names as on the embedded server, whose own UPPER
--- and LOWER fold only A to Z.
+-- and LOWER fold only A to Z. Every letter is folded one to one (the Unicode data's simple
+-- mapping: "ß" stays "ß", as on the embedded server and in the typed text), by the case rules
+-- of C.UTF-8 named here rather than by the database's LC_CTYPE, under which a plant created
+-- with the C locale would fold only A to Z. ICU's case rules are not used: they map some
+-- letters to two ("ß" to "SS"), which the other servers do not.
+CREATE COLLATION IF NOT EXISTS public.pcp_letras (provider = libc, locale = 'C.UTF-8');
+
 CREATE OR REPLACE FUNCTION public.pcp_upper(texto text)
 RETURNS text
-LANGUAGE sql IMMUTABLE
+LANGUAGE sql IMMUTABLE PARALLEL SAFE
 AS $$
-    SELECT upper(texto)
+    SELECT upper(texto COLLATE public.pcp_letras)
 $$;
 
 CREATE OR REPLACE FUNCTION public.pcp_lower(texto text)
 RETURNS text
-LANGUAGE sql IMMUTABLE
+LANGUAGE sql IMMUTABLE PARALLEL SAFE
 AS $$
-    SELECT lower(texto)
+    SELECT lower(texto COLLATE public.pcp_letras)
 $$;
