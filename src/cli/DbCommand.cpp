@@ -96,10 +96,10 @@ const CommandRegistration registration({
         "  db demo DIR|URI [--scale N] [--seed S] [--role-password-file FILE]\n"
         "      init creates the empty plant database (tables, indexes, server routines);\n"
         "      demo creates it and fills an empty one with a plausible plant, about N x 100,000\n"
-        "      boning weighings, the same for the same seed. On PostgreSQL the password of the\n"
-        "      role velto_user is taken from the file or from PCP050_ROLE_PASSWORD; with\n"
-        "      neither the stored one stays, and a plant that never got one refuses every\n"
-        "      password."),
+        "      boning weighings, the same for the same seed. The password of the role\n"
+        "      velto_user, which the module gives when it connects by itself, is taken from\n"
+        "      the file or from PCP050_ROLE_PASSWORD; with neither the stored one stays, and a\n"
+        "      plant that never got one refuses every password."),
     run,
 });
 

@@ -47,6 +47,21 @@ void administer(const QString &statement)
     QSqlDatabase::removeDatabase(name);
 }
 
+LoginRole::LoginRole()
+    : m_name(uniqueName("login"))
+{
+    administer(QStringLiteral("CREATE ROLE \"%1\" LOGIN").arg(m_name));
+}
+
+LoginRole::~LoginRole()
+{
+    try {
+        administer(QStringLiteral("DROP ROLE IF EXISTS \"%1\"").arg(m_name));
+    } catch (const std::exception &e) {
+        qWarning("could not drop test role: %s", e.what());
+    }
+}
+
 QStringList sessionRowNames(QSqlDatabase &database)
 {
     QSqlQuery query(database);

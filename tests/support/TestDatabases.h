@@ -44,6 +44,21 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
+// A login role of its own in the PostgreSQL test cluster, for the length of one test: neither a
+// superuser (who is a member of every role) nor a member of velto_user. The cluster trusts
+// every local login, so it needs no password.
+class LoginRole
+{
+public:
+    LoginRole();
+    ~LoginRole();
+
+    QString name() const { return m_name; }
+
+private:
+    QString m_name;
+};
+
 // Runs one statement as the test cluster's administrator, on its maintenance database. Throws
 // std::runtime_error.
 void administer(const QString &statement);

@@ -114,12 +114,26 @@ CREATE TABLE IF NOT EXISTS velto_mat.material (
     situacao         text COLLATE "C"
 );
 
--- Server-side pieces that only PostgreSQL keeps in tables: the hash of the role password and the
--- user texts for raw error messages (first match by `ordem`).
+-- Server-side pieces: the bcrypt hash of the role password and the user texts for raw error
+-- messages (first match by `ordem`), which only PostgreSQL keeps in a table.
 CREATE TABLE IF NOT EXISTS velto.role_senha (
-    sal   text COLLATE "C" NOT NULL,
     hash  text COLLATE "C" NOT NULL
 );
+
+-- Earlier plants kept a salted SHA-256 of the role password, quick to guess against. It cannot
+-- become a bcrypt hash without the password, so it goes: the password must be stored again.
+DO $$
+BEGIN
+    IF EXISTS (SELECT 1
+                 FROM information_schema.columns
+                WHERE table_schema = 'velto' AND table_name = 'role_senha'
+                  AND column_name = 'sal') THEN
+        DELETE FROM velto.role_senha;
+        ALTER TABLE velto.role_senha DROP COLUMN sal;
+        RAISE WARNING 'the password of the role velto_user must be stored again';
+    END IF;
+END;
+$$;
 
 CREATE TABLE IF NOT EXISTS velto.erro_mensagem (
     ordem     integer PRIMARY KEY,
