@@ -13,7 +13,11 @@
 namespace plant {
 namespace {
 
-const QString schemaFolder = QStringLiteral(":/sql/session/schema/");
+// The plant's scripts, compiled in beside this unit.
+QString schemaScript(const char *fileName)
+{
+    return QStringLiteral(":/sql/session/schema/") + QLatin1String(fileName);
+}
 
 QString lastErrorText(const QSqlError &error)
 {
@@ -50,8 +54,8 @@ void createEmbeddedFiles(const db::DatabaseLocation &location)
                 exec(attach);
             }
             runSqlStatement(database, QStringLiteral("BEGIN"));
-            runSqlScript(database, schemaFolder + QStringLiteral("tables_sqlite.sql"));
-            runSqlScript(database, schemaFolder + QStringLiteral("indexes_sqlite.sql"));
+            runSqlScript(database, schemaScript("tables_sqlite.sql"));
+            runSqlScript(database, schemaScript("indexes_sqlite.sql"));
             runSqlStatement(database, QStringLiteral("COMMIT"));
         } catch (...) {
             QSqlQuery(database).exec(QStringLiteral("ROLLBACK"));
@@ -91,11 +95,11 @@ void initializeServer(QSqlDatabase &database)
     if (!database.transaction())
         throw db::DatabaseError(lastErrorText(database.lastError()));
     try {
-        runSqlScript(database, schemaFolder + QStringLiteral("tables_postgres.sql"));
-        runSqlScript(database, schemaFolder + QStringLiteral("routines_postgres.sql"));
-        runSqlScript(database, schemaFolder + QStringLiteral("indexes_postgres.sql"));
+        runSqlScript(database, schemaScript("tables_postgres.sql"));
+        runSqlScript(database, schemaScript("routines_postgres.sql"));
+        runSqlScript(database, schemaScript("indexes_postgres.sql"));
         seedErrorTexts(database);
-        runSqlScript(database, schemaFolder + QStringLiteral("role_postgres.sql"));
+        runSqlScript(database, schemaScript("role_postgres.sql"));
         if (!database.commit())
             throw db::DatabaseError(lastErrorText(database.lastError()));
     } catch (...) {
