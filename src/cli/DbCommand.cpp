@@ -102,8 +102,8 @@ const CommandRegistration registration({
         "      demo creates it and fills an empty one with a plausible plant, about N x 100,000\n"
         "      boning weighings, the same for the same seed and last day: production from the\n"
         "      first of the month N - 1 months before the last day (default today) up to that\n"
-        "      day. On PostgreSQL the password of the\n"
-        "      role velto_user is taken from the file or from PCP050_ROLE_PASSWORD; with\n"
+        "      day. The password of the role velto_user, which the module gives when it\n"
+        "      connects by itself, is taken from the file or from PCP050_ROLE_PASSWORD; with\n"
         "      neither the stored one stays, and a plant that never got one refuses every\n"
         "      password."),
     run,

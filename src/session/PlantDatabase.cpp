@@ -1,20 +1,23 @@
 #include "session/PlantDatabase.h"
 
-#include <QCryptographicHash>
 #include <QDir>
-#include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
 
 #include "platform/db/DatabaseError.h"
 #include "platform/db/embedded/EmbeddedServer.h"
+#include "platform/db/embedded/RolePassword.h"
 #include "session/SqlScript.h"
 
 namespace plant {
 namespace {
 
-const QString schemaFolder = QStringLiteral(":/sql/session/schema/");
+// The plant's scripts, compiled in beside this unit.
+QString schemaScript(const char *fileName)
+{
+    return QStringLiteral(":/sql/session/schema/") + QLatin1String(fileName);
+}
 
 QString lastErrorText(const QSqlError &error)
 {
@@ -51,8 +54,8 @@ void createEmbeddedFiles(const db::DatabaseLocation &location)
                 exec(attach);
             }
             runSqlStatement(database, QStringLiteral("BEGIN"));
-            runSqlScript(database, schemaFolder + QStringLiteral("tables_sqlite.sql"));
-            runSqlScript(database, schemaFolder + QStringLiteral("indexes_sqlite.sql"));
+            runSqlScript(database, schemaScript("tables_sqlite.sql"));
+            runSqlScript(database, schemaScript("indexes_sqlite.sql"));
             runSqlStatement(database, QStringLiteral("COMMIT"));
         } catch (...) {
             QSqlQuery(database).exec(QStringLiteral("ROLLBACK"));
@@ -92,11 +95,11 @@ void initializeServer(QSqlDatabase &database)
     if (!database.transaction())
         throw db::DatabaseError(lastErrorText(database.lastError()));
     try {
-        runSqlScript(database, schemaFolder + QStringLiteral("tables_postgres.sql"));
-        runSqlScript(database, schemaFolder + QStringLiteral("routines_postgres.sql"));
-        runSqlScript(database, schemaFolder + QStringLiteral("indexes_postgres.sql"));
+        runSqlScript(database, schemaScript("tables_postgres.sql"));
+        runSqlScript(database, schemaScript("routines_postgres.sql"));
+        runSqlScript(database, schemaScript("indexes_postgres.sql"));
         seedErrorTexts(database);
-        runSqlScript(database, schemaFolder + QStringLiteral("role_postgres.sql"));
+        runSqlScript(database, schemaScript("role_postgres.sql"));
         if (!database.commit())
             throw db::DatabaseError(lastErrorText(database.lastError()));
     } catch (...) {
@@ -132,8 +135,6 @@ QSqlDatabase initialize(const db::DatabaseLocation &location, const QString &con
 
 void setRolePassword(QSqlDatabase &database, const QString &password)
 {
-    if (!isServer(database))
-        return;
     if (!database.transaction())
         throw db::DatabaseError(lastErrorText(database.lastError()));
     try {
@@ -141,18 +142,17 @@ void setRolePassword(QSqlDatabase &database, const QString &password)
         remove.prepare(QStringLiteral("DELETE FROM velto.role_senha"));
         exec(remove);
         if (!password.isEmpty()) {
-            // The hash is made here, so the password never travels to the server in a
-            // statement that its logs could keep.
-            quint32 saltWords[4];
-            QRandomGenerator::system()->fillRange(saltWords);
-            const QString salt = QString::fromLatin1(
-                QByteArray(reinterpret_cast<const char *>(saltWords), sizeof saltWords).toHex());
-            const QByteArray hash = QCryptographicHash::hash((salt + password).toUtf8(),
-                                                             QCryptographicHash::Sha256);
+            // The password travels only as a bound value; the server hashes it with pgcrypto's
+            // bcrypt, the embedded plant with the system's, which give the same kind of hash.
             QSqlQuery insert(database);
-            insert.prepare(QStringLiteral("INSERT INTO velto.role_senha (sal, hash) VALUES (?, ?)"));
-            insert.addBindValue(salt);
-            insert.addBindValue(QString::fromLatin1(hash.toHex()));
+            if (isServer(database)) {
+                insert.prepare(QStringLiteral(
+                    "INSERT INTO velto.role_senha (hash) VALUES (velto.role_senha_hash(?))"));
+                insert.addBindValue(password);
+            } else {
+                insert.prepare(QStringLiteral("INSERT INTO velto.role_senha (hash) VALUES (?)"));
+                insert.addBindValue(db::embedded::hashRolePassword(password));
+            }
             exec(insert);
         }
         if (!database.commit())

@@ -13,10 +13,10 @@ namespace plant {
 // data. Returns an open connection under the given Qt connection name. Throws db::DatabaseError.
 QSqlDatabase initialize(const db::DatabaseLocation &location, const QString &connectionName);
 
-// Stores the password that enables the suite's role on a PostgreSQL plant, as a salted hash: the
-// password itself never reaches the server here and is kept nowhere. An empty password removes
-// the stored one, after which every password is refused. The embedded server has no roles:
-// nothing happens there. Throws db::DatabaseError.
+// Stores the password that enables the suite's role velto_user, as a bcrypt hash (salted and
+// slow): on PostgreSQL made by the server's pgcrypto from the password bound as a value, on the
+// embedded plant made here. The password itself is kept nowhere. An empty password removes the
+// stored one, after which every password is refused. Throws db::DatabaseError.
 void setRolePassword(QSqlDatabase &database, const QString &password);
 
 // Whether a connection runs on PostgreSQL (else it is the embedded server).

@@ -46,12 +46,20 @@ QTestData &newRow(Backend backend, const char *name)
     return QTest::newRow(tag.constData()) << backend;
 }
 
+// The same, with the server's locale in the "locale" column.
+QTestData &newRow(const testsupport::TextServer &server, const char *name)
+{
+    const QByteArray tag = QByteArray(server.name) + ": " + name;
+    return QTest::newRow(tag.constData()) << server.backend << server.locale;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Case)
 
 // The word-search pick list driven as a user drives it, on both servers, over a handful of
-// products: the listing of the active products in description order is
+// products: the listing of the active products in description order (code point order on every
+// server, whatever its locale) is
 //   108 ALCATRA, 101 CARNE BOVINA MOIDA, 104 COSTELA BOVINA, 105 FRANGO 50% DESOSSADO,
 //   102 Linguiça Toscana, 103 PÃO D'ÁGUA, 107 bife de fígado bovino
 // (106 PICANHA SUINA and 109 without a description belong to a blocked material).
@@ -85,7 +93,8 @@ private Q_SLOTS:
     void failedSearchGoesToHandler();
 
 private:
-    void openOn(Backend backend);
+    void openOn(Backend backend,
+                testsupport::ServerLocale locale = testsupport::ServerLocale::Cluster);
     // Runs Open with `interact` played while the dialog is up; a dialog still up afterwards is
     // cancelled so a failed check cannot hang the test.
     QVariant runDialog(const std::function<QVariant()> &open,
@@ -134,9 +143,9 @@ void tst_PesquisaGlobal5::cleanup()
     QCOMPARE(QApplication::overrideCursor(), nullptr);
 }
 
-void tst_PesquisaGlobal5::openOn(Backend backend)
+void tst_PesquisaGlobal5::openOn(Backend backend, testsupport::ServerLocale locale)
 {
-    m_fresh = std::make_unique<testsupport::FreshDatabase>(backend);
+    m_fresh = std::make_unique<testsupport::FreshDatabase>(backend, locale);
     m_host = plant::initialize(m_fresh->location(), QLatin1String(HostName));
     QSqlQuery insert(m_host);
     const QStringList rows{
@@ -199,15 +208,17 @@ void tst_PesquisaGlobal5::typeAndSearch(const QString &text, Case letterCase)
 
 void tst_PesquisaGlobal5::search_data()
 {
-    QTest::addColumn<Backend>("backend");
+    testsupport::addTextServerColumns();
     QTest::addColumn<QString>("text");
     QTest::addColumn<Case>("letterCase");
     QTest::addColumn<QVariant>("result");         // the code returned, null when it stays open
     QTest::addColumn<QList<qint64>>("listed");    // rows listed when it stays open
 
     using L = QList<qint64>;
-    for (Backend backend : {Backend::Sqlite, Backend::Postgres}) {
-        auto row = [backend](const char *name) { return &newRow(backend, name); };
+    // Folding and order must not follow the database's locale: the server's C locale folds only
+    // A to Z, ICU's pt-BR sorts "bife" before "CARNE".
+    for (const testsupport::TextServer &server : testsupport::textServers()) {
+        auto row = [server](const char *name) { return &newRow(server, name); };
         *row("capitals find every spelling") << "bov" << Case::Upper << QVariant()
                                              << L{101, 104, 107};
         *row("small letters find every spelling") << "BoV" << Case::Lower << QVariant()
@@ -218,6 +229,12 @@ void tst_PesquisaGlobal5::search_data()
             << "linguiça" << Case::Upper << QVariant(102) << L{};
         *row("accented capitals find small letters")
             << "FÍGADO" << Case::Lower << QVariant(107) << L{};
+        *row("small accented word finds capitals") << "pão" << Case::Upper << QVariant(103)
+                                                   << L{};
+        *row("capitals in small letters find capitals") << "PÃO" << Case::Lower
+                                                        << QVariant(103) << L{};
+        *row("capitals find a small accented word") << "FÍGADO" << Case::Upper
+                                                    << QVariant(107) << L{};
         *row("quote in the text") << "pão d'á" << Case::Upper << QVariant(103) << L{};
         *row("percent in the text is a wildcard") << "car%bov" << Case::Upper << QVariant(101)
                                                   << L{};
@@ -235,11 +252,12 @@ void tst_PesquisaGlobal5::search_data()
 void tst_PesquisaGlobal5::search()
 {
     QFETCH(Backend, backend);
+    QFETCH(testsupport::ServerLocale, locale);
     QFETCH(QString, text);
     QFETCH(Case, letterCase);
     QFETCH(QVariant, result);
     QFETCH(QList<qint64>, listed);
-    openOn(backend);
+    openOn(backend, locale);
 
     bool stayedOpen = false;
     QList<qint64> rows;
@@ -325,14 +343,15 @@ void tst_PesquisaGlobal5::endings()
 
 void tst_PesquisaGlobal5::searchAndOrderingKeepEachOther_data()
 {
-    testsupport::addBackendColumn();
-    testsupport::addBackendRows();
+    testsupport::addTextServerColumns();
+    testsupport::addTextServerRows();
 }
 
 void tst_PesquisaGlobal5::searchAndOrderingKeepEachOther()
 {
     QFETCH(Backend, backend);
-    openOn(backend);
+    QFETCH(testsupport::ServerLocale, locale);
+    openOn(backend, locale);
     openProducts([&] {
         auto *header = child<QTableView>("DBGrid1")->horizontalHeader();
         auto *query = m_dialog->findChild<db::Query *>(QStringLiteral("Query"));

@@ -476,6 +476,7 @@ void tst_Module::screenBeforeDbSyncUsesTheOwnConnection()
     testsupport::FreshDatabase fresh(Backend::Sqlite);
     {
         QSqlDatabase setUp = plant::initialize(fresh.location(), QStringLiteral("tst-setup"));
+        plant::setRolePassword(setUp, QStringLiteral("ROLE0PASSWORD1"));
         setUp.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("tst-setup"));
@@ -483,7 +484,8 @@ void tst_Module::screenBeforeDbSyncUsesTheOwnConnection()
     {
         QFile file(config);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("server=" + fresh.locationText().toUtf8() + "\ndefault_company=6\n");
+        file.write("server=" + fresh.locationText().toUtf8()
+                   + "\nrole_password=ROLE0PASSWORD1\ndefault_company=6\n");
     }
     qputenv("PCP050_CONFIG", QFile::encodeName(config));
     theModule().startUp();

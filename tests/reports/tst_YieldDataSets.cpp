@@ -117,7 +117,8 @@ private Q_SLOTS:
     void csvFields();
 
 private:
-    QString run(Backend backend, const QString &fixture, const QString &filterText);
+    QString run(Backend backend, testsupport::ServerLocale locale, const QString &fixture,
+                const QString &filterText);
 
     std::unique_ptr<testsupport::FreshDatabase> m_fresh;
 };
@@ -129,9 +130,10 @@ void tst_YieldDataSets::cleanup()
     m_fresh.reset();
 }
 
-QString tst_YieldDataSets::run(Backend backend, const QString &fixture, const QString &filterText)
+QString tst_YieldDataSets::run(Backend backend, testsupport::ServerLocale locale,
+                               const QString &fixture, const QString &filterText)
 {
-    m_fresh = std::make_unique<testsupport::FreshDatabase>(backend);
+    m_fresh = std::make_unique<testsupport::FreshDatabase>(backend, locale);
     QString csv;
     {
         QSqlDatabase plant = plant::initialize(m_fresh->location(), plantConnection);
@@ -154,7 +156,7 @@ QString tst_YieldDataSets::run(Backend backend, const QString &fixture, const QS
 
 void tst_YieldDataSets::dataSets_data()
 {
-    QTest::addColumn<Backend>("backend");
+    testsupport::addTextServerColumns();
     QTest::addColumn<QString>("fixture");
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QString>("expected");
@@ -165,6 +167,8 @@ void tst_YieldDataSets::dataSets_data()
         QString fixture;
         QString filter;
         QString expected;
+        // Runs on PostgreSQL under each locale too: the text order decides the result.
+        bool textOrder = false;
     };
     const QString single = basePlant + lineOne;
     const QString grouped = basePlant + lineOne;
@@ -566,6 +570,23 @@ le|1003|300|20|1|~
          QStringLiteral(R"(
 10,1,Linha Um,1 - Linha Um,30,Presunto,Desossa,Cozimento,0,5,30,5,0,25,600,0,5,0,25,600,0,5,0,25,600,0
 )")},
+        // The greatest description in code point order: "Ábaco" after "banana", whatever the
+        // order of the database's locale.
+        {"grouped greatest texts in code point order", grouped + QStringLiteral(R"(
+pr|400|40|banana|KG|1
+pr|500|35|Ábaco|KG|1
+tp|10|1|1|2024-01-10 00:00:00|~
+itp|1000|10|100|1|~
+itp|1001|10|400|2|~
+itp|1003|10|500|2|~
+le|1000|500|5|1|~
+le|1001|400|10|1|~
+le|1003|500|20|1|~
+)"),
+         QStringLiteral("mode=grouped group=7 option=1"),
+         QStringLiteral(R"(
+10,1,Linha Um,1 - Linha Um,40,Ábaco,Desossa,Cozimento,0,5,30,5,0,25,600,0,5,0,25,600,0,5,0,25,600,0
+)"), true},
         // A group whose two members share one sequence: that member is first and last, so its
         // lots count in both stages, and a lot without weight still makes each stage 0, not
         // empty. The table sits on a line without the group, so only the lot's line counts.
@@ -597,11 +618,12 @@ le|1001|200|1|1|~
 )")},
     };
     for (const Case &c : cases) {
-        for (Backend backend : {Backend::Sqlite, Backend::Postgres}) {
-            const QString name = QString::fromUtf8(c.name) + QLatin1Char(':')
-                                 + testsupport::backendName(backend);
-            QTest::newRow(qPrintable(name)) << backend << c.fixture << c.filter
-                                            << expectedBody(c.expected);
+        for (const testsupport::TextServer &server : testsupport::textServers()) {
+            if (server.locale != testsupport::ServerLocale::Cluster && !c.textOrder)
+                continue;
+            QTest::addRow("%s:%s", c.name, server.name)
+                << server.backend << server.locale << c.fixture << c.filter
+                << expectedBody(c.expected);
         }
     }
 }
@@ -609,11 +631,12 @@ le|1001|200|1|1|~
 void tst_YieldDataSets::dataSets()
 {
     QFETCH(Backend, backend);
+    QFETCH(testsupport::ServerLocale, locale);
     QFETCH(QString, fixture);
     QFETCH(QString, filter);
     QFETCH(QString, expected);
 
-    const QString csv = run(backend, fixture, filter);
+    const QString csv = run(backend, locale, fixture, filter);
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(body(csv), expected);
@@ -655,7 +678,7 @@ void tst_YieldDataSets::headers()
     QFETCH(QString, expected);
 
     // An empty plant: the header alone.
-    QCOMPARE(run(backend, basePlant, filter), expected);
+    QCOMPARE(run(backend, testsupport::ServerLocale::Cluster, basePlant, filter), expected);
 }
 
 void tst_YieldDataSets::csvFields_data()

@@ -43,8 +43,10 @@ private Q_SLOTS:
     void roundHalfAwayFromZero();
     void zeraInconsistenciaClearsTheSessionCompany_data();
     void zeraInconsistenciaClearsTheSessionCompany();
-    void embeddedServerAcceptsAnyRolePassword();
-    void serverRolePassword();
+    void rolePassword_data();
+    void rolePassword();
+    void serverRoleOnlyThroughThePassword();
+    void serverRoleKeepsAnEarlierMembership();
 
     void demoIsTheSameForTheSameSeed_data();
     void demoIsTheSameForTheSameSeed();
@@ -511,57 +513,138 @@ void tst_PlantDatabase::zeraInconsistenciaClearsTheSessionCompany()
              21);
 }
 
-void tst_PlantDatabase::embeddedServerAcceptsAnyRolePassword()
+void tst_PlantDatabase::rolePassword_data()
 {
-    QSqlDatabase database = initialize(Backend::Sqlite);
-    plant::setRolePassword(database, QStringLiteral("QUALQUER"));
-    QSqlQuery query(database);
-    query.prepare(db::Dialect::of(database).enableRoleStatement());
-    query.bindValue(QStringLiteral(":senha"), QStringLiteral("outra"));
-    QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
+    testsupport::addBackendColumn();
+    QTest::addColumn<QString>("hashPrefix");
+    QTest::newRow("sqlite") << Backend::Sqlite << QStringLiteral("$2b$10$");
+    QTest::newRow("postgres") << Backend::Postgres << QStringLiteral("$2a$10$");
 }
 
-void tst_PlantDatabase::serverRolePassword()
+void tst_PlantDatabase::rolePassword()
 {
-    QSqlDatabase database = initialize(Backend::Postgres);
+    QFETCH(Backend, backend);
+    QFETCH(QString, hashPrefix);
+    QSqlDatabase database = initialize(backend);
     const auto enable = [&](const QString &password) {
         QSqlQuery query(database);
         query.prepare(db::Dialect::of(database).enableRoleStatement());
         query.bindValue(QStringLiteral(":senha"), password);
         if (query.exec())
             return QString();
+        // Every server refuses in the words the error texts know.
         return query.lastError().databaseText();
     };
+    const QString refused = QStringLiteral(
+        "ORA-01979: senha ausente ou inválida para a função VELTO_USER");
 
     // No password stored yet: nothing opens the role.
-    QVERIFY(enable(QString()).contains(QLatin1String("ORA-01979")));
-    QVERIFY(enable(QStringLiteral("QUALQUER")).contains(QLatin1String("ORA-01979")));
+    QVERIFY(enable(QString()).contains(refused));
+    QVERIFY(enable(QStringLiteral("QUALQUER")).contains(refused));
 
     plant::setRolePassword(database, QStringLiteral("K7Q2MZ8RT4PLX9WNB3VD6HJ5CYF1A"));
     QCOMPARE(enable(QStringLiteral("K7Q2MZ8RT4PLX9WNB3VD6HJ5CYF1A")), QString());
-    QVERIFY(enable(QStringLiteral("k7q2mz8rt4plx9wnb3vd6hj5cyf1a")).contains(
-        QLatin1String("ORA-01979")));
-    QVERIFY(enable(QString()).contains(QLatin1String("ORA-01979")));
+    QVERIFY(enable(QStringLiteral("k7q2mz8rt4plx9wnb3vd6hj5cyf1a")).contains(refused));
+    QVERIFY(enable(QStringLiteral("K7Q2MZ8RT4PLX9WNB3VD6HJ5CYF1")).contains(refused));
+    QVERIFY(enable(QString()).contains(refused));
+    // The role may not read the hash: back to the user who created the plant.
+    if (backend == Backend::Postgres)
+        QVERIFY(QSqlQuery(database).exec(QStringLiteral("RESET ROLE")));
 
-    // The password is not stored as given.
-    QCOMPARE(value(database, QStringLiteral("SELECT COUNT(*) FROM velto.role_senha"
-                                            " WHERE hash LIKE '%K7Q2MZ%' OR sal LIKE '%K7Q2MZ%'"))
-                 .toInt(),
-             0);
-
-    // The role reads the plant, but not the password hash.
-    QSqlQuery query(database);
-    QVERIFY2(query.exec(QStringLiteral("SET ROLE velto_user")),
-             qPrintable(query.lastError().text()));
-    QVERIFY2(query.exec(QStringLiteral("SELECT COUNT(*) FROM velto_pcp.tabela_pcp")),
-             qPrintable(query.lastError().text()));
-    QVERIFY(!query.exec(QStringLiteral("SELECT COUNT(*) FROM velto.role_senha")));
-    QVERIFY(query.exec(QStringLiteral("RESET ROLE")));
+    // Kept as a salted, slow hash, never as given.
+    const QString hash = value(database, QStringLiteral("SELECT hash FROM velto.role_senha"))
+                             .toString();
+    QVERIFY2(hash.startsWith(hashPrefix), qPrintable(hash));
+    QCOMPARE(hash.size(), 60);
+    QVERIFY(!hash.contains(QLatin1String("K7Q2MZ")));
 
     // Removing the password closes the role again.
     plant::setRolePassword(database, QString());
-    QVERIFY(enable(QStringLiteral("K7Q2MZ8RT4PLX9WNB3VD6HJ5CYF1A")).contains(
+    QVERIFY(enable(QStringLiteral("K7Q2MZ8RT4PLX9WNB3VD6HJ5CYF1A")).contains(refused));
+}
+
+// On PostgreSQL the password is the only way into the role: a user who logs in is no member of
+// velto_user, takes it on with the password for this session alone, and is still no member
+// afterwards, so a second session of the same user cannot take it without the password.
+void tst_PlantDatabase::serverRoleOnlyThroughThePassword()
+{
+    QSqlDatabase setUp = initialize(Backend::Postgres);
+    plant::setRolePassword(setUp, QStringLiteral("ROLE0PASSWORD1"));
+    testsupport::LoginRole login;
+    const auto connect = [&](const QString &name) {
+        return db::openDatabase(m_fresh->location(), name, login.name());
+    };
+    const auto run = [](QSqlDatabase &database, const QString &statement,
+                        const QString &password = {}) {
+        QSqlQuery query(database);
+        bool ran = false;
+        if (password.isNull()) {
+            // Not prepared: the server cannot prepare SET ROLE.
+            ran = query.exec(statement);
+        } else {
+            query.prepare(statement);
+            query.bindValue(QStringLiteral(":senha"), password);
+            ran = query.exec();
+        }
+        return ran ? QString() : query.lastError().databaseText();
+    };
+    const QString enableRole = db::Dialect::postgres().enableRoleStatement();
+
+    QSqlDatabase first = connect(QStringLiteral("first"));
+    const QString refused = run(first, QStringLiteral("SET ROLE velto_user"));
+    QVERIFY2(refused.contains(QLatin1String("permission denied")), qPrintable(refused));
+    QVERIFY(run(first, QStringLiteral("SELECT COUNT(*) FROM velto_pcp.tabela_pcp")).contains(
+        QLatin1String("permission denied")));
+    QVERIFY(run(first, enableRole, QStringLiteral("WRONG0PASSWORD")).contains(
         QLatin1String("ORA-01979")));
+    QCOMPARE(run(first, enableRole, QStringLiteral("ROLE0PASSWORD1")), QString());
+
+    // The session acts as the role; the user it logged in as is still the one the suite shows.
+    QCOMPARE(value(first, QStringLiteral("SELECT current_user")).toString(),
+             QStringLiteral("velto_user"));
+    QCOMPARE(value(first, QStringLiteral("SELECT session_user")).toString(), login.name());
+    QCOMPARE(value(first, QStringLiteral("SELECT velto.\"user\"()")).toString(), login.name());
+    QCOMPARE(run(first, QStringLiteral("SELECT COUNT(*) FROM velto_pcp.tabela_pcp")), QString());
+    QVERIFY(!run(first, QStringLiteral("SELECT hash FROM velto.role_senha")).isEmpty());
+
+    // Neither this session nor any other holds the membership.
+    QCOMPARE(value(first, QStringLiteral(
+                              "SELECT pg_has_role(session_user, 'velto_user', 'MEMBER')"))
+                 .toBool(),
+             false);
+    QSqlDatabase second = connect(QStringLiteral("second"));
+    QVERIFY(run(second, QStringLiteral("SET ROLE velto_user")).contains(
+        QLatin1String("permission denied")));
+    QCOMPARE(value(second, QStringLiteral("SELECT current_user")).toString(), login.name());
+
+    first.close();
+    second.close();
+}
+
+// A user an administrator made a member of velto_user keeps that membership after switching
+// the role on with the password.
+void tst_PlantDatabase::serverRoleKeepsAnEarlierMembership()
+{
+    QSqlDatabase setUp = initialize(Backend::Postgres);
+    plant::setRolePassword(setUp, QStringLiteral("ROLE0PASSWORD1"));
+    testsupport::LoginRole login;
+    testsupport::administer(QStringLiteral("GRANT velto_user TO \"%1\"").arg(login.name()));
+
+    QSqlDatabase member = db::openDatabase(m_fresh->location(), QStringLiteral("member"),
+                                           login.name());
+    {
+        QSqlQuery query(member);
+        query.prepare(db::Dialect::postgres().enableRoleStatement());
+        query.bindValue(QStringLiteral(":senha"), QStringLiteral("ROLE0PASSWORD1"));
+        QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
+    }
+    QCOMPARE(value(member, QStringLiteral("SELECT current_user")).toString(),
+             QStringLiteral("velto_user"));
+    QCOMPARE(value(member, QStringLiteral(
+                               "SELECT pg_has_role(session_user, 'velto_user', 'MEMBER')"))
+                 .toBool(),
+             true);
+    member.close();
 }
 
 namespace {

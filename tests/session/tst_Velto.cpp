@@ -107,6 +107,7 @@ private Q_SLOTS:
     void defaultCompany();
     void ownConnectionRunsTheAfterConnectSteps_data();
     void ownConnectionRunsTheAfterConnectSteps();
+    void refusedRolePasswordIsNotInTheMessage_data();
     void refusedRolePasswordIsNotInTheMessage();
     void withoutConfigurationTheOwnConnectionFails();
     void localizerStaysOffWithoutItsFile();
@@ -490,10 +491,17 @@ void tst_Velto::ownConnectionRunsTheAfterConnectSteps()
         setUp.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("tst-setup"));
+    // On the server the module logs in as a plain user, who reads the plant only through the
+    // role.
+    std::unique_ptr<testsupport::LoginRole> login;
+    if (backend == Backend::Postgres)
+        login = std::make_unique<testsupport::LoginRole>();
 
     const QString config = m_configDir.filePath(QStringLiteral("own.ini"));
     QByteArray text = "; deployment\nserver = " + fresh.locationText().toUtf8()
         + "\nrole_password = \"ROLE0PASSWORD1\"\n";
+    if (login)
+        text += "user = " + login->name().toUtf8() + "\n";
     if (!defaultCompany.isNull())
         text += "default_company=" + defaultCompany.toUtf8() + "\n";
     writeFile(config, text);
@@ -504,12 +512,28 @@ void tst_Velto::ownConnectionRunsTheAfterConnectSteps()
     QCOMPARE(EmpresaAtual().toLongLong(), expected);
     QVERIFY(dataModule.Database1().isConnected());
     QVERIFY(!dataModule.Database1().isAttached());
+    if (login) {
+        QSqlQuery who(dataModule.Database1().database());
+        QVERIFY2(who.exec(QStringLiteral("SELECT current_user, session_user,"
+                                         " (SELECT COUNT(*) FROM velto_pcp.tabela_pcp)"))
+                     && who.next(),
+                 qPrintable(who.lastError().text()));
+        QCOMPARE(who.value(0).toString(), QStringLiteral("velto_user"));
+        QCOMPARE(who.value(1).toString(), login->name());
+        QCOMPARE(UsuarioBanco(), login->name());
+    }
+}
+
+void tst_Velto::refusedRolePasswordIsNotInTheMessage_data()
+{
+    testsupport::addBackendColumn();
+    testsupport::addBackendRows();
 }
 
 void tst_Velto::refusedRolePasswordIsNotInTheMessage()
 {
-    // Only the server checks the role password; the embedded server has no roles.
-    testsupport::FreshDatabase fresh(Backend::Postgres);
+    QFETCH(Backend, backend);
+    testsupport::FreshDatabase fresh(backend);
     {
         QSqlDatabase setUp = plant::initialize(fresh.location(), QStringLiteral("tst-setup"));
         plant::setRolePassword(setUp, QStringLiteral("RIGHT0PASSWORD"));

@@ -18,8 +18,19 @@ namespace {
 
 QAtomicInt counter;
 
-// Runs one statement on the cluster's maintenance database.
-void adminExec(const QString &statement)
+QString uniqueName(const char *kind)
+{
+    return QStringLiteral("t_%1_%2_%3_%4")
+        .arg(QCoreApplication::applicationName().toLower().remove(
+            QRegularExpression(QStringLiteral("[^a-z0-9_]"))))
+        .arg(QString::fromLatin1(kind))
+        .arg(QCoreApplication::applicationPid())
+        .arg(counter.fetchAndAddRelaxed(1));
+}
+
+} // namespace
+
+void administer(const QString &statement)
 {
     const QString uri = qEnvironmentVariable("PCP050_TEST_PG_URI");
     if (uri.isEmpty())
@@ -36,7 +47,20 @@ void adminExec(const QString &statement)
     QSqlDatabase::removeDatabase(name);
 }
 
-} // namespace
+LoginRole::LoginRole()
+    : m_name(uniqueName("login"))
+{
+    administer(QStringLiteral("CREATE ROLE \"%1\" LOGIN").arg(m_name));
+}
+
+LoginRole::~LoginRole()
+{
+    try {
+        administer(QStringLiteral("DROP ROLE IF EXISTS \"%1\"").arg(m_name));
+    } catch (const std::exception &e) {
+        qWarning("could not drop test role: %s", e.what());
+    }
+}
 
 QStringList sessionRowNames(QSqlDatabase &database)
 {
@@ -61,7 +85,7 @@ QString backendName(Backend backend)
     return backend == Backend::Sqlite ? QStringLiteral("sqlite") : QStringLiteral("postgres");
 }
 
-FreshDatabase::FreshDatabase(Backend backend)
+FreshDatabase::FreshDatabase(Backend backend, ServerLocale locale)
     : m_backend(backend)
 {
     if (backend == Backend::Sqlite) {
@@ -69,12 +93,19 @@ FreshDatabase::FreshDatabase(Backend backend)
         m_locationText = m_dir->path();
         return;
     }
-    m_pgDatabase = QStringLiteral("t_%1_%2_%3")
-                       .arg(QCoreApplication::applicationName().toLower().remove(
-                                QRegularExpression(QStringLiteral("[^a-z0-9_]"))))
-                       .arg(QCoreApplication::applicationPid())
-                       .arg(counter.fetchAndAddRelaxed(1));
-    adminExec(QStringLiteral("CREATE DATABASE \"%1\"").arg(m_pgDatabase));
+    m_pgDatabase = uniqueName("db");
+    QString create = QStringLiteral("CREATE DATABASE \"%1\"").arg(m_pgDatabase);
+    switch (locale) {
+    case ServerLocale::Cluster:
+        break;
+    case ServerLocale::C:
+        create += QLatin1String(" TEMPLATE template0 LC_COLLATE 'C' LC_CTYPE 'C'");
+        break;
+    case ServerLocale::IcuPortuguese:
+        create += QLatin1String(" TEMPLATE template0 LOCALE_PROVIDER icu ICU_LOCALE 'pt-BR'");
+        break;
+    }
+    administer(create);
     db::DatabaseLocation location = db::DatabaseLocation::parse(
         qEnvironmentVariable("PCP050_TEST_PG_URI"));
     location.databaseName = m_pgDatabase;
@@ -86,7 +117,7 @@ FreshDatabase::~FreshDatabase()
     if (m_pgDatabase.isEmpty())
         return;
     try {
-        adminExec(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(m_pgDatabase));
+        administer(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(m_pgDatabase));
     } catch (const std::exception &e) {
         qWarning("could not drop test database: %s", e.what());
     }
@@ -103,6 +134,29 @@ void addBackendRows(const char *prefix)
         const QString name = prefix ? QString::fromUtf8(prefix) + QLatin1Char(':') + backendName(backend)
                                     : backendName(backend);
         QTest::newRow(qPrintable(name)) << backend;
+    }
+}
+
+QList<TextServer> textServers()
+{
+    return {{Backend::Sqlite, ServerLocale::Cluster, "sqlite"},
+            {Backend::Postgres, ServerLocale::Cluster, "postgres"},
+            {Backend::Postgres, ServerLocale::C, "postgres-c"},
+            {Backend::Postgres, ServerLocale::IcuPortuguese, "postgres-icu"}};
+}
+
+void addTextServerColumns()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<ServerLocale>("locale");
+}
+
+void addTextServerRows(const char *prefix)
+{
+    for (const TextServer &server : textServers()) {
+        const QByteArray name = prefix ? QByteArray(prefix) + ':' + server.name
+                                       : QByteArray(server.name);
+        QTest::newRow(name.constData()) << server.backend << server.locale;
     }
 }
 

@@ -15,13 +15,21 @@ enum class Backend { Sqlite, Postgres };
 
 QString backendName(Backend backend);   // "sqlite", "postgres"
 
+// The locale a new PostgreSQL database is created with. Case folding and text order must not
+// depend on it. The embedded server has no locale: it ignores the choice.
+enum class ServerLocale {
+    Cluster,        // the test cluster's own, C.UTF-8
+    C,              // LC_COLLATE and LC_CTYPE "C": upper() folds only A to Z
+    IcuPortuguese   // ICU's pt-BR: "Ábaco" sorts between "abacate" and "banana"
+};
+
 // A fresh, empty database for one test: an empty embedded folder (no files yet), or a new
 // database in the throwaway PostgreSQL cluster that `./run test` starts (PCP050_TEST_PG_URI).
 // Without that cluster a Postgres fixture fails the test; it never skips.
 class FreshDatabase
 {
 public:
-    explicit FreshDatabase(Backend backend);
+    explicit FreshDatabase(Backend backend, ServerLocale locale = ServerLocale::Cluster);
     ~FreshDatabase();
 
     Backend backend() const { return m_backend; }
@@ -36,6 +44,25 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
+// A login role of its own in the PostgreSQL test cluster, for the length of one test: neither a
+// superuser (who is a member of every role) nor a member of velto_user. The cluster trusts
+// every local login, so it needs no password.
+class LoginRole
+{
+public:
+    LoginRole();
+    ~LoginRole();
+
+    QString name() const { return m_name; }
+
+private:
+    QString m_name;
+};
+
+// Runs one statement as the test cluster's administrator, on its maintenance database. Throws
+// std::runtime_error.
+void administer(const QString &statement);
+
 // The names of the rows in the suite's session table, in order.
 QStringList sessionRowNames(QSqlDatabase &database);
 
@@ -47,6 +74,20 @@ void dropConnection(const QString &name);
 void addBackendColumn();
 void addBackendRows(const char *prefix = nullptr);
 
+// For tests on text: the embedded server and PostgreSQL under each of its locales, in columns
+// "backend" and "locale", rows "sqlite", "postgres", "postgres-c", "postgres-icu" (behind
+// "<prefix>:" when a prefix is given).
+struct TextServer
+{
+    Backend backend;
+    ServerLocale locale;
+    const char *name;
+};
+QList<TextServer> textServers();
+void addTextServerColumns();
+void addTextServerRows(const char *prefix = nullptr);
+
 } // namespace testsupport
 
 Q_DECLARE_METATYPE(testsupport::Backend)
+Q_DECLARE_METATYPE(testsupport::ServerLocale)

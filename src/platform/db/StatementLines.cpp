@@ -1,5 +1,7 @@
 #include "platform/db/StatementLines.h"
 
+#include "platform/db/CaseMapping.h"
+
 #include <stdexcept>
 
 namespace db {
@@ -41,7 +43,7 @@ QString foldLetters(const QString &text, bool upper)
             c = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
             ++i;
         }
-        const char32_t mapped = upper ? QChar::toUpper(c) : QChar::toLower(c);
+        const char32_t mapped = upper ? upperCaseLetter(c) : lowerCaseLetter(c);
         const auto units = QChar::fromUcs4(mapped);
         folded.append(QStringView(units.chars, units.size()));
     }

@@ -11,20 +11,46 @@ EXCEPTION
 END;
 $$;
 
--- The user that creates the plant may switch the role on. A user without the right to grant
--- roles leaves that to the administrator.
+-- Nobody is a member of velto_user: velto.enable_role lends the membership for the moment it
+-- takes to switch the role on. Earlier plants granted the role for good to the user that created
+-- them, who then needed no password; that grant goes.
 DO $$
 BEGIN
-    IF NOT pg_has_role(session_user, 'velto_user', 'MEMBER') THEN
-        EXECUTE format('GRANT velto_user TO %I', session_user);
+    IF EXISTS (SELECT 1
+                 FROM pg_auth_members m
+                 JOIN pg_roles r ON r.oid = m.roleid
+                 JOIN pg_roles u ON u.oid = m.member
+                WHERE r.rolname = 'velto_user' AND u.rolname = session_user
+                  AND m.grantor = m.member) THEN
+        EXECUTE format('REVOKE velto_user FROM %I', session_user);
     END IF;
 EXCEPTION
-    WHEN unique_violation THEN
-        NULL;
     WHEN insufficient_privilege THEN
-        RAISE WARNING 'an administrator must grant the role velto_user to %', session_user;
+        RAISE WARNING 'an administrator must revoke the role velto_user from %', session_user;
 END;
 $$;
+
+-- velto.role_concede grants the role with the rights of its owner, the user running this script.
+DO $$
+BEGIN
+    IF NOT EXISTS (SELECT 1 FROM pg_roles
+                    WHERE rolname = current_user AND (rolsuper OR rolcreaterole))
+       AND NOT EXISTS (SELECT 1
+                         FROM pg_auth_members m
+                         JOIN pg_roles r ON r.oid = m.roleid
+                         JOIN pg_roles u ON u.oid = m.member
+                        WHERE r.rolname = 'velto_user' AND u.rolname = current_user
+                          AND m.admin_option) THEN
+        RAISE WARNING 'velto.enable_role cannot switch velto_user on until % may grant it '
+                      '(CREATEROLE, or velto_user WITH ADMIN OPTION)', current_user;
+    END IF;
+END;
+$$;
+
+-- Every login user reaches velto.enable_role; the schema's tables stay the role's.
+GRANT USAGE ON SCHEMA velto TO PUBLIC;
+GRANT EXECUTE ON FUNCTION velto.enable_role(text), velto.role_concede(text), velto.role_devolve()
+    TO PUBLIC;
 
 GRANT USAGE ON SCHEMA velto, velto_fis, velto_pcp, velto_pec, velto_ven, velto_mat
     TO velto_user;
@@ -37,6 +63,6 @@ GRANT EXECUTE
 GRANT EXECUTE ON FUNCTION public.pcp_round(numeric, integer) TO PUBLIC;
 GRANT EXECUTE ON FUNCTION public.pcp_round(double precision, integer) TO PUBLIC;
 
--- The password hash is read only by velto.enable_role, which runs with its owner's rights.
+-- The password hash is read only by velto.role_concede, which runs with its owner's rights.
 REVOKE ALL ON velto.role_senha FROM velto_user;
 REVOKE ALL ON velto.role_senha FROM PUBLIC;

@@ -47,23 +47,102 @@ AS $$
     SELECT session_user::text
 $$;
 
--- Checks the role password against the salted hash that `pcp050 db init` stored. Without a
--- stored hash every password is refused. Runs with its owner's rights so that the hash table
--- stays out of every other user's reach.
-CREATE OR REPLACE FUNCTION velto.enable_role(senha text)
+-- bcrypt through pgcrypto, wherever the database keeps that extension (its own schema when the
+-- plant installed it). With `sal` a stored hash: the hash of `senha` under that hash's salt and
+-- cost, to compare with it. Without: a new hash under a fresh salt.
+CREATE SCHEMA IF NOT EXISTS pcp_cripto;
+CREATE EXTENSION IF NOT EXISTS pgcrypto SCHEMA pcp_cripto;
+
+CREATE OR REPLACE FUNCTION velto.role_senha_hash(senha text, sal text DEFAULT NULL)
+RETURNS text
+LANGUAGE plpgsql VOLATILE
+SET search_path = pg_catalog, pg_temp
+AS $$
+DECLARE
+    esquema name;
+    hash text;
+BEGIN
+    SELECT n.nspname INTO STRICT esquema
+      FROM pg_extension e
+      JOIN pg_namespace n ON n.oid = e.extnamespace
+     WHERE e.extname = 'pgcrypto';
+    IF sal IS NULL THEN
+        EXECUTE format('SELECT %1$I.crypt($1, %1$I.gen_salt(''bf'', 10))', esquema)
+           INTO hash USING senha;
+    ELSE
+        EXECUTE format('SELECT %I.crypt($1, $2)', esquema) INTO hash USING senha, sal;
+    END IF;
+    RETURN hash;
+END;
+$$;
+
+-- The role velto_user is switched on only through velto.enable_role: no login user is a member
+-- of it. When the password holds, velto.role_concede makes the session's user a member, the
+-- caller switches the role on and velto.role_devolve takes the membership back, all inside the
+-- one statement that calls velto.enable_role and so inside one transaction: the membership is
+-- never committed and no other session ever sees it. A membership the user already had is left
+-- as it was.
+
+-- Checks the password against the stored hash; without a stored hash every password is refused.
+-- Runs with its owner's rights: the owner may grant the role, and the hash table stays out of
+-- every other user's reach. True when it granted the membership.
+CREATE OR REPLACE FUNCTION velto.role_concede(senha text)
+RETURNS boolean
+LANGUAGE plpgsql VOLATILE
+SECURITY DEFINER
+SET search_path = pg_catalog, pg_temp
+AS $$
+BEGIN
+    IF senha IS NULL OR NOT EXISTS (
+        SELECT 1
+          FROM velto.role_senha r
+         WHERE r.hash LIKE '$2_$%'
+           AND velto.role_senha_hash(senha, r.hash) = r.hash
+    ) THEN
+        RAISE EXCEPTION 'ORA-01979: senha ausente ou inválida para a função VELTO_USER'
+            USING ERRCODE = 'invalid_password';
+    END IF;
+    IF pg_has_role(session_user, 'velto_user', 'MEMBER') THEN
+        RETURN false;
+    END IF;
+    EXECUTE format('GRANT velto_user TO %I', session_user);
+    -- Marks the grant as this transaction's, for role_devolve.
+    PERFORM set_config('velto.role_concedida', txid_current()::text, true);
+    RETURN true;
+END;
+$$;
+
+-- Takes back the membership role_concede granted in the running transaction, and nothing else.
+CREATE OR REPLACE FUNCTION velto.role_devolve()
 RETURNS void
 LANGUAGE plpgsql VOLATILE
 SECURITY DEFINER
 SET search_path = pg_catalog, pg_temp
 AS $$
 BEGIN
-    IF NOT EXISTS (
-        SELECT 1
-          FROM velto.role_senha r
-         WHERE r.hash = encode(sha256(convert_to(r.sal || COALESCE(senha, ''), 'UTF8')), 'hex')
-    ) THEN
-        RAISE EXCEPTION 'ORA-01979: senha ausente ou inválida para a função VELTO_USER'
-            USING ERRCODE = 'invalid_password';
+    IF current_setting('velto.role_concedida', true) = txid_current()::text THEN
+        EXECUTE format('REVOKE velto_user FROM %I', session_user);
+        PERFORM set_config('velto.role_concedida', '', true);
+    END IF;
+END;
+$$;
+
+-- Switches the role velto_user on for the session when the password holds: from then on the
+-- session acts with the role's rights (current_user), while session_user still names the user
+-- who logged in. PostgreSQL refuses SET ROLE inside a function with its owner's rights, so this
+-- one runs with the caller's.
+CREATE OR REPLACE FUNCTION velto.enable_role(senha text)
+RETURNS void
+LANGUAGE plpgsql VOLATILE
+SECURITY INVOKER
+SET search_path = pg_catalog, pg_temp
+AS $$
+DECLARE
+    concedida boolean := velto.role_concede(senha);
+BEGIN
+    PERFORM set_config('role', 'velto_user', false);
+    IF concedida THEN
+        PERFORM velto.role_devolve();
     END IF;
 END;
 $$;
@@ -123,17 +202,23 @@ AS $$
 $$;
 
 -- Letter folding for searches under the same names as on the embedded server, whose own UPPER
--- and LOWER fold only A to Z.
+-- and LOWER fold only A to Z. Every letter is folded one to one (the Unicode data's simple
+-- mapping: "ß" stays "ß", as on the embedded server and in the typed text), by the case rules
+-- of C.UTF-8 named here rather than by the database's LC_CTYPE, under which a plant created
+-- with the C locale would fold only A to Z. ICU's case rules are not used: they map some
+-- letters to two ("ß" to "SS"), which the other servers do not.
+CREATE COLLATION IF NOT EXISTS public.pcp_letras (provider = libc, locale = 'C.UTF-8');
+
 CREATE OR REPLACE FUNCTION public.pcp_upper(texto text)
 RETURNS text
-LANGUAGE sql IMMUTABLE
+LANGUAGE sql IMMUTABLE PARALLEL SAFE
 AS $$
-    SELECT upper(texto)
+    SELECT upper(texto COLLATE public.pcp_letras)
 $$;
 
 CREATE OR REPLACE FUNCTION public.pcp_lower(texto text)
 RETURNS text
-LANGUAGE sql IMMUTABLE
+LANGUAGE sql IMMUTABLE PARALLEL SAFE
 AS $$
-    SELECT lower(texto)
+    SELECT lower(texto COLLATE public.pcp_letras)
 $$;

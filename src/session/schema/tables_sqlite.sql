@@ -103,3 +103,8 @@ CREATE TABLE IF NOT EXISTS velto_mat.material (
     codigo_material  INTEGER PRIMARY KEY,
     situacao         TEXT
 );
+
+-- The bcrypt hash of the password that switches the role velto_user on.
+CREATE TABLE IF NOT EXISTS velto.role_senha (
+    hash  TEXT NOT NULL
+);

@@ -1,4 +1,5 @@
 #include "platform/db/embedded/EmbeddedServer.h"
+#include "platform/db/embedded/RolePassword.h"
 #include "platform/db/embedded/TextFunctions.h"
 
 #include <QDateTime>
@@ -99,9 +100,37 @@ void setEmpresa(sqlite3_context *context, int, sqlite3_value **arguments)
     sqlite3_result_null(context);
 }
 
-// The embedded server has no language settings and no roles: both calls just succeed.
+// The embedded server has no language settings: the call just succeeds.
 void nothing(sqlite3_context *context, int, sqlite3_value **)
 {
+    sqlite3_result_null(context);
+}
+
+// The role password is checked against the hashes `pcp050 db init` stored; a plant without one
+// (or from before the table existed) refuses every password, as the server does. SQLite has no
+// roles, so nothing more is switched on: the check is all there is.
+void enableRole(sqlite3_context *context, int, sqlite3_value **arguments)
+{
+    const Session &session = sessionOf(context);
+    const QString password = sqlite3_value_type(arguments[0]) == SQLITE_NULL
+                                 ? QString()
+                                 : argumentText(arguments[0]);
+    bool accepted = false;
+    sqlite3_stmt *statement = nullptr;
+    if (!password.isEmpty()
+        && sqlite3_prepare_v2(session.handle, "SELECT hash FROM velto.role_senha", -1,
+                              &statement, nullptr) == SQLITE_OK) {
+        while (!accepted && sqlite3_step(statement) == SQLITE_ROW) {
+            const auto *hash = reinterpret_cast<const char *>(sqlite3_column_text(statement, 0));
+            accepted = hash && rolePasswordMatches(password, QString::fromLatin1(hash));
+        }
+    }
+    sqlite3_finalize(statement);
+    if (!accepted) {
+        sqlite3_result_error(context,
+                             "ORA-01979: senha ausente ou inválida para a função VELTO_USER", -1);
+        return;
+    }
     sqlite3_result_null(context);
 }
 
@@ -196,7 +225,7 @@ constexpr Routine routines[] = {
     {"velto_set_nls_parameters", 0, nothing, false, false},
     {"velto_sysdate", 0, sysdate, false, false},
     {"velto_user", 0, user, true, false},
-    {"velto_enable_role", 1, nothing, false, false},
+    {"velto_enable_role", 1, enableRole, true, false},
     {"velto_pkg_erro_mensagem_erro", 1, mensagemErro, false, true},
     {"velto_fis_pkg_inconsistencia_contabil_grava_inconsistencia", 0, gravaInconsistencia, false,
      false},

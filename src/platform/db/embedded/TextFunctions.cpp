@@ -1,4 +1,5 @@
 #include "platform/db/embedded/TextFunctions.h"
+#include "platform/db/CaseMapping.h"
 
 #include <QSqlDriver>
 #include <QSqlQuery>
@@ -28,7 +29,7 @@ enum class Fold { Upper, Lower };
 template<Fold fold>
 char32_t foldCodePoint(char32_t c)
 {
-    return fold == Fold::Upper ? QChar::toUpper(c) : QChar::toLower(c);
+    return fold == Fold::Upper ? upperCaseLetter(c) : lowerCaseLetter(c);
 }
 
 // Decodes the UTF-8 sequence at text[i] and steps over it; -1 for a malformed one.
@@ -82,7 +83,7 @@ int encode(char32_t c, unsigned char *out)
     return 4;
 }
 
-// Letter by letter, with the one-to-one case mapping the servers use (so "ß" stays "ß"),
+// Letter by letter, with the one-to-one case mapping all servers use (so "ß" stays "ß"),
 // straight from UTF-8 to UTF-8: this runs once per row of a search.
 template<Fold fold>
 void foldText(sqlite3_context *context, int, sqlite3_value **arguments)
