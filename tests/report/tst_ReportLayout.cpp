@@ -81,6 +81,7 @@ private Q_SLOTS:
     void multiLineText_data();
     void multiLineText();
     void multiLineRowMovesWhole();
+    void multiLineTallerThanAPage();
 };
 
 void tst_ReportLayout::initTestCase()
@@ -734,6 +735,38 @@ void tst_ReportLayout::multiLineRowMovesWhole()
     QCOMPARE(secondPage, (QStringList{"um", "dois", "tres"}));
     QCOMPARE(fixture::itemsWithText(document->pages.at(1), rowText(50)).first().rect.top(),
              fixture::bodyTop + 1);
+}
+
+void tst_ReportLayout::multiLineTallerThanAPage()
+{
+    // 120 lines of about 3.3 mm need more than the 250 mm body: they go on over the next page,
+    // each line inside a body, none lost, and the next row follows the last of them.
+    QStringList lines;
+    for (int i = 1; i <= 120; ++i)
+        lines.append(QStringLiteral("linha %1").arg(i));
+    Report report;
+    MemoryPipeline pipeline;
+    setUpMemoReport(report, pipeline, {QStringLiteral("x"), lines.join(QLatin1Char('\n')),
+                                       QStringLiteral("depois")});
+    const auto document = Layout::run(report);
+    QCOMPARE(document->pages.size(), 3);
+    // The tall row starts on a page of its own.
+    QCOMPARE(fixture::pageOf(*document, rowText(2)), 2);
+    QStringList printed;
+    for (const Page &page : document->pages) {
+        for (const PageItem &item : memoItems(page)) {
+            printed.append(item.text);
+            QVERIFY(item.rect.top() >= fixture::bodyTop);
+            QVERIFY(item.rect.bottom() <= fixture::footerTop + 1e-6);
+        }
+    }
+    QCOMPARE(printed, QStringList{"x"} + lines + QStringList{"depois"});
+    QCOMPARE(fixture::pageOf(*document, rowText(3)), 3);
+    const QList<PageItem> lastLine =
+        fixture::itemsWithText(document->pages.at(2), QStringLiteral("linha 120"));
+    QCOMPARE(lastLine.size(), 1);
+    QCOMPARE(fixture::itemsWithText(document->pages.at(2), rowText(3)).first().rect.top(),
+             lastLine.first().rect.bottom() + 1);
 }
 
 QTEST_MAIN(tst_ReportLayout)

@@ -121,6 +121,9 @@ private:
     void makeRoom(double height);
     void placeBand(const PreparedBand &band, int row, int scopeStart, int scopeEnd);
     void emitBand(const PreparedBand &band, double top, int row, int scopeStart, int scopeEnd);
+    // A band whose multi-line texts need more than a whole page: its other elements print on
+    // a new page, and its texts go on over as many pages as they need.
+    void placeAcrossPages(const PreparedBand &band, int row, int scopeStart, int scopeEnd);
     // One text item per line, from the top of `box` down, each a line high.
     void emitLines(const Prepared &p, const QRectF &box, const QStringList &lines);
     double sumOver(int field, int start, int end) const;
@@ -424,6 +427,10 @@ void Filler::placeBand(const PreparedBand &band, int row, int scopeStart, int sc
     if (!band.printed)
         return;
     const double height = band.band == m_detail.band ? detailHeight(row) : heightFor(band, row);
+    if (height > m_bodyHeight + epsilon) {
+        placeAcrossPages(band, row, scopeStart, scopeEnd);
+        return;
+    }
     makeRoom(height);
     emitBand(band, m_y, row, scopeStart, scopeEnd);
     m_y += height;
@@ -496,6 +503,52 @@ void Filler::emitBand(const PreparedBand &band, double top, int row, int scopeSt
             item.alignment = p.alignment;
         }
         m_page.items.append(std::move(item));
+    }
+}
+
+void Filler::placeAcrossPages(const PreparedBand &band, int row, int scopeStart, int scopeEnd)
+{
+    makeRoom(m_bodyHeight);
+    PreparedBand fixedPart = band;
+    fixedPart.elements.clear();
+    std::vector<const Prepared *> texts;
+    std::vector<QStringList> lines;
+    for (const Prepared &p : band.elements) {
+        if (p.multiLine) {
+            texts.push_back(&p);
+            lines.push_back(multiLineText(p, row));
+        } else {
+            fixedPart.elements.push_back(p);
+        }
+    }
+    emitBand(fixedPart, m_y, row, scopeStart, scopeEnd);
+    std::vector<qsizetype> printed(texts.size(), 0);
+    bool firstPage = true;
+    for (;;) {
+        double used = firstPage ? band.height : 0;
+        bool more = false;
+        for (size_t i = 0; i < texts.size(); ++i) {
+            const Prepared &p = *texts[i];
+            const double lineHeight = p.measure->lineHeightMm();
+            const double top = m_y + (firstPage ? p.box.top() : 0);
+            QStringList piece;
+            // At least one line a page, so that a page shorter than a line still ends.
+            while (printed[i] < lines[i].size()
+                   && (piece.isEmpty()
+                       || top + (piece.size() + 1) * lineHeight <= m_bodyBottom + epsilon)) {
+                piece.append(lines[i].at(printed[i]++));
+            }
+            emitLines(p, QRectF(p.box.left(), top, p.box.width(), 0), piece);
+            used = std::max(used, top - m_y + piece.size() * lineHeight);
+            more = more || printed[i] < lines[i].size();
+        }
+        m_y += used;
+        m_bodyUsed = true;
+        if (!more)
+            break;
+        finishPage();
+        startPage();
+        firstPage = false;
     }
 }
 
