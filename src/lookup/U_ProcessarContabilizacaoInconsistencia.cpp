@@ -2,10 +2,12 @@
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "platform/db/Dialect.h"
 #include "platform/db/Query.h"
 #include "platform/db/QueryTableModel.h"
 #include "platform/format/DisplayFormat.h"
@@ -78,6 +80,20 @@ public:
                                               QLatin1String("DATA"), Qt::CaseInsensitive) != 0)
             return raw;
         return QVariant(query()->fieldAt(row, field).asDateTime());
+    }
+};
+
+// The grid's DATA column: a date-time read as text from the embedded plant shows as a date.
+class DateColumnDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QString displayText(const QVariant &value, const QLocale &locale) const override
+    {
+        const QDateTime moment = db::Dialect::sqlite().readDateTime(value);
+        return moment.isValid() ? format::DisplayFormat::displayText(QVariant(moment))
+                                : QStyledItemDelegate::displayText(value, locale);
     }
 };
 
@@ -159,6 +175,7 @@ void TF_ProcessarContabilizacaoInconsistencia::buildGrid()
     cxGrid1->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     cxGrid1->horizontalHeader()->setStretchLastSection(true);
     cxGrid1->verticalHeader()->setVisible(false);
+    m_dateDelegate = new DateColumnDelegate(cxGrid1);
     column->addWidget(cxGrid1, 1);
 
     cxGrid1Footer = new QLabel(clientArea());
@@ -191,6 +208,10 @@ void TF_ProcessarContabilizacaoInconsistencia::updateFooter()
                 cxGrid1->setColumnWidth(i, gridColumn.width);
             }
         }
+        if (name.compare(QLatin1String("DATA"), Qt::CaseInsensitive) == 0)
+            cxGrid1->setItemDelegateForColumn(i, m_dateDelegate);
+        else
+            cxGrid1->setItemDelegateForColumn(i, nullptr);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 
 class QLabel;
+class QStyledItemDelegate;
 class QTableView;
 class QueryPipeline;
 
@@ -57,6 +58,7 @@ private:
     void updateFooter();
 
     std::unique_ptr<QueryPipeline> Q_Relatorio;
+    QStyledItemDelegate *m_dateDelegate = nullptr;
 };
 
 // The listing the error window has made for the failure it is handling; null otherwise.

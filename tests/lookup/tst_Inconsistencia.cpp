@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
+#include <QStyledItemDelegate>
 #include <QRegularExpression>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -70,6 +71,7 @@ private Q_SLOTS:
     void listing_data();
     void listing();
     void footerCountsWithSeparators();
+    void grid_data();
     void grid();
     void printoutPrintsTheWholeDescription();
 
@@ -144,9 +146,16 @@ void tst_Inconsistencia::footerCountsWithSeparators()
     QCOMPARE(listing.footerText(), QStringLiteral("Total:1.234"));
 }
 
+void tst_Inconsistencia::grid_data()
+{
+    testsupport::addBackendColumn();
+    testsupport::addBackendRows();
+}
+
 void tst_Inconsistencia::grid()
 {
-    Plant plant(Backend::Sqlite);
+    QFETCH(Backend, backend);
+    Plant plant(backend);
     plant.addInconsistency(1, QStringLiteral("2024-03-01 00:00:00"), 1, QStringLiteral("NF"),
                            QStringLiteral("x"));
     TF_ProcessarContabilizacaoInconsistencia listing;
@@ -164,6 +173,12 @@ void tst_Inconsistencia::grid()
     for (int column = 0; column < widths.size(); ++column)
         QCOMPARE(listing.cxGrid1->columnWidth(column), widths.at(column));
     QCOMPARE(listing.cxGrid1->horizontalHeader()->defaultAlignment(), Qt::AlignCenter);
+    // The date as a date on both servers, whatever type the plant stores it in.
+    const auto *dateColumn = qobject_cast<QStyledItemDelegate *>(
+        listing.cxGrid1->itemDelegateForIndex(model->index(0, 1)));
+    QVERIFY(dateColumn);
+    QCOMPARE(dateColumn->displayText(model->index(0, 1).data(), QLocale()),
+             QStringLiteral("01/03/2024"));
 }
 
 void tst_Inconsistencia::printoutPrintsTheWholeDescription()
