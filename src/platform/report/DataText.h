@@ -34,7 +34,8 @@ public:
     // at blanks where it can be and inside a word only when the word alone is wider, and at its
     // own line ends. The box grows downwards to hold every line, and the band with it; a band
     // that then no longer fits the rest of the page moves to the next one, and one taller than
-    // a whole page goes on over as many pages as its lines need.
+    // a whole page goes on over as many pages as its lines need. The page header and footer
+    // keep their height.
     bool isMultiLine() const { return m_multiLine; }
     void setMultiLine(bool on) { m_multiLine = on; }
 

@@ -331,8 +331,12 @@ void Filler::computeGroups()
             const int end = m_groupEnd[level][start];
             double height = frame;
             if (level == levels - 1) {
-                for (int row = start; row < end; ++row)
-                    height += detailHeight(row);
+                if (m_detailHeights.empty()) {
+                    height += (end - start) * m_detail.height;
+                } else {
+                    for (int row = start; row < end; ++row)
+                        height += m_detailHeights[row];
+                }
                 m_groupLead[level][start] = header + detailHeight(start);
             } else {
                 for (int inner = start; inner < end; inner = m_groupEnd[level + 1][inner])
