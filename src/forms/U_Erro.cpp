@@ -14,10 +14,10 @@
 #include <QStyle>
 #include <QToolButton>
 
+#include "lookup/U_ProcessarContabilizacaoInconsistencia.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/Query.h"
-#include "lookup/U_ProcessarContabilizacaoInconsistencia.h"
 #include "platform/ui/EventGuard.h"
 #include "platform/ui/SilentAbort.h"
 
