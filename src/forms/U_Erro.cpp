@@ -8,26 +8,24 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStyle>
 #include <QToolButton>
 
+#include "lookup/U_ProcessarContabilizacaoInconsistencia.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/Query.h"
 #include "platform/ui/EventGuard.h"
+#include "platform/ui/SilentAbort.h"
 
 TF_Erro *F_Erro = nullptr;
 
 namespace {
 
 const char accountingMarker[] = "CTB_ONLINE";
-
-TF_Erro::InconsistencyListing &inconsistencyListing()
-{
-    static TF_Erro::InconsistencyListing listing;
-    return listing;
-}
 
 const db::Dialect &dialect()
 {
@@ -141,11 +139,6 @@ bool TF_Erro::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-void TF_Erro::setInconsistencyListing(InconsistencyListing listing)
-{
-    inconsistencyListing() = std::move(listing);
-}
-
 void TF_Erro::Translate(QObject *, const std::exception &E)
 {
     const QString message = ui::exceptionText(E);
@@ -157,30 +150,69 @@ void TF_Erro::Translate(QObject *, const std::exception &E)
 
 void TF_Erro::accountingRoad()
 {
-    {
+    try {
         db::Query query{db::DataBaseAlias};
         query.setSql(dialect().procedureCall(
             QStringLiteral("VELTO_FIS.PKG_INCONSISTENCIA_CONTABIL.GRAVA_INCONSISTENCIA")));
         query.execSql();
-    }
-    std::exception_ptr listingFailure;
-    try {
-        if (const InconsistencyListing &listing = inconsistencyListing())
-            listing();
     } catch (...) {
-        listingFailure = std::current_exception();
+        // Nothing was listed: the rows stay on the server for the next time.
+        showFailure(std::current_exception());
+        return;
     }
-    // The rows are cleared whether or not the listing could be shown.
-    {
-        db::Query query{db::DataBaseAlias};
-        query.setSql(dialect().procedureCall(
-            QStringLiteral("VELTO_FIS.PKG_INCONSISTENCIA_CONTABIL.ZERA_INCONSISTENCIA")));
-        query.execSql();
-        query.setSql(QStringLiteral("DELETE FROM velto_fis.inconsistencia_contabilizacao"));
-        query.execSql();
+    std::exception_ptr failure;
+    try {
+        showInconsistencies();
+    } catch (...) {
+        failure = std::current_exception();
     }
-    if (listingFailure)
-        std::rethrow_exception(listingFailure);
+    // The rows are cleared whether or not the listing could be shown; a listing that failed
+    // is still reported, never silently dropped with its rows.
+    try {
+        clearInconsistencies();
+    } catch (...) {
+        if (!failure)
+            failure = std::current_exception();
+    }
+    if (failure)
+        showFailure(failure);
+}
+
+void TF_Erro::showInconsistencies()
+{
+    // Made for this failure only, and released as soon as the user is done with it.
+    QPointer<TF_ProcessarContabilizacaoInconsistencia> listing =
+        new TF_ProcessarContabilizacaoInconsistencia;
+    F_ProcessarContabilizacaoInconsistencia = listing;
+    const auto release = qScopeGuard([&listing] { delete listing.data(); });
+    listing->Q_Inconsistencia->close();
+    listing->Q_Inconsistencia->open();
+    if (!listing->Q_Inconsistencia->isEmpty())
+        listing->exec();
+}
+
+void TF_Erro::clearInconsistencies()
+{
+    db::Query query{db::DataBaseAlias};
+    query.setSql(dialect().procedureCall(
+        QStringLiteral("VELTO_FIS.PKG_INCONSISTENCIA_CONTABIL.ZERA_INCONSISTENCIA")));
+    query.execSql();
+    query.setSql(QStringLiteral("DELETE FROM velto_fis.inconsistencia_contabilizacao"));
+    query.execSql();
+}
+
+void TF_Erro::showFailure(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ui::SilentAbort &) {
+    } catch (const std::exception &error) {
+        // Straight to the message road: a failure that carries the marker itself must not
+        // start the accounting road over again.
+        messageRoad(ui::exceptionText(error));
+    } catch (...) {
+        messageRoad(QStringLiteral("Unknown exception"));
+    }
 }
 
 void TF_Erro::messageRoad(const QString &message)

@@ -4,7 +4,6 @@
 #include <QString>
 
 #include <exception>
-#include <functional>
 
 class QAction;
 class QLabel;
@@ -15,16 +14,13 @@ class QToolButton;
 // The suite's error window. Its Translate is the module's exception handler once the host has
 // handed its connection over: the user reads the database's text for the failure, and can copy
 // that together with the raw message for the help desk. Failures of the accounting integration
-// instead list the accounting inconsistencies the server holds.
+// instead list the accounting inconsistencies the server holds, and the server's rows are
+// cleared afterwards.
 class TF_Erro : public QDialog
 {
     Q_OBJECT
 
 public:
-    // Shows the accounting inconsistency listing when it has rows; installed by the listing's
-    // unit. Without one the accounting road lists nothing but still clears the rows.
-    using InconsistencyListing = std::function<void()>;
-
     explicit TF_Erro(QWidget *parent = nullptr);
     ~TF_Erro() override;
     Q_DISABLE_COPY(TF_Erro)
@@ -37,8 +33,6 @@ public:
     QString sMensagemTecnica() const { return m_sMensagemTecnica; }
     // The text box's contents as the clipboard receives them: every line ends with CR LF.
     QString memoText() const;
-
-    static void setInconsistencyListing(InconsistencyListing listing);
 
     QLabel *Image1 = nullptr;
     QToolButton *SpeedButton1 = nullptr;
@@ -53,6 +47,10 @@ protected:
 
 private:
     void accountingRoad();
+    void showInconsistencies();
+    void clearInconsistencies();
+    // A failure of the accounting road itself, shown in this window like any other.
+    void showFailure(std::exception_ptr failure);
     void messageRoad(const QString &message);
 
     QString m_sMensagemTecnica;

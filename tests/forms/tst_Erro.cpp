@@ -4,6 +4,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -12,9 +13,12 @@
 #include <QToolButton>
 
 #include <memory>
+#include <sqlite3.h>
 #include <stdexcept>
 
 #include "forms/U_Erro.h"
+#include "lookup/U_ProcessarContabilizacaoInconsistencia.h"
+#include "platform/db/Query.h"
 #include "platform/db/Connection.h"
 #include "session/PlantDatabase.h"
 #include "session/U_Datamodule_Library.h"
@@ -40,6 +44,113 @@ public:
         query.exec(QStringLiteral("SELECT count(*) FROM velto_fis.inconsistencia_contabilizacao"));
         return query.next() ? query.value(0).toInt() : -1;
     }
+
+    // A real server failure whose text carries the accounting marker: a trigger on the
+    // processes refuses every new row, and the module's own query runs into it.
+    std::exception_ptr accountingFailure()
+    {
+        if (fresh.backend() == Backend::Sqlite) {
+            execDirect(QStringLiteral(
+                "CREATE TRIGGER velto_pcp.ctb_online BEFORE INSERT ON processo BEGIN "
+                "SELECT RAISE(ABORT, 'CTB_ONLINE: lançamento recusado'); END"));
+        } else {
+            execDirect(QStringLiteral(
+                "CREATE FUNCTION velto_pcp.ctb_online() RETURNS trigger LANGUAGE plpgsql AS $$ "
+                "BEGIN RAISE EXCEPTION 'CTB_ONLINE: lançamento recusado'; END $$"));
+            execDirect(QStringLiteral(
+                "CREATE TRIGGER ctb_online BEFORE INSERT ON velto_pcp.processo "
+                "FOR EACH ROW EXECUTE FUNCTION velto_pcp.ctb_online()"));
+        }
+        try {
+            db::Query query{QStringLiteral("Data_Base")};
+            query.setSql(QStringLiteral("INSERT INTO velto_pcp.processo (id_processo, descricao) "
+                                        "VALUES (1, 'Cozimento')"));
+            query.execSql();
+        } catch (...) {
+            return std::current_exception();
+        }
+        return {};
+    }
+};
+
+// The accounting routines and deletes the server ran, in order, a repeated one noted once. On
+// the embedded plant from the connection's statement trace; on PostgreSQL the routines are
+// wrapped by ones that note their call, and the table notes its deletes.
+class ServerCalls
+{
+public:
+    explicit ServerCalls(Plant &plant)
+        : m_plant(plant)
+    {
+        if (plant.fresh.backend() == Backend::Sqlite) {
+            m_handle = *static_cast<sqlite3 *const *>(
+                plant.database.driver()->handle().constData());
+            sqlite3_trace_v2(m_handle, SQLITE_TRACE_STMT, &ServerCalls::traced, this);
+            return;
+        }
+        plant.execDirect(QStringLiteral("CREATE TABLE public.chamadas (n serial, nome text)"));
+        plant.execDirect(QStringLiteral(
+            "CREATE FUNCTION public.nota_delete() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+            "INSERT INTO public.chamadas (nome) VALUES ('delete'); RETURN NULL; END $$"));
+        plant.execDirect(QStringLiteral(
+            "CREATE TRIGGER nota_delete AFTER DELETE ON velto_fis.inconsistencia_contabilizacao "
+            "FOR EACH STATEMENT EXECUTE FUNCTION public.nota_delete()"));
+        for (const char *routine : {"grava", "zera"}) {
+            const QString name = QLatin1String(routine);
+            const QString full = QStringLiteral(
+                                     "velto_fis.pkg_inconsistencia_contabil_%1_inconsistencia")
+                                     .arg(name);
+            plant.execDirect(QStringLiteral("ALTER FUNCTION %1() RENAME TO %2_original")
+                                 .arg(full, name));
+            plant.execDirect(QStringLiteral(
+                                 "CREATE FUNCTION %1() RETURNS void LANGUAGE plpgsql AS $$ BEGIN "
+                                 "INSERT INTO public.chamadas (nome) VALUES ('%2'); "
+                                 "PERFORM velto_fis.%2_original(); END $$")
+                                 .arg(full, name));
+        }
+    }
+
+    ~ServerCalls()
+    {
+        if (m_handle)
+            sqlite3_trace_v2(m_handle, 0, nullptr, nullptr);
+    }
+
+    QStringList names()
+    {
+        if (!m_handle) {
+            QSqlQuery query(m_plant.database);
+            query.exec(QStringLiteral("SELECT nome FROM public.chamadas ORDER BY n"));
+            while (query.next())
+                note(query.value(0).toString());
+        }
+        return m_names;
+    }
+
+private:
+    static int traced(unsigned, void *context, void *, void *sql)
+    {
+        const QString text = QString::fromUtf8(static_cast<const char *>(sql)).toLower();
+        auto *self = static_cast<ServerCalls *>(context);
+        if (text.contains(QLatin1String("grava_inconsistencia")))
+            self->note(QStringLiteral("grava"));
+        else if (text.contains(QLatin1String("zera_inconsistencia")))
+            self->note(QStringLiteral("zera"));
+        else if (text.trimmed().startsWith(QLatin1String("delete"))
+                 && text.contains(QLatin1String("inconsistencia_contabilizacao")))
+            self->note(QStringLiteral("delete"));
+        return 0;
+    }
+
+    void note(const QString &name)
+    {
+        if (m_names.isEmpty() || m_names.last() != name)
+            m_names.append(name);
+    }
+
+    Plant &m_plant;
+    sqlite3 *m_handle = nullptr;
+    QStringList m_names;
 };
 
 // Answers the error window like a user: notes what it says, then closes it with the OK button
@@ -56,12 +167,27 @@ public:
 
     QStringList shownTexts;
     bool wasModal = true;
+    QStringList listingFooters;
+    bool listingsWereModal = true;
 
 protected:
     bool eventFilter(QObject *object, QEvent *event) override
     {
+        if (event->type() != QEvent::Show)
+            return false;
+        if (auto *listing = qobject_cast<TF_ProcessarContabilizacaoInconsistencia *>(object)) {
+            listingFooters.append(listing->footerText());
+            listingsWereModal = listingsWereModal && listing->isModal();
+            // Closed as a user would, with Esc.
+            QPointer<QWidget> guard = listing;
+            QTimer::singleShot(0, this, [guard] {
+                if (guard)
+                    QTest::keyClick(guard, Qt::Key_Escape);
+            });
+            return false;
+        }
         auto *window = qobject_cast<TF_Erro *>(object);
-        if (!window || event->type() != QEvent::Show)
+        if (!window)
             return false;
         shownTexts.append(window->Memo1->toPlainText());
         wasModal = wasModal && window->isModal();
@@ -90,7 +216,6 @@ class tst_Erro : public QObject
 
 private Q_SLOTS:
     void initTestCase();
-    void cleanup();
 
     void layout();
     void messageRoad_data();
@@ -98,9 +223,8 @@ private Q_SLOTS:
     void enterCloses();
     void copyTechnicalInformation();
     void twoExceptionsCopyTheSecond();
-    void accountingRoadWithNothingToList_data();
-    void accountingRoadWithNothingToList();
-    void accountingRoadClearsAfterAFailedListing();
+    void accountingRoad_data();
+    void accountingRoad();
 
 private:
     QTemporaryDir m_configDir;
@@ -109,11 +233,6 @@ private:
 void tst_Erro::initTestCase()
 {
     qputenv("PCP050_CONFIG", QFile::encodeName(m_configDir.filePath(QStringLiteral("none.ini"))));
-}
-
-void tst_Erro::cleanup()
-{
-    TF_Erro::setInconsistencyListing({});
 }
 
 void tst_Erro::layout()
@@ -205,46 +324,75 @@ void tst_Erro::twoExceptionsCopyTheSecond()
                             "****** Mensagem Técnica ******\r\nlinha 1\nlinha 2\r\n"));
 }
 
-void tst_Erro::accountingRoadWithNothingToList_data()
+void tst_Erro::accountingRoad_data()
 {
-    testsupport::addBackendColumn();
-    testsupport::addBackendRows();
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("listingBroken");
+    QTest::addColumn<QString>("listingFooter");
+    QTest::addColumn<QString>("errorShown");
+    for (Backend backend : {Backend::Sqlite, Backend::Postgres}) {
+        const QByteArray b = testsupport::backendName(backend).toLatin1();
+        QTest::addRow("three rows listed:%s", b.constData())
+            << backend << 3 << false << QStringLiteral("Total:3") << QString();
+        QTest::addRow("nothing to list:%s", b.constData())
+            << backend << 0 << false << QString() << QString();
+        // The listing's own query is refused: the user reads why, and the rows still go.
+        QTest::addRow("listing fails:%s", b.constData())
+            << backend << 2 << true << QString() << QStringLiteral("descricao_erro");
+    }
 }
 
-void tst_Erro::accountingRoadWithNothingToList()
+void tst_Erro::accountingRoad()
 {
     QFETCH(Backend, backend);
+    QFETCH(int, rows);
+    QFETCH(bool, listingBroken);
+    QFETCH(QString, listingFooter);
+    QFETCH(QString, errorShown);
+
     Plant plant(backend);
-    plant.exec(QStringLiteral(
-        "INSERT INTO velto_fis.inconsistencia_contabilizacao (codigo_empresa, data, chave, "
-        "especie, documento, descricao_erro) VALUES "
-        "(1, '2024-03-01 00:00:00', 10, 'NF', '123', 'Conta sem contrapartida')"));
+    for (int row = 1; row <= rows; ++row) {
+        plant.exec(QStringLiteral(
+                       "INSERT INTO velto_fis.inconsistencia_contabilizacao (codigo_empresa, "
+                       "data, chave, especie, documento, descricao_erro) VALUES "
+                       "(1, '2024-03-01 00:00:00', ?, 'NF', '123', 'Conta sem contrapartida')"),
+                   {row});
+    }
+    if (listingBroken) {
+        plant.execDirect(QStringLiteral("ALTER TABLE velto_fis.inconsistencia_contabilizacao "
+                                  "RENAME COLUMN descricao_erro TO descricao_antiga"));
+    }
+    const std::exception_ptr failure = plant.accountingFailure();
+    QVERIFY(failure);
+
     TF_Erro window;
     User user;
     window.Translate(nullptr, std::runtime_error("ORA-00001: before"));
-    int listings = 0;
-    TF_Erro::setInconsistencyListing([&] { ++listings; });
-    window.Translate(nullptr, std::runtime_error("ORA-20100: CTB_ONLINE - falha na integração"));
-    QCOMPARE(listings, 1);
-    // The window itself stays away, and its technical text is the earlier one.
-    QCOMPARE(user.shownTexts.size(), 1);
-    QCOMPARE(window.sMensagemTecnica(), QStringLiteral("ORA-00001: before"));
-    QCOMPARE(plant.inconsistencies(), 0);
-}
+    ServerCalls calls(plant);
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception &error) {
+        QVERIFY2(QString::fromUtf8(error.what()).contains(QLatin1String("CTB_ONLINE")),
+                 error.what());
+        window.Translate(nullptr, error);
+    }
 
-void tst_Erro::accountingRoadClearsAfterAFailedListing()
-{
-    Plant plant(Backend::Sqlite);
-    plant.exec(QStringLiteral(
-        "INSERT INTO velto_fis.inconsistencia_contabilizacao (codigo_empresa, chave) "
-        "VALUES (1, 10)"));
-    TF_Erro::setInconsistencyListing([] { throw std::runtime_error("listing failed"); });
-    TF_Erro window;
-    User user;
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error,
-                             window.Translate(nullptr, std::runtime_error("CTB_ONLINE")));
+    QCOMPARE(user.listingFooters,
+             listingFooter.isEmpty() ? QStringList() : QStringList{listingFooter});
+    QVERIFY(user.listingsWereModal);
+    QCOMPARE(F_ProcessarContabilizacaoInconsistencia, nullptr);
+    if (errorShown.isEmpty()) {
+        // The error window stays away on this road, and its technical text is the earlier one.
+        QCOMPARE(user.shownTexts.size(), 1);
+        QCOMPARE(window.sMensagemTecnica(), QStringLiteral("ORA-00001: before"));
+    } else {
+        QCOMPARE(user.shownTexts.size(), 2);
+        QVERIFY2(user.shownTexts.last().contains(errorShown), qPrintable(user.shownTexts.last()));
+    }
+    QCOMPARE(calls.names(), (QStringList{QStringLiteral("grava"), QStringLiteral("zera"),
+                                         QStringLiteral("delete")}));
     QCOMPARE(plant.inconsistencies(), 0);
-    QVERIFY(user.shownTexts.isEmpty());
 }
 
 QTEST_MAIN(tst_Erro)

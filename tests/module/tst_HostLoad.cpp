@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTableView>
@@ -24,6 +25,7 @@
 #include <map>
 
 #include <dlfcn.h>
+#include <sqlite3.h>
 
 #include "session/PlantDatabase.h"
 #include "support/PlantFixture.h"
@@ -264,6 +266,8 @@ private Q_SLOTS:
     void pickLists();
     void reportThenUnload_data();
     void reportThenUnload();
+    void accountingFailureListsAndClears_data();
+    void accountingFailureListsAndClears();
 
 private:
     QTemporaryDir m_configDir;
@@ -436,6 +440,79 @@ void tst_HostLoad::pickLists_data()
     testsupport::addBackendRows();
 }
 
+namespace {
+
+const char accountingText[] = "CTB_ONLINE: lançamento recusado pela contabilidade";
+
+void failWithAccountingMarker(sqlite3_context *context, int, sqlite3_value **)
+{
+    sqlite3_result_error(context, accountingText, -1);
+}
+
+void execDirect(QSqlDatabase &database, const QString &statement)
+{
+    QSqlQuery query(database);
+    QVERIFY2(query.exec(statement), qPrintable(query.lastError().text()));
+}
+
+int inconsistencies(QSqlDatabase &database)
+{
+    QSqlQuery query(database);
+    query.exec(QStringLiteral("SELECT count(*) FROM velto_fis.inconsistencia_contabilizacao"));
+    return query.next() ? query.value(0).toInt() : -1;
+}
+
+// Notes the windows the user gets to see and closes the inconsistency listing with Esc once it
+// is up, after reading its grid.
+class ListingReader : public QObject
+{
+public:
+    ListingReader() { qApp->installEventFilter(this); }
+    ~ListingReader() override { qApp->removeEventFilter(this); }
+
+    QStringList windows;
+    QStringList listedKeys;
+    QString footer;
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        auto *window = qobject_cast<QWidget *>(object);
+        if (event->type() != QEvent::Show || !window || !window->isWindow())
+            return false;
+        windows.append(window->objectName());
+        if (auto *box = qobject_cast<QMessageBox *>(window)) {
+            QPointer<QMessageBox> guard = box;
+            QTimer::singleShot(0, this, [guard] {
+                if (guard)
+                    guard->accept();
+            });
+        }
+        if (window->objectName() != QLatin1String("F_ProcessarContabilizacaoInconsistencia"))
+            return false;
+        if (auto *grid = window->findChild<QTableView *>(QStringLiteral("cxGrid1"))) {
+            const QAbstractItemModel *model = grid->model();
+            for (int row = 0; row < model->rowCount(); ++row) {
+                for (int column = 0; column < model->columnCount(); ++column) {
+                    if (model->headerData(column, Qt::Horizontal).toString()
+                        == QLatin1String("Chave"))
+                        listedKeys.append(model->index(row, column).data().toString());
+                }
+            }
+        }
+        if (auto *label = window->findChild<QLabel *>(QStringLiteral("cxGrid1Footer")))
+            footer = label->text();
+        QPointer<QWidget> guard = window;
+        QTimer::singleShot(0, this, [guard] {
+            if (guard)
+                QTest::keyClick(guard, Qt::Key_Escape);
+        });
+        return false;
+    }
+};
+
+} // namespace
+
 // Each pick list of the screen opens through the host, by its button and by F3, and hands back
 // the chosen code. After LibExit a screen that outlived it answers with a message.
 void tst_HostLoad::pickLists()
@@ -580,6 +657,90 @@ void tst_HostLoad::reportThenUnload()
     QSqlDatabase::removeDatabase(QLatin1String(hostConnection));
     QCOMPARE(dlclose(library.handle), 0);
     QVERIFY(!screen);
+}
+
+void tst_HostLoad::accountingFailureListsAndClears_data()
+{
+    testsupport::addBackendColumn();
+    testsupport::addBackendRows();
+}
+
+// A failure of the accounting integration raised by the server while the screen works: the
+// user sees the server's inconsistencies, and once the listing is closed they are gone.
+void tst_HostLoad::accountingFailureListsAndClears()
+{
+    QFETCH(Backend, backend);
+    testsupport::FreshDatabase fresh(backend);
+    {
+        QSqlDatabase setUp = plant::initialize(fresh.location(), QStringLiteral("setup"));
+        setUp.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("setup"));
+
+    QSqlDatabase database = openAsTheHost(fresh);
+    for (int key : {11, 12}) {
+        execDirect(database, QStringLiteral(
+                                 "INSERT INTO velto_fis.inconsistencia_contabilizacao "
+                                 "(codigo_empresa, data, chave, especie, documento, "
+                                 "descricao_erro) VALUES (1, '2024-03-01 00:00:00', %1, 'NF', "
+                                 "'55', 'Conta contábil sem contrapartida')")
+                                 .arg(key));
+    }
+    execDirect(database, QStringLiteral("INSERT INTO velto_fis.empresa (codigo_empresa, "
+                                        "razao_social) VALUES (1, 'Frigorífico Teste')"));
+    execDirect(database, QStringLiteral(
+                             "INSERT INTO velto.empresas_permitidas (codigo_empresa) VALUES (1)"));
+    // The permitted companies, which the screen reads as it opens, now go through a server
+    // function that refuses with the accounting marker.
+    execDirect(database, QStringLiteral("ALTER TABLE velto.empresas_permitidas "
+                                        "RENAME TO empresas_permitidas_base"));
+    if (backend == Backend::Sqlite) {
+        sqlite3 *handle = *static_cast<sqlite3 *const *>(database.driver()->handle().constData());
+        QCOMPARE(sqlite3_create_function_v2(handle, "ctb_online", 0, SQLITE_UTF8, nullptr,
+                                            failWithAccountingMarker, nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        execDirect(database, QStringLiteral(
+                                 "CREATE VIEW velto.empresas_permitidas AS SELECT codigo_empresa "
+                                 "FROM empresas_permitidas_base WHERE ctb_online() IS NULL"));
+    } else {
+        execDirect(database, QStringLiteral("CREATE FUNCTION velto.ctb_online() RETURNS integer "
+                                            "LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION '%1'; "
+                                            "END $$")
+                                 .arg(QLatin1String(accountingText)));
+        execDirect(database, QStringLiteral(
+                                 "CREATE VIEW velto.empresas_permitidas AS SELECT codigo_empresa "
+                                 "FROM velto.empresas_permitidas_base "
+                                 "WHERE velto.ctb_online() IS NULL"));
+    }
+
+    void *library = dlopen(QFile::encodeName(libraryPath()).constData(), RTLD_NOW | RTLD_LOCAL);
+    QVERIFY2(library, dlerror());
+    const auto dbSync = reinterpret_cast<DBSyncFunction>(dlsym(library, "DBSync"));
+    const auto open = reinterpret_cast<OpenFunction>(
+        dlsym(library, "Ex_F_RRendimentoIndustrializados"));
+    const auto libExit = reinterpret_cast<LibExitFunction>(dlsym(library, "LibExit"));
+    QVERIFY(dbSync && open && libExit);
+
+    dbSync(nullptr, &database, nullptr);
+    {
+        ListingReader user;
+        open(nullptr, 0);
+        QCOMPARE(user.listedKeys, (QStringList{"11", "12"}));
+        QCOMPARE(user.footer, QStringLiteral("Total:2"));
+        // The listing is all the user sees of this failure.
+        QVERIFY2(!user.windows.contains(QStringLiteral("F_Erro")),
+                 qPrintable(user.windows.join(QLatin1Char(','))));
+    }
+    QCOMPARE(inconsistencies(database), 0);
+    QVERIFY(QApplication::topLevelWidgets().size() > 0);
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        QVERIFY(widget->objectName() != QLatin1String("F_ProcessarContabilizacaoInconsistencia"));
+
+    libExit();
+    database.close();
+    database = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QLatin1String(hostConnection));
+    QCOMPARE(dlclose(library), 0);
 }
 
 int main(int argc, char *argv[])

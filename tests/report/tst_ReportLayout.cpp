@@ -119,6 +119,10 @@ private Q_SLOTS:
     void progressCountsPages();
     void failures_data();
     void failures();
+    void multiLineText_data();
+    void multiLineText();
+    void multiLineRowMovesWhole();
+    void multiLineTallerThanAPage();
 };
 
 void tst_ReportLayout::initTestCase()
@@ -713,6 +717,165 @@ void tst_ReportLayout::failures()
     connect(&report, &Report::beforePrint, this, [&calls] { ++calls; });
     QVERIFY_THROWS_EXCEPTION(ReportError, report.generate());
     QCOMPARE(calls, withPipeline ? 1 : 0);
+}
+
+namespace {
+
+// A detail band 5 mm high: the row's text, and beside it a multi-line memo 40 mm wide.
+constexpr double memoLeft = 50;
+constexpr double memoWidth = 40;
+constexpr double memoBoxHeight = 4;
+
+void setUpMemoReport(Report &report, MemoryPipeline &pipeline, const QStringList &memos)
+{
+    fixture::setUpPage(report);
+    fixture::addDetail(report, 5);
+    auto *memo = report.detail()->add<DataText>(QStringLiteral("txtMemo"));
+    memo->setGeometry(memoLeft, 1, memoWidth, memoBoxHeight);
+    memo->setField(QStringLiteral("NAME"));
+    memo->setMultiLine(true);
+    QList<QVariantList> rows;
+    for (const QString &text : memos)
+        rows.append({QString(), QString(), 0.0, text});
+    fillRows(pipeline, rows);
+    report.setPipeline(&pipeline);
+}
+
+QList<PageItem> memoItems(const Page &page)
+{
+    QList<PageItem> items;
+    for (const PageItem &item : page.items) {
+        if (item.kind == PageItem::Kind::Text && qFuzzyCompare(item.rect.left(), 10 + memoLeft))
+            items.append(item);
+    }
+    return items;
+}
+
+} // namespace
+
+void tst_ReportLayout::multiLineText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("lines");     // empty: checked by the properties below
+    QTest::addColumn<QList<int>>("lineIndexes");
+    QTest::addColumn<QString>("joiner");
+
+    QStringList words;
+    for (int i = 1; i <= 40; ++i)
+        words.append(QStringLiteral("palavra%1").arg(i));
+
+    QTest::newRow("fits one line") << "curta" << QStringList{"curta"} << QList<int>{0} << " ";
+    QTest::newRow("nothing") << "" << QStringList() << QList<int>() << " ";
+    // The text's own line ends are kept; an empty line takes its room; trailing ones none.
+    QTest::newRow("own line ends") << "um\r\ndois\n\ntres\n" << QStringList{"um", "dois", "tres"}
+                                   << QList<int>{0, 1, 3} << " ";
+    QTest::newRow("long text breaks at blanks") << words.join(QLatin1Char(' ')) << QStringList()
+                                                << QList<int>() << " ";
+    // A word wider than the box goes over several lines without losing a letter.
+    QTest::newRow("word wider than the box")
+        << QString(60, QLatin1Char('W')) << QStringList() << QList<int>() << "";
+}
+
+void tst_ReportLayout::multiLineText()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, lines);
+    QFETCH(QList<int>, lineIndexes);
+    QFETCH(QString, joiner);
+
+    Report report;
+    MemoryPipeline pipeline;
+    setUpMemoReport(report, pipeline, {text, QStringLiteral("seguinte")});
+    const auto document = Layout::run(report);
+    QCOMPARE(document->pages.size(), 1);
+    const Page &page = document->pages.first();
+
+    QList<PageItem> items = memoItems(page);
+    QVERIFY(!items.isEmpty());
+    // The second row's memo is the last item.
+    QCOMPARE(items.takeLast().text, QStringLiteral("seguinte"));
+    QStringList printed;
+    for (const PageItem &item : items)
+        printed.append(item.text);
+
+    const TextMeasure measure(QFont(QStringLiteral("Arial"), 8));
+    const double lineHeight = measure.lineHeightMm();
+    const double firstTop = fixture::bodyTop + 1;
+    int lineCount = 0;
+    if (!lines.isEmpty()) {
+        QCOMPARE(printed, lines);
+        for (int i = 0; i < items.size(); ++i)
+            QCOMPARE(items.at(i).rect.top(), firstTop + lineIndexes.at(i) * lineHeight);
+        lineCount = lineIndexes.isEmpty() ? 0 : lineIndexes.last() + 1;
+    } else if (!text.isEmpty()) {
+        QVERIFY(printed.size() > 2);
+        QCOMPARE(printed.join(joiner), text);
+        for (int i = 0; i < items.size(); ++i) {
+            QVERIFY2(measure.widthMm(items.at(i).text) <= memoWidth, qPrintable(items.at(i).text));
+            QCOMPARE(items.at(i).rect.top(), firstTop + i * lineHeight);
+            QCOMPARE(items.at(i).rect.width(), memoWidth);
+        }
+        lineCount = int(items.size());
+    }
+    // The band grew by what the lines need beyond the memo's own box, and the next row
+    // follows right under it.
+    const double growth = std::max(0.0, lineCount * lineHeight - memoBoxHeight);
+    const QList<PageItem> second = fixture::itemsWithText(page, rowText(2));
+    QCOMPARE(second.size(), 1);
+    QCOMPARE(second.first().rect.top(), fixture::bodyTop + 5 + growth + 1);
+}
+
+void tst_ReportLayout::multiLineRowMovesWhole()
+{
+    // 49 rows of 5 mm leave 5 mm of the 250 mm body: a memo of three lines does not fit there
+    // and goes whole to the next page.
+    QStringList memos(49, QStringLiteral("x"));
+    memos.append(QStringLiteral("um\ndois\ntres"));
+    Report report;
+    MemoryPipeline pipeline;
+    setUpMemoReport(report, pipeline, memos);
+    const auto document = Layout::run(report);
+    QCOMPARE(document->pages.size(), 2);
+    QCOMPARE(fixture::pageOf(*document, rowText(49)), 1);
+    QCOMPARE(fixture::pageOf(*document, rowText(50)), 2);
+    QStringList secondPage;
+    for (const PageItem &item : memoItems(document->pages.at(1)))
+        secondPage.append(item.text);
+    QCOMPARE(secondPage, (QStringList{"um", "dois", "tres"}));
+    QCOMPARE(fixture::itemsWithText(document->pages.at(1), rowText(50)).first().rect.top(),
+             fixture::bodyTop + 1);
+}
+
+void tst_ReportLayout::multiLineTallerThanAPage()
+{
+    // 120 lines of about 3.3 mm need more than the 250 mm body: they go on over the next page,
+    // each line inside a body, none lost, and the next row follows the last of them.
+    QStringList lines;
+    for (int i = 1; i <= 120; ++i)
+        lines.append(QStringLiteral("linha %1").arg(i));
+    Report report;
+    MemoryPipeline pipeline;
+    setUpMemoReport(report, pipeline, {QStringLiteral("x"), lines.join(QLatin1Char('\n')),
+                                       QStringLiteral("depois")});
+    const auto document = Layout::run(report);
+    QCOMPARE(document->pages.size(), 3);
+    // The tall row starts on a page of its own.
+    QCOMPARE(fixture::pageOf(*document, rowText(2)), 2);
+    QStringList printed;
+    for (const Page &page : document->pages) {
+        for (const PageItem &item : memoItems(page)) {
+            printed.append(item.text);
+            QVERIFY(item.rect.top() >= fixture::bodyTop);
+            QVERIFY(item.rect.bottom() <= fixture::footerTop + 1e-6);
+        }
+    }
+    QCOMPARE(printed, QStringList{"x"} + lines + QStringList{"depois"});
+    QCOMPARE(fixture::pageOf(*document, rowText(3)), 3);
+    const QList<PageItem> lastLine =
+        fixture::itemsWithText(document->pages.at(2), QStringLiteral("linha 120"));
+    QCOMPARE(lastLine.size(), 1);
+    QCOMPARE(fixture::itemsWithText(document->pages.at(2), rowText(3)).first().rect.top(),
+             lastLine.first().rect.bottom() + 1);
 }
 
 QTEST_MAIN(tst_ReportLayout)

@@ -45,6 +45,13 @@ public:
         QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
     }
 
+    // Runs a statement without preparing it: PostgreSQL prepares no DDL.
+    void execDirect(const QString &statement)
+    {
+        QSqlQuery query(database);
+        QVERIFY2(query.exec(statement), qPrintable(query.lastError().text()));
+    }
+
     FreshDatabase fresh;
     QSqlDatabase database;
     std::unique_ptr<TDataModule_Library> dataModule;

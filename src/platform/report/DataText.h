@@ -30,11 +30,21 @@ public:
     bool reprintOnNewPage() const { return m_reprintOnNewPage; }
     void setReprintOnNewPage(bool on) { m_reprintOnNewPage = on; }
 
+    // A long text (a memo) that must print whole: it is broken into lines at the box's width,
+    // at blanks where it can be and inside a word only when the word alone is wider, and at its
+    // own line ends. The box grows downwards to hold every line, and the band with it; a band
+    // that then no longer fits the rest of the page moves to the next one, and one taller than
+    // a whole page goes on over as many pages as its lines need. The page header and footer
+    // keep their height.
+    bool isMultiLine() const { return m_multiLine; }
+    void setMultiLine(bool on) { m_multiLine = on; }
+
 private:
     QString m_field;
     QString m_displayFormat;
     bool m_suppressRepeated = false;
     bool m_reprintOnNewPage = false;
+    bool m_multiLine = false;
 };
 
 } // namespace report

@@ -8,6 +8,7 @@
 #include "platform/report/Image.h"
 #include "platform/report/Label.h"
 #include "platform/report/Line.h"
+#include "platform/report/LineBreak_p.h"
 #include "platform/report/Rectangle.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportError.h"
@@ -71,6 +72,7 @@ struct Prepared
     FittedText fitted;
     bool suppressRepeated = false;
     bool reprintOnNewPage = false;
+    bool multiLine = false;
     SystemText::Variable variable = SystemText::Variable::PageNumber;
     QRgb colour = 0;
     QRgb penColour = 0;
@@ -82,6 +84,7 @@ struct PreparedBand
     const Band *band = nullptr;
     double height = 0;
     bool printed = false;     // visible and with a height
+    bool stretches = false;   // holds multi-line texts: its height depends on the row
     std::vector<Prepared> elements;
 };
 
@@ -114,7 +117,16 @@ private:
     void makeRoom(double height);
     void placeBand(const PreparedBand &band, int row, int scopeStart, int scopeEnd);
     void emitBand(const PreparedBand &band, double top, int row, int scopeStart, int scopeEnd);
+    // A band whose multi-line texts need more than a whole page: its other elements print on
+    // a new page, and its texts go on over as many pages as they need.
+    void placeAcrossPages(const PreparedBand &band, int row, int scopeStart, int scopeEnd);
+    // One text item per line, from the top of `box` down, each a line high.
+    void emitLines(const Prepared &p, const QRectF &box, const QStringList &lines);
     double sumOver(int field, int start, int end) const;
+    // The band's height for `row`: its own, or more when its multi-line texts need it.
+    double heightFor(const PreparedBand &band, int row) const;
+    double detailHeight(int row) const;
+    QStringList multiLineText(const Prepared &p, int row) const;
 
     const Report &m_report;
     const DataPipeline &m_pipeline;
@@ -137,6 +149,8 @@ private:
     std::vector<PreparedBand> m_groupFooters;
     std::vector<int> m_groupFields;
     std::vector<bool> m_keepTogether;
+    // Per row, when the detail band stretches; empty when every line has the band's height.
+    std::vector<double> m_detailHeights;
     // Per level, per row: the end (exclusive) of the group starting at that row, or -1 when no
     // group of that level starts there; and the height of that group.
     std::vector<std::vector<int>> m_groupEnd;
@@ -221,6 +235,8 @@ PreparedBand Filler::prepareBand(const Band *band)
             p.displayFormat = format::DisplayFormat(data->displayFormat());
             p.suppressRepeated = data->suppressRepeatedValues();
             p.reprintOnNewPage = data->reprintOnNewPage();
+            p.multiLine = data->isMultiLine();
+            prepared.stretches = prepared.stretches || p.multiLine;
             break;
         }
         case Element::Kind::SumText: {
@@ -306,8 +322,13 @@ void Filler::computeGroups()
             const int end = m_groupEnd[level][start];
             double height = frame;
             if (level == levels - 1) {
-                height += (end - start) * m_detail.height;
-                m_groupLead[level][start] = header + m_detail.height;
+                if (m_detailHeights.empty()) {
+                    height += (end - start) * m_detail.height;
+                } else {
+                    for (int row = start; row < end; ++row)
+                        height += m_detailHeights[row];
+                }
+                m_groupLead[level][start] = header + detailHeight(start);
             } else {
                 for (int inner = start; inner < end; inner = m_groupEnd[level + 1][inner])
                     height += m_groupHeight[level + 1][inner];
@@ -332,6 +353,34 @@ double Filler::sumOver(int field, int start, int end) const
             sum.add(value.toDouble());
     }
     return sum.value();
+}
+
+QStringList Filler::multiLineText(const Prepared &p, int row) const
+{
+    if (m_rowCount == 0)
+        return {};
+    return breakLines(*p.measure, p.displayFormat.format(m_pipeline.value(row, p.field)),
+                      p.box.width());
+}
+
+double Filler::heightFor(const PreparedBand &band, int row) const
+{
+    if (!band.stretches)
+        return band.height;
+    // The band grows by what its tallest multi-line text needs beyond its own box.
+    double growth = 0;
+    for (const Prepared &p : band.elements) {
+        if (p.multiLine) {
+            const double needed = multiLineText(p, row).size() * p.measure->lineHeightMm();
+            growth = std::max(growth, needed - p.box.height());
+        }
+    }
+    return band.height + growth;
+}
+
+double Filler::detailHeight(int row) const
+{
+    return m_detailHeights.empty() ? m_detail.height : m_detailHeights.at(row);
 }
 
 void Filler::startPage()
@@ -372,9 +421,14 @@ void Filler::placeBand(const PreparedBand &band, int row, int scopeStart, int sc
 {
     if (!band.printed)
         return;
-    makeRoom(band.height);
+    const double height = band.band == m_detail.band ? detailHeight(row) : heightFor(band, row);
+    if (height > m_bodyHeight + epsilon) {
+        placeAcrossPages(band, row, scopeStart, scopeEnd);
+        return;
+    }
+    makeRoom(height);
     emitBand(band, m_y, row, scopeStart, scopeEnd);
-    m_y += band.height;
+    m_y += height;
     m_bodyUsed = true;
 }
 
@@ -393,6 +447,10 @@ void Filler::emitBand(const PreparedBand &band, double top, int row, int scopeSt
         case Element::Kind::DataText: {
             if (m_rowCount == 0)
                 continue;
+            if (p.multiLine) {
+                emitLines(p, item.rect, multiLineText(p, row));
+                continue;
+            }
             const QVariant value = m_pipeline.value(row, p.field);
             if (kind == Band::Kind::Detail && p.suppressRepeated && row > 0
                 && !(p.reprintOnNewPage && m_firstDetailOnPage)
@@ -449,6 +507,67 @@ void Filler::emitBand(const PreparedBand &band, double top, int row, int scopeSt
     }
 }
 
+void Filler::placeAcrossPages(const PreparedBand &band, int row, int scopeStart, int scopeEnd)
+{
+    makeRoom(m_bodyHeight);
+    PreparedBand fixedPart = band;
+    fixedPart.elements.clear();
+    std::vector<const Prepared *> texts;
+    std::vector<QStringList> lines;
+    for (const Prepared &p : band.elements) {
+        if (p.multiLine) {
+            texts.push_back(&p);
+            lines.push_back(multiLineText(p, row));
+        } else {
+            fixedPart.elements.push_back(p);
+        }
+    }
+    emitBand(fixedPart, m_y, row, scopeStart, scopeEnd);
+    std::vector<qsizetype> printed(texts.size(), 0);
+    bool firstPage = true;
+    for (;;) {
+        double used = firstPage ? band.height : 0;
+        bool more = false;
+        for (size_t i = 0; i < texts.size(); ++i) {
+            const Prepared &p = *texts[i];
+            const double lineHeight = p.measure->lineHeightMm();
+            const double top = m_y + (firstPage ? p.box.top() : 0);
+            QStringList piece;
+            // At least one line a page, so that a page shorter than a line still ends.
+            while (printed[i] < lines[i].size()
+                   && (piece.isEmpty()
+                       || top + (piece.size() + 1) * lineHeight <= m_bodyBottom + epsilon)) {
+                piece.append(lines[i].at(printed[i]++));
+            }
+            emitLines(p, QRectF(p.box.left(), top, p.box.width(), 0), piece);
+            used = std::max(used, top - m_y + piece.size() * lineHeight);
+            more = more || printed[i] < lines[i].size();
+        }
+        m_y += used;
+        m_bodyUsed = true;
+        if (!more)
+            break;
+        finishPage();
+        startPage();
+        firstPage = false;
+    }
+}
+
+void Filler::emitLines(const Prepared &p, const QRectF &box, const QStringList &lines)
+{
+    const double lineHeight = p.measure->lineHeightMm();
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines.at(i).isEmpty())
+            continue;
+        PageItem item;
+        item.rect = QRectF(box.left(), box.top() + i * lineHeight, box.width(), lineHeight);
+        item.text = lines.at(i);
+        item.index = p.style;
+        item.alignment = p.alignment;
+        m_page.items.append(std::move(item));
+    }
+}
+
 std::shared_ptr<Document> Filler::run()
 {
     TextMeasure::installFontSubstitutions();
@@ -471,6 +590,11 @@ std::shared_ptr<Document> Filler::run()
     m_detail = prepareBand(m_report.detail());
     m_summary = prepareBand(m_report.summary());
     m_running.assign(m_sumFields.size(), Sum());
+    if (m_detail.stretches) {
+        m_detailHeights.resize(m_rowCount);
+        for (int row = 0; row < m_rowCount; ++row)
+            m_detailHeights[row] = heightFor(m_detail, row);
+    }
 
     const double paperHeight = m_document->paperSizeMm.height();
     m_bodyTop = setup.margins.top() + m_header.height;
@@ -514,7 +638,7 @@ std::shared_ptr<Document> Filler::run()
                 m_running[slot].add(value.toDouble());
         }
         if (m_detail.printed) {
-            makeRoom(m_detail.height);
+            makeRoom(detailHeight(row));
             m_lastRowOfPage = row;
             placeBand(m_detail, row, 0, 0);
             m_firstDetailOnPage = false;

@@ -1,6 +1,7 @@
 #include "platform/ui/EnterNavigation.h"
 
 #include <QAbstractItemModel>
+#include <QApplication>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QWidget>
@@ -64,6 +65,17 @@ bool navigateOnEnter(QWidget *form, QWidget *focused)
         return false;
     focusNextField(form, focused);
     return true;
+}
+
+void navigateOnEnterKey(QWidget *form, QChar &key)
+{
+    if (key != QChar(u'\r'))
+        return;
+    QWidget *focused = QApplication::focusWidget();
+    if (focused && focused->window() != form)
+        focused = nullptr;
+    if (navigateOnEnter(form, focused))
+        key = QChar();
 }
 
 } // namespace ui

@@ -1,5 +1,6 @@
 #pragma once
 
+class QChar;
 class QWidget;
 
 namespace ui {
@@ -14,6 +15,11 @@ namespace ui {
 //
 // Applies the rule to `focused` (may be null) on `form`; true when the key is to be swallowed.
 bool navigateOnEnter(QWidget *form, QWidget *focused);
+
+// The same for a key shown to `form` by its key preview (ui::KeyPreview): any key but Enter
+// (carriage return) is left alone; Enter gets the rule above for the form's focused field, and
+// is set to the null character when it is to be swallowed.
+void navigateOnEnterKey(QWidget *form, QChar &key);
 
 // True for the multi-line text boxes (QTextEdit, QPlainTextEdit and their subclasses).
 bool isMultiLineEdit(const QWidget *widget);

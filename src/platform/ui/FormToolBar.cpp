@@ -61,25 +61,35 @@ QToolButton *FormToolBar::addButton(const QString &objectName, const QString &ca
                                     const QString &hint, const QString &themeIcon,
                                     QStyle::StandardPixmap fallback)
 {
-    auto *button = new QToolButton(m_toolBar);
+    QToolButton *button = makeButton(m_toolBar, objectName, caption, hint,
+                                     QIcon::fromTheme(themeIcon, style()->standardIcon(fallback)));
+    append(button);
+    return button;
+}
+
+QToolButton *FormToolBar::makeButton(QWidget *parent, const QString &objectName,
+                                     const QString &caption, const QString &hint,
+                                     const QIcon &glyph, const QSize &size,
+                                     const QSize &glyphSize)
+{
+    auto *button = new QToolButton(parent);
     button->setObjectName(objectName);
     button->setText(caption);
     button->setToolTip(hint);
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::NoFocus);
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    button->setIcon(QIcon::fromTheme(themeIcon, style()->standardIcon(fallback)));
-    button->setIconSize(QSize(12, 12));
-    button->setFixedSize(buttonWidth, buttonHeight);
+    button->setIcon(glyph);
+    button->setIconSize(glyphSize);
+    button->setFixedSize(size);
 
     QFont font = button->font();
     font.setBold(true);
     button->setFont(font);
     QPalette palette = button->palette();
     palette.setColor(QPalette::ButtonText, QColor(0x00, 0x00, 0x80));
+    palette.setColor(QPalette::WindowText, QColor(0x00, 0x00, 0x80));
     button->setPalette(palette);
-
-    append(button);
     return button;
 }
 

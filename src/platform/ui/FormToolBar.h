@@ -6,6 +6,7 @@
 
 class QFrame;
 class QHBoxLayout;
+class QIcon;
 class QToolButton;
 
 namespace ui {
@@ -43,6 +44,14 @@ public:
     QToolButton *addButton(const QString &objectName, const QString &caption,
                            const QString &hint, const QString &themeIcon,
                            QStyle::StandardPixmap fallback);
+    // The one way the module makes a tool bar button: flat, never taking the focus, its caption
+    // in bold navy under its glyph and its hint as tool tip. addButton() makes the bar's
+    // ordinary ones; a form with a taller bar of its own (the preview) gives its size here.
+    static QToolButton *makeButton(QWidget *parent, const QString &objectName,
+                                   const QString &caption, const QString &hint,
+                                   const QIcon &glyph,
+                                   const QSize &size = QSize(buttonWidth, buttonHeight),
+                                   const QSize &glyphSize = QSize(12, 12));
     // A divider between groups of buttons (8 wide in the suite's bars).
     QWidget *addDivider(const QString &objectName, int width = 8);
     // A white filler panel of the bar's button height.

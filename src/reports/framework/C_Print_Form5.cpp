@@ -162,13 +162,7 @@ void TF_Print_Form5::FormShow(QObject *)
 
 void TF_Print_Form5::FormKeyPress(QObject *, QChar &key)
 {
-    if (key != QChar(u'\r'))
-        return;
-    QWidget *focused = QApplication::focusWidget();
-    if (focused && focused->window() != this)
-        focused = nullptr;
-    if (ui::navigateOnEnter(this, focused))
-        key = QChar();
+    ui::navigateOnEnterKey(this, key);
 }
 
 void TF_Print_Form5::B_VisualizaClick(QObject *)

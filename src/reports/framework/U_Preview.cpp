@@ -5,6 +5,7 @@
 #include "platform/report/Viewer.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/EventGuard.h"
+#include "platform/ui/FormToolBar.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -53,36 +54,20 @@ constexpr ZoomChoice zoomChoices[] = {
 // Ten scroll steps per Page Up or Page Down.
 constexpr int stepsPerPage = 10;
 
-void paintNavy(QWidget *widget, bool bold)
+void paintNavy(QWidget *widget)
 {
     QPalette palette = widget->palette();
     palette.setColor(QPalette::WindowText, navy);
     palette.setColor(QPalette::ButtonText, navy);
     widget->setPalette(palette);
-    if (bold) {
-        QFont font = widget->font();
-        font.setBold(true);
-        widget->setFont(font);
-    }
 }
 
-// A flat toolbar button with its caption under the glyph, which never takes the focus, so that
-// the page box keeps it while the user clicks around.
+// The preview's bar is taller than the forms' own, with larger glyphs.
 QToolButton *makeCaptionButton(QWidget *parent, const QString &name, const QString &caption,
                                const QString &hint, const QIcon &glyph)
 {
-    auto *button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setText(caption);
-    button->setToolTip(hint);
-    button->setIcon(glyph);
-    button->setIconSize(QSize(24, 24));
-    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setFixedSize(65, 50);
-    paintNavy(button, true);
-    return button;
+    return ui::FormToolBar::makeButton(parent, name, caption, hint, glyph, QSize(65, 50),
+                                       QSize(24, 24));
 }
 
 QToolButton *makeArrowButton(QWidget *parent, const QString &name, const QString &hint,
@@ -111,7 +96,7 @@ QLabel *makeGroupLabel(QWidget *parent, const QString &name, const QString &text
 {
     auto *label = new QLabel(text, parent);
     label->setObjectName(name);
-    paintNavy(label, false);
+    paintNavy(label);
     return label;
 }
 
