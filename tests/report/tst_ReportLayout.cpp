@@ -6,6 +6,7 @@
 #include "platform/report/PageRenderer.h"
 #include "platform/report/Rectangle.h"
 #include "platform/report/ReportError.h"
+#include "platform/report/TextMeasure_p.h"
 
 #include <QImage>
 #include <QPainter>

@@ -359,8 +359,8 @@ QStringList Filler::multiLineText(const Prepared &p, int row) const
 {
     if (m_rowCount == 0)
         return {};
-    return breakLines(*p.measure, p.displayFormat.format(m_pipeline.value(row, p.field)),
-                      p.box.width());
+    return breakLines(m_fitter.measure(p.style),
+                      p.displayFormat.format(m_pipeline.value(row, p.field)), p.box.width());
 }
 
 double Filler::heightFor(const PreparedBand &band, int row) const
@@ -371,7 +371,8 @@ double Filler::heightFor(const PreparedBand &band, int row) const
     double growth = 0;
     for (const Prepared &p : band.elements) {
         if (p.multiLine) {
-            const double needed = multiLineText(p, row).size() * p.measure->lineHeightMm();
+            const double needed = multiLineText(p, row).size()
+                                  * m_fitter.measure(p.style).lineHeightMm();
             growth = std::max(growth, needed - p.box.height());
         }
     }
@@ -530,7 +531,7 @@ void Filler::placeAcrossPages(const PreparedBand &band, int row, int scopeStart,
         bool more = false;
         for (size_t i = 0; i < texts.size(); ++i) {
             const Prepared &p = *texts[i];
-            const double lineHeight = p.measure->lineHeightMm();
+            const double lineHeight = m_fitter.measure(p.style).lineHeightMm();
             const double top = m_y + (firstPage ? p.box.top() : 0);
             QStringList piece;
             // At least one line a page, so that a page shorter than a line still ends.
@@ -555,7 +556,7 @@ void Filler::placeAcrossPages(const PreparedBand &band, int row, int scopeStart,
 
 void Filler::emitLines(const Prepared &p, const QRectF &box, const QStringList &lines)
 {
-    const double lineHeight = p.measure->lineHeightMm();
+    const double lineHeight = m_fitter.measure(p.style).lineHeightMm();
     for (qsizetype i = 0; i < lines.size(); ++i) {
         if (lines.at(i).isEmpty())
             continue;
