@@ -7,31 +7,68 @@
 #include "cli/YieldArguments.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
+#include "platform/xlsx/Workbook.h"
+#include "platform/xlsx/WorkbookFile.h"
+#include "reports/framework/QueryWorkbook.h"
 #include "reports/yield/YieldCsv.h"
 #include "reports/yield/YieldDataSets.h"
 
 namespace cli {
 namespace {
 
-const QString connectionName = QStringLiteral("pcp050-dataset");
+constexpr char connectionName[] = "pcp050-dataset";
+
+// The data set as the report forms export a query, on one sheet "Relatório", with the column
+// titles of the CSV (the names in upper case, whichever server named them).
+void writeDataSetWorkbook(db::Query &query, const QString &path)
+{
+    QTextStream err(stderr);
+    for (int column = 0; column < query.fieldCount(); ++column) {
+        const db::Field field = query.field(column);
+        field.setDisplayLabel(field.fieldName().toUpper());
+    }
+    xlsx::Workbook workbook;
+    workbook.renameWorksheet(0, QStringLiteral("Relatório"));
+    xlsx::WorkbookFile file(workbook, path);
+    const bool manyRows = query.recordCount() >= exportProgressRows;
+    int shownTenths = 0;
+    writeQuerySheet(query, file, 0, [&](int rowsDone, int rowCount) {
+        const int tenths = int(qint64(rowsDone) * 10 / qMax(rowCount, 1));
+        if (manyRows && tenths > shownTenths) {
+            shownTenths = tenths;
+            err << "pcp050 dataset: " << rowsDone << " of " << rowCount << " rows\n";
+            err.flush();
+        }
+    });
+    file.commit();
+    err << "pcp050 dataset: " << query.recordCount() << " rows written to " << path << "\n";
+}
 
 int runDataset(const QStringList &argumentList)
 {
     Arguments arguments(argumentList);
     const QString location = takeDatabase(arguments);
+    const QString workbookPath = arguments.take(QStringLiteral("--xlsx"));
     const yield::YieldMode mode = takeYieldMode(arguments, false);
     const yield::YieldFilter filter = takeYieldFilter(arguments, mode);
     arguments.expectEnd();
 
-    db::Connection &connection = openDataBase(location, connectionName);
-    {
-        db::Query query(db::DataBaseAlias);
+    db::Connection &connection = openDataBase(location, QString::fromLatin1(connectionName));
+    try {
+        db::Query query{db::DataBaseAlias};
         yield::prepareDataSet(query, mode, filter);
         query.open();
-        QTextStream out(stdout);
-        yield::writeDataSetCsv(query, out);
-        out.flush();
+        if (workbookPath.isEmpty()) {
+            QTextStream out(stdout);
+            yield::writeDataSetCsv(query, out);
+            out.flush();
+        } else {
+            writeDataSetWorkbook(query, workbookPath);
+        }
         query.close();
+    } catch (...) {
+        connection.close();
+        throw;
     }
     connection.close();
     return 0;
@@ -40,7 +77,7 @@ int runDataset(const QStringList &argumentList)
 const CommandRegistration registration({
     QStringLiteral("dataset"),
     QStringLiteral("dataset --db DIR|URI --mode single|grouped ")
-        + QLatin1String(YieldFilterUsage),
+        + QLatin1String(YieldFilterUsage) + QStringLiteral("\n      [--xlsx FILE]"),
     runDataset,
 });
 

@@ -1,13 +1,17 @@
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
 
 #include "session/PlantDatabase.h"
 #include "support/TestDatabases.h"
+#include "support/XlsxReader.h"
 
 using testsupport::Backend;
 
@@ -85,6 +89,10 @@ private Q_SLOTS:
     void missingDatabase();
     void csvOutput_data();
     void csvOutput();
+    void xlsxOutput_data();
+    void xlsxOutput();
+    void xlsxMissingFolder();
+    void xlsxDiskFullKeepsTheEarlierFile();
 };
 
 void tst_DatasetCommand::badArguments_data()
@@ -215,6 +223,136 @@ void tst_DatasetCommand::csvOutput()
                                      + arguments);
     QVERIFY2(result.exitCode == 0, result.err.constData());
     QCOMPARE(result.out, expected);
+}
+
+namespace {
+
+// The plant of fillPlant() in a fresh database; its --db argument.
+QString filledPlant(const testsupport::FreshDatabase &fresh)
+{
+    {
+        QSqlDatabase database = plant::initialize(fresh.location(), plantConnection);
+        fillPlant(database);
+        database.close();
+    }
+    QSqlDatabase::removeDatabase(plantConnection);
+    return fresh.locationText();
+}
+
+QStringList singlePerOrder()
+{
+    return {QStringLiteral("--company"), QStringLiteral("1"), QStringLiteral("--from"),
+            QStringLiteral("01/03/2024"), QStringLiteral("--to"), QStringLiteral("31/03/2024"),
+            QStringLiteral("--mode"), QStringLiteral("single"), QStringLiteral("--process"),
+            QStringLiteral("1"), QStringLiteral("--per-order")};
+}
+
+} // namespace
+
+void tst_DatasetCommand::xlsxOutput_data()
+{
+    testsupport::addBackendColumn();
+    testsupport::addBackendRows();
+}
+
+void tst_DatasetCommand::xlsxOutput()
+{
+    QFETCH(Backend, backend);
+
+    testsupport::FreshDatabase fresh(backend);
+    const QString location = filledPlant(fresh);
+    if (QTest::currentTestFailed())
+        return;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("dataset.xlsx"));
+    const Result result = runCommand(QStringList{QStringLiteral("--db"), location}
+                                     + singlePerOrder()
+                                     + QStringList{QStringLiteral("--xlsx"), path});
+    QVERIFY2(result.exitCode == 0, result.err.constData());
+    QVERIFY(result.out.isEmpty());
+
+    // The figures of the CSV, numbers as numbers; a number column's NULL is 0, as in every
+    // workbook the report forms write.
+    const QList<testsupport::XlsxSheet> sheets = testsupport::readWorkbook(path);
+    QCOMPARE(testsupport::sheetNames(sheets), QStringList{QStringLiteral("Relatório")});
+    QCOMPARE(sheets.first().rows,
+             (QList<QStringList>{
+                 {"s|TIPO", "s|P_PRODUTO_QUEBRA", "s|ID_TABELA_PCP", "s|CODIGO_PRODUTO_FILTRO",
+                  "s|DESCRICAO_PRODUTO_FILTRO", "s|CODIGO_PRODUTO", "s|DESCRICAO_PRODUTO",
+                  "s|PESO_PROGRAMADO_E", "s|PESO_CONSUMIDO_E", "s|PESO_PROGRAMADA_S",
+                  "s|PESO_PRODUZIDO_S", "s|PESO_DESVIO_E", "s|PESO_DESVIO_S",
+                  "s|PERCENTUAL_RENDIMENTO_OP", "s|PERCENTUAL_RENDIMENTO_PRODUTO",
+                  "s|PERCENTUAL_RENDIMENTO_GERAL"},
+                 {"s|E", "s|20 - Presunto", "n|10", "n|20", "s|Presunto", "n|10", "s|Paleta",
+                  "n|100", "n|96.5", "n|0", "n|0", "n|3.5", "n|0", "n|84.2", "n|84.2",
+                  "n|84.2"},
+                 {"s|S", "s|20 - Presunto", "n|10", "n|20", "s|Presunto", "n|20", "s|Presunto",
+                  "n|0", "n|0", "n|90", "n|81.25", "n|0", "n|8.75", "n|84.2", "n|84.2",
+                  "n|84.2"},
+             }));
+}
+
+void tst_DatasetCommand::xlsxMissingFolder()
+{
+    testsupport::FreshDatabase fresh(Backend::Sqlite);
+    const QString location = filledPlant(fresh);
+    if (QTest::currentTestFailed())
+        return;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("missing/dataset.xlsx"));
+    const Result result = runCommand(QStringList{QStringLiteral("--db"), location}
+                                     + singlePerOrder()
+                                     + QStringList{QStringLiteral("--xlsx"), path});
+    QCOMPARE(result.exitCode, 1);
+    const QString err = QString::fromUtf8(result.err);
+    QVERIFY2(err.contains(QStringLiteral("Não foi possível gravar o arquivo \"%1\".\n"
+                                         "No such file or directory")
+                              .arg(path)),
+             qPrintable(err));
+    QVERIFY(QDir(dir.path()).isEmpty());
+}
+
+void tst_DatasetCommand::xlsxDiskFullKeepsTheEarlierFile()
+{
+    testsupport::FreshDatabase fresh(Backend::Sqlite);
+    const QString location = filledPlant(fresh);
+    if (QTest::currentTestFailed())
+        return;
+    QTemporaryDir dir;
+    const QString earlier = dir.filePath(QStringLiteral("earlier.xlsx"));
+    {
+        QFile file(earlier);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("an earlier workbook the user keeps");
+    }
+    // Two pages of a file system of the child's own (a user namespace mounts one without
+    // root): the earlier file takes one, the new workbook needs more than the other.
+    const QString mountPoint = dir.filePath(QStringLiteral("small"));
+    QVERIFY(QDir().mkpath(mountPoint));
+    const QString target = mountPoint + QStringLiteral("/dataset.xlsx");
+    QProcess child;
+    child.start(QStringLiteral("unshare"),
+                QStringList{QStringLiteral("--user"), QStringLiteral("--map-root-user"),
+                            QStringLiteral("--mount"), QStringLiteral("bash"),
+                            QStringLiteral("-c"),
+                            QStringLiteral("mount -t tmpfs -o size=8k tmpfs \"$1\" || exit 90\n"
+                                           "cp \"$0\" \"$2\" || exit 91\n"
+                                           "\"${@:3}\"\n"
+                                           "echo \"status=$?\"\n"
+                                           "cmp -s \"$0\" \"$2\" && echo kept\n"
+                                           "ls -A \"$1\"\n"),
+                            earlier, mountPoint, target,
+                            QStringLiteral(PCP050_BIN_DIR "/pcp050"), QStringLiteral("dataset"),
+                            QStringLiteral("--db"), location}
+                    + singlePerOrder() + QStringList{QStringLiteral("--xlsx"), target});
+    QVERIFY(child.waitForFinished(120000));
+    const QString out = QString::fromUtf8(child.readAllStandardOutput());
+    const QString err = QString::fromUtf8(child.readAllStandardError());
+    QCOMPARE(out, QStringLiteral("status=1\nkept\ndataset.xlsx\n"));
+    QVERIFY2(err.contains(QStringLiteral("Não foi possível gravar o arquivo \"%1\".\n"
+                                         "No space left on device")
+                              .arg(target)),
+             qPrintable(err));
 }
 
 QTEST_GUILESS_MAIN(tst_DatasetCommand)

@@ -363,6 +363,10 @@ void tst_HostLoad::hostSession()
     QPointer<QWidget> nonModal = screens().first();
     QVERIFY(nonModal->isVisible());
     QCOMPARE(nonModal->windowTitle(), QStringLiteral("PCP050 - Rendimento Industrializados"));
+    // The screen keeps its export button hidden: no path from a host reaches the exports.
+    const QWidget *exportButton = nonModal->findChild<QWidget *>(QStringLiteral("B_Exportar"));
+    QVERIFY(exportButton);
+    QVERIFY(!exportButton->isVisibleTo(nonModal));
 
     // Modal: the call returns once the user closed it, and the screen is gone.
     open(nullptr, 1);

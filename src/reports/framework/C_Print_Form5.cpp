@@ -1,6 +1,7 @@
 #include "reports/framework/C_Print_Form5.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -9,12 +10,22 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <memory>
+#include <stdexcept>
+
+#include "platform/db/Query.h"
+#include "platform/report/Report.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/EnterNavigation.h"
 #include "platform/ui/EventGuard.h"
 #include "platform/ui/FormToolBar.h"
 #include "platform/ui/KeyPreview.h"
 #include "platform/ui/SilentAbort.h"
 #include "platform/ui/TranslationDispatcher.h"
+#include "platform/xlsx/WorkbookFile.h"
+#include "reports/framework/ExportProgressDialog.h"
+#include "reports/framework/QueryWorkbook.h"
+#include "reports/framework/SpreadsheetLauncher.h"
 #include "reports/framework/U_Preview.h"
 
 TF_Print_Form5 *F_Print_Form5 = nullptr;
@@ -30,6 +41,12 @@ QPrinter &currentPrinter()
 {
     static QPrinter printer;
     return printer;
+}
+
+TF_Print_Form5::RelatorioExportarFactory &relatorioExportarFactory()
+{
+    static TF_Print_Form5::RelatorioExportarFactory factory;
+    return factory;
 }
 
 } // namespace
@@ -256,4 +273,135 @@ void TF_Print_Form5::retranslateUi()
     B_Envia->setToolTip(tr("Enviar E-mail"));
     B_Sair->setText(tr("&Sair"));
     B_Sair->setToolTip(tr("Fechar a janela"));
+}
+
+bool TF_Print_Form5::confirmaSobrescrever(const QString &caminho)
+{
+    if (!QFileInfo::exists(caminho))
+        return true;
+    return ui::Dialogs::show(ui::MessageType::Warning,
+                             QStringLiteral("O Arquivo informado já existe. \n"
+                                            "Deseja sobrescrever o arquivo existente?"),
+                             QMessageBox::Yes | QMessageBox::No)
+           == QMessageBox::Yes;
+}
+
+void TF_Print_Form5::exportar_excel2(db::Query &Q_Registro, const QString &caminho)
+{
+    const QString failure = QStringLiteral(
+        "Erro ao Gerar Arquivo! Por favor verifique se esta instalado o programa: Office ou "
+        "OpenOffice.");
+    try {
+        // Every export adds a worksheet to the form's workbook, so the n-th export of one form
+        // writes n empty worksheets after "Relatório"; the plants' spreadsheets have always
+        // looked like that.
+        XLS.addWorksheet();
+        XLS.renameWorksheet(0, QStringLiteral("Relatório"));
+        xlsx::WorkbookFile file(XLS, caminho);
+        {
+            ExportProgressDialog progress(this, Q_Registro.recordCount());
+            writeQuerySheet(Q_Registro, file, 0, [&progress](int rowsDone, int rowCount) {
+                progress(rowsDone, rowCount);
+            });
+        }
+        file.commit();
+        const QMessageBox::StandardButton answer = ui::Dialogs::show(
+            ui::MessageType::Confirmation,
+            QStringLiteral("Exportação concluída! \nDeseja visualizar a planilha?"),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton,
+            QStringLiteral(".:: Processo Concluído ::."));
+        if (answer == QMessageBox::Yes)
+            AbrirPlanilha(caminho);
+    } catch (const std::exception &e) {
+        // The user's text alone never said what went wrong: the file and the system's reason
+        // follow it.
+        ui::Dialogs::information(failure + QStringLiteral("\n\n")
+                                 + QString::fromStdString(e.what()));
+    } catch (...) {
+        ui::Dialogs::information(failure);
+    }
+}
+
+void TF_Print_Form5::AbrirPlanilha(const QString &caminho)
+{
+    const SpreadsheetLauncher launch = spreadsheetLauncher();
+    bool started = false;
+    try {
+        started = launch && launch(caminho);
+    } catch (...) {
+        // A program that cannot be started is answered below like a missing one.
+    }
+    if (started)
+        return;
+    ui::Dialogs::show(ui::MessageType::Warning,
+                      QStringLiteral("Não foi possível iniciar o Microsoft Excel ou o "
+                                     "OpenOffice.\nVerifique se algum destes softwares estão "
+                                     "instalado!"),
+                      QMessageBox::Ok, QMessageBox::NoButton,
+                      QStringLiteral(".:: Advertência ::."));
+}
+
+void TF_Print_Form5::exportar_excel(db::Query &Q_Registro, const QString &caminho,
+                                    int NumeroTotalColunas)
+{
+    if (!confirmaSobrescrever(caminho))
+        return;
+    xlsx::Workbook workbook;
+    xlsx::WorkbookFile file(workbook, caminho);
+    {
+        setCursor(Qt::WaitCursor);
+        const auto restoreCursor = qScopeGuard([this] { unsetCursor(); });
+        ExportProgressDialog progress(this, Q_Registro.recordCount());
+        writeQuerySheetByText(Q_Registro, file, 0, NumeroTotalColunas,
+                              [&progress](int rowsDone, int rowCount) {
+                                  progress(rowsDone, rowCount);
+                              });
+    }
+    file.commit();
+    ui::Dialogs::information(QStringLiteral("Relatório exportado com sucesso"));
+}
+
+void TF_Print_Form5::exportar_pdf(report::Report &ppRelatorio, const QString &caminho)
+{
+    if (!confirmaSobrescrever(caminho))
+        return;
+    ppRelatorio.setDeviceType(report::pdfFileDeviceName);
+    ppRelatorio.setOutputFileName(caminho);
+    ppRelatorio.setShowPrintDialog(false);
+    ppRelatorio.print();
+    ui::Dialogs::information(QStringLiteral("Relatório exportado com sucesso"));
+}
+
+bool TF_Print_Form5::exportarFormato(int formatIndex, const QString &caminho,
+                                     db::Query &Q_Registro, report::Report &ppRelatorio)
+{
+    if (caminho.isEmpty()) {
+        ui::Dialogs::information(QStringLiteral(
+            "Não foi informado o caminho para salvar o arquivo. Por favor, verifique!"));
+        return false;
+    }
+    if (formatIndex != 0)
+        exportar_pdf(ppRelatorio, caminho + QStringLiteral(".pdf"));
+    else
+        exportar_excel2(Q_Registro, caminho);
+    return true;
+}
+
+TF_Print_Form5::RelatorioExportarFactory
+TF_Print_Form5::setRelatorioExportarFactory(RelatorioExportarFactory factory)
+{
+    RelatorioExportarFactory previous = std::move(relatorioExportarFactory());
+    relatorioExportarFactory() = std::move(factory);
+    return previous;
+}
+
+void TF_Print_Form5::exportar_relatorio(db::Query &Q_Registro, report::Report &ppRelatorio,
+                                        int NumeroTotalColunas)
+{
+    const RelatorioExportarFactory &factory = relatorioExportarFactory();
+    if (!factory)
+        throw std::logic_error("the export dialog is not available in this build");
+    // Made for this one showing and released when it closes, also when showing fails.
+    const std::unique_ptr<QDialog> dialog(factory(Q_Registro, ppRelatorio, NumeroTotalColunas));
+    dialog->exec();
 }

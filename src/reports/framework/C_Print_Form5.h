@@ -5,8 +5,14 @@
 
 #include <functional>
 
+#include "platform/xlsx/Workbook.h"
+
 class QPrintDialog;
 class QToolButton;
+
+namespace db {
+class Query;
+}
 
 namespace report {
 class Report;
@@ -38,6 +44,10 @@ class FormToolBar;
 //     and tells a print run by `sender == B_Imprime`;
 //   - ends a run quietly after its own warning with ui::abortSilently();
 //   - overrides FormShow (calling this class's version first) for its defaults on show.
+//
+// The exports write a query's rows into a workbook (the cells are described in QueryWorkbook.h)
+// or a report into a PDF file. No file is ever left half-written: a failed export leaves an
+// earlier file at the path as it was.
 class TF_Print_Form5 : public QDialog
 {
     Q_OBJECT
@@ -54,6 +64,44 @@ public:
     // closed it or showing failed (the failure goes on to the caller). The caller sets the
     // report's output device to "Screen" beforehand.
     void Preview(QObject *sender, report::Report &Report);
+
+    // Writes the query into an xlsx workbook at `caminho` (used as given), replacing a file there
+    // without asking: the sheet "Relatório", then one more empty worksheet for every export made
+    // with this form, as the form's workbook keeps its worksheets between exports. Then asks
+    // whether to open the file in a spreadsheet program. A failure is answered with a message
+    // naming the file and the system's reason; nothing goes on to the caller.
+    void exportar_excel2(db::Query &Q_Registro, const QString &caminho);
+    // Writes the first `NumeroTotalColunas` fields (0: all) into a new workbook at `caminho`,
+    // with the cell rules and column widths of writeQuerySheetByText, after asking before it
+    // replaces an existing file (on No nothing happens); the form shows the wait cursor
+    // meanwhile, and "Relatório exportado com sucesso" at the end. Failures go on to the caller.
+    void exportar_excel(db::Query &Q_Registro, const QString &caminho, int NumeroTotalColunas);
+    // Prints the report into a PDF file at `caminho` (used as given), after asking before it
+    // replaces an existing file (on No nothing happens), then "Relatório exportado com sucesso".
+    // The report keeps the PDF device, the path and the print dialog switched off afterwards.
+    // Failures go on to the caller, and the success message is not shown.
+    void exportar_pdf(report::Report &ppRelatorio, const QString &caminho);
+    // What the export dialog's "Salvar" does once the focused field has let go. An empty path
+    // (spaces are a path) gets "Não foi informado o caminho..." and false: the dialog puts the
+    // focus into its path box. Format 0 ("Excel") runs exportar_excel2 with the path as typed;
+    // any other index ("PDF", or a typed text that picks no item) runs exportar_pdf with ".pdf"
+    // appended, even to a path that ends in ".pdf" already.
+    bool exportarFormato(int formatIndex, const QString &caminho, db::Query &Q_Registro,
+                         report::Report &ppRelatorio);
+
+    // Shows the export dialog ("F_RelatorioExportar") modally for the query and the report, and
+    // releases it when it closes, also when showing fails. The dialog's own unit provides it.
+    void exportar_relatorio(db::Query &Q_Registro, report::Report &ppRelatorio,
+                            int NumeroTotalColunas);
+    // Makes the export dialog with its fields set; the caller owns the dialog.
+    using RelatorioExportarFactory
+        = std::function<QDialog *(db::Query &Q_Registro, report::Report &ppRelatorio,
+                                  int NumeroTotalColunas)>;
+    // Returns the factory it replaces.
+    static RelatorioExportarFactory setRelatorioExportarFactory(RelatorioExportarFactory factory);
+
+    // The worksheets the form's exports write ("XLS").
+    const xlsx::Workbook &workbook() const { return XLS; }
 
     // Event handlers; a derived form that handles the same event calls these first.
     virtual void FormShow(QObject *sender);
@@ -102,10 +150,16 @@ private:
     void ChamaImprimeFilho(QObject *sender);
     void runGuarded(const ClickHandler &handler, QObject *sender);
     void retranslateUi();
+    // Opens a written workbook in the desktop's spreadsheet program (see SpreadsheetLauncher.h);
+    // when none can be started, a warning and nothing more.
+    void AbrirPlanilha(const QString &caminho);
+    // Asks before an export replaces an existing file (links followed): true to go on.
+    static bool confirmaSobrescrever(const QString &caminho);
 
     bool BotaoClicado = false;
     ClickHandler EventoVisualizaFilho;
     ClickHandler EventoImprimeFilho;
+    xlsx::Workbook XLS;
 
     QWidget *m_clientArea = nullptr;
     QPointer<QPrintDialog> m_printDialog;

@@ -1,0 +1,192 @@
+// exportar_excel2 of the per-order single-process data set of the scale-10 demo plant, against
+// plain libxlsxwriter (constant-memory mode, the same worksheets) writing the same cells from the
+// same query in the same run. Each run is a process of its own, so its peak memory is its own:
+// the data set held by the query plus whatever the writer keeps.
+//
+//   BENCH xlsx_export_cells <cells written per run> cells
+//   BENCH xlsx_export_cells_per_s <median rate of exportar_excel2> cells/s
+//   BENCH xlsx_plain_cells_per_s <median rate of plain libxlsxwriter> cells/s
+//   BENCH xlsx_export_rate_ratio <exportar_excel2 / plain, medians> x
+//   BENCH xlsx_export_best_ratio <the same on the fastest run of each> x
+//   BENCH xlsx_export_peak_mb <largest peak resident memory of an exportar_excel2 run> MB
+//   BENCH xlsx_plain_peak_mb <the same for plain libxlsxwriter> MB
+//
+// The target: a ratio of 0.8 or more, and an export's peak under 100 MB.
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+#include <xlsxwriter.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <stdexcept>
+#include <vector>
+
+#include "platform/db/Connection.h"
+#include "platform/db/DatabaseLocation.h"
+#include "platform/db/Query.h"
+#include "platform/ui/DialogRecorder.h"
+#include "reports/framework/C_Print_Form5.h"
+#include "reports/yield/YieldDataSets.h"
+#include "support/BenchPlant.h"
+#include "support/BenchYield.h"
+
+namespace {
+
+constexpr int Scale = 10;
+constexpr int Runs = 7;
+
+void bench(const char *name, double value, const char *unit)
+{
+    std::printf("BENCH %s %.3f %s\n", name, value, unit);
+    std::fflush(stdout);
+}
+
+// Plain libxlsxwriter, as a program that writes a query without any layer of ours would.
+void writePlain(db::Query &query, const QString &path)
+{
+    lxw_workbook_options options = {};
+    options.constant_memory = LXW_TRUE;
+    options.use_zip64 = LXW_TRUE;
+    lxw_workbook *workbook = workbook_new_opt(path.toLocal8Bit().constData(), &options);
+    if (!workbook)
+        throw std::runtime_error("libxlsxwriter cannot start a workbook");
+    lxw_worksheet *sheet = workbook_add_worksheet(workbook, "Relatório");
+    workbook_add_worksheet(workbook, "Sheet2");
+    const int columns = query.fieldCount();
+    for (int column = 0; column < columns; ++column)
+        worksheet_write_string(sheet, 0, lxw_col_t(column),
+                               query.field(column).displayLabel().toUtf8().constData(), nullptr);
+    for (int row = 0; row < query.recordCount(); ++row) {
+        for (int column = 0; column < columns; ++column) {
+            const QVariant value = query.valueAt(row, column);
+            switch (value.metaType().id()) {
+            case QMetaType::Double:
+            case QMetaType::LongLong:
+            case QMetaType::Int:
+                worksheet_write_number(sheet, lxw_row_t(row + 1), lxw_col_t(column),
+                                       value.toDouble(), nullptr);
+                break;
+            default:
+                if (!value.isNull())
+                    worksheet_write_string(sheet, lxw_row_t(row + 1), lxw_col_t(column),
+                                           value.toString().toUtf8().constData(), nullptr);
+            }
+        }
+    }
+    if (workbook_close(workbook) != LXW_NO_ERROR)
+        throw std::runtime_error("libxlsxwriter could not write the workbook");
+}
+
+// One run in this process: prints "<cells> <seconds> <peak KiB>".
+int runChild(const QString &writer, const QString &location, const QString &path)
+{
+    QSqlDatabase database = db::openDatabase(db::DatabaseLocation::parse(location),
+                                             QStringLiteral("bench-xlsx"));
+    yield::YieldFilter filter = benchsupport::benchFilter(database);
+    filter.printOption = 1;
+    db::Connection::create(QStringLiteral("Data_Base")).attach(database);
+    double seconds = 0;
+    qint64 cells = 0;
+    {
+        db::Query query(QStringLiteral("Data_Base"));
+        yield::prepareDataSet(query, yield::YieldMode::Single, filter);
+        query.open();
+        cells = qint64(query.recordCount() + 1) * query.fieldCount();
+        ui::DialogRecorder dialogs;    // "Deseja visualizar a planilha?" answered No
+        dialogs.addAnswer(QMessageBox::No);
+        // The form is made before the clock starts: building a window is not the export.
+        TF_Print_Form5 form;
+        QElapsedTimer timer;
+        timer.start();
+        if (writer == QLatin1String("export")) {
+            form.exportar_excel2(query, path);
+            if (dialogs.last().caption != QStringLiteral(".:: Processo Concluído ::."))
+                throw std::runtime_error(dialogs.last().text.toStdString());
+        } else {
+            writePlain(query, path);
+        }
+        seconds = timer.nsecsElapsed() / 1e9;
+    }
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("%lld %.6f %ld\n", static_cast<long long>(cells), seconds, usage.ru_maxrss);
+    return 0;
+}
+
+struct ChildRun
+{
+    qint64 cells = 0;
+    double seconds = 0;
+    long peakKib = 0;
+};
+
+ChildRun runOnce(const QString &writer, const QString &location, const QString &path)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--child"), writer, location, path});
+    if (!child.waitForFinished(-1) || child.exitCode() != 0)
+        throw std::runtime_error("a " + writer.toStdString() + " run failed");
+    const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
+    if (fields.size() != 3)
+        throw std::runtime_error("a " + writer.toStdString() + " run said nothing");
+    return {fields.at(0).toLongLong(), fields.at(1).toDouble(), fields.at(2).toLong()};
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    try {
+        const QStringList arguments = app.arguments();
+        if (arguments.size() == 5 && arguments.at(1) == QLatin1String("--child"))
+            return runChild(arguments.at(2), arguments.at(3), arguments.at(4));
+
+        const QString location = benchsupport::cachedEmbeddedDemoPlant(Scale);
+        QTemporaryDir work;
+        const QString path = work.filePath(QStringLiteral("bench.xlsx"));
+        // One of each first, so both read a warm file cache.
+        runOnce(QStringLiteral("export"), location, path);
+        runOnce(QStringLiteral("plain"), location, path);
+        std::vector<double> exportRates, plainRates;
+        long exportPeak = 0, plainPeak = 0;
+        qint64 cells = 0;
+        for (int run = 0; run < Runs; ++run) {
+            const ChildRun ours = runOnce(QStringLiteral("export"), location, path);
+            const ChildRun plain = runOnce(QStringLiteral("plain"), location, path);
+            cells = ours.cells;
+            exportRates.push_back(ours.cells / ours.seconds);
+            plainRates.push_back(plain.cells / plain.seconds);
+            exportPeak = std::max(exportPeak, ours.peakKib);
+            plainPeak = std::max(plainPeak, plain.peakKib);
+        }
+        const double exportRate = benchsupport::median(exportRates);
+        const double plainRate = benchsupport::median(plainRates);
+        bench("xlsx_export_cells", double(cells), "cells");
+        bench("xlsx_export_cells_per_s", exportRate, "cells/s");
+        bench("xlsx_plain_cells_per_s", plainRate, "cells/s");
+        bench("xlsx_export_rate_ratio", exportRate / plainRate, "x");
+        // A run takes a fraction of a second: on a shared machine a slow spell can fall on
+        // either writer, and the fastest runs show what each costs when nothing interferes.
+        bench("xlsx_export_best_ratio",
+              *std::max_element(exportRates.begin(), exportRates.end())
+                  / *std::max_element(plainRates.begin(), plainRates.end()),
+              "x");
+        bench("xlsx_export_peak_mb", exportPeak / 1024.0, "MB");
+        bench("xlsx_plain_peak_mb", plainPeak / 1024.0, "MB");
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "bench_xlsx_export: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
