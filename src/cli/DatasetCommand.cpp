@@ -53,7 +53,7 @@ int runDataset(const QStringList &argumentList)
     const yield::YieldFilter filter = takeYieldFilter(arguments, mode);
     arguments.expectEnd();
 
-    db::Connection &connection = openDataBase(location, QString::fromLatin1(connectionName));
+    openDataBase(location, QString::fromLatin1(connectionName));
     try {
         db::Query query{db::DataBaseAlias};
         yield::prepareDataSet(query, mode, filter);
@@ -67,10 +67,10 @@ int runDataset(const QStringList &argumentList)
         }
         query.close();
     } catch (...) {
-        connection.close();
+        db::Connection::remove(db::DataBaseAlias);
         throw;
     }
-    connection.close();
+    db::Connection::remove(db::DataBaseAlias);
     return 0;
 }
 

@@ -96,15 +96,15 @@ int runReport(const QStringList &argumentList)
     const yield::YieldFilter filter = takeYieldFilter(arguments, mode);
     arguments.expectEnd();
 
-    db::Connection &connection = openDataBase(location, connectionName);
+    openDataBase(location, connectionName);
     int status = 0;
     try {
         status = writeReport(pdf, mode, filter);
     } catch (...) {
-        connection.close();
+        db::Connection::remove(db::DataBaseAlias);
         throw;
     }
-    connection.close();
+    db::Connection::remove(db::DataBaseAlias);
     return status;
 }
 

@@ -22,7 +22,8 @@ yield::YieldFilter takeYieldFilter(Arguments &arguments, yield::YieldMode mode);
 // --db DIR|URI, required.
 QString takeDatabase(Arguments &arguments);
 
-// Attaches "Data_Base" to a new connection to `location`, named `connectionName`.
+// Attaches "Data_Base" to a new connection to `location`, named `connectionName`. The command
+// removes it (db::Connection::remove) when it is done, so nothing of it outlives the command.
 db::Connection &openDataBase(const QString &location, const QString &connectionName);
 
 inline constexpr const char *YieldFilterUsage =
