@@ -19,6 +19,7 @@
 #include "platform/ui/DialogRecorder.h"
 #include "platform/ui/EventGuard.h"
 #include "session/PlantDatabase.h"
+#include "support/PickListTestBase.h"
 #include "support/TestDatabases.h"
 
 using testsupport::Backend;
@@ -37,9 +38,12 @@ const QString ProductList = QStringLiteral(
 
 // The oldest pick list: the caller's statement with its search parameter, the three search
 // modes, the row kept for GetResults and the sort routine that rewrites the statement.
-class tst_PesquisaGlobal : public QObject
+class tst_PesquisaGlobal : public testsupport::PickListTestBase
 {
     Q_OBJECT
+
+public:
+    tst_PesquisaGlobal() : PickListTestBase(HostName) {}
 
 private Q_SLOTS:
     void initTestCase();
@@ -71,48 +75,33 @@ private:
     QList<qint64> gridCodes() const;
     void clickTitle(int column);
 
-    std::unique_ptr<testsupport::FreshDatabase> m_fresh;
-    QSqlDatabase m_host;
     std::unique_ptr<TF_PesquisaGlobal> m_dialog;
-    QStringList m_handled;
 };
 
 void tst_PesquisaGlobal::initTestCase()
 {
-    QLocale::setDefault(QLocale::c());
-    ui::setExceptionHandler([this](QObject *, const std::exception &error) {
-        m_handled.append(ui::exceptionText(error));
-    });
+    installHandler();
 }
 
 void tst_PesquisaGlobal::init()
 {
-    db::Connection::create(QStringLiteral("Data_Base"));
-    m_handled.clear();
+    startTest();
 }
 
 void tst_PesquisaGlobal::cleanup()
 {
     m_dialog.reset();
-    db::Connection::remove(QStringLiteral("Data_Base"));
-    m_host = QSqlDatabase();
-    testsupport::dropConnection(QLatin1String(HostName));
-    m_fresh.reset();
-    QCOMPARE(QApplication::overrideCursor(), nullptr);
+    finishTest();
 }
 
 void tst_PesquisaGlobal::openOn(Backend backend)
 {
-    m_fresh = std::make_unique<testsupport::FreshDatabase>(backend);
-    m_host = plant::initialize(m_fresh->location(), QLatin1String(HostName));
-    QSqlQuery insert(m_host);
     const QString rows = QStringLiteral(
         "INSERT INTO velto_ven.produto (sequencial_produto, codigo_produto, descricao, "
         "codigo_unidade_medida, codigo_material) VALUES "
         "(1, 101, 'CARNE BOVINA MOIDA', 'KG', 1), (2, 102, 'COSTELA BOVINA', 'KG', 1), "
         "(4, 104, 'ALCATRA', 'KG', 1), (7, 107, 'bife bovino', 'KG', 1)");
-    QVERIFY2(insert.exec(rows), qPrintable(rows));
-    db::Connection::byName(QStringLiteral("Data_Base")).attach(m_host);
+    openPlant(backend, {rows});
     m_dialog = std::make_unique<TF_PesquisaGlobal>();
     m_dialog->query()->setSql(ProductList);
     m_dialog->ResultField = 1;

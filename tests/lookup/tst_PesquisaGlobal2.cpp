@@ -19,6 +19,7 @@
 #include "platform/db/Query.h"
 #include "platform/ui/EventGuard.h"
 #include "session/PlantDatabase.h"
+#include "support/PickListTestBase.h"
 #include "support/TestDatabases.h"
 
 using testsupport::Backend;
@@ -49,9 +50,12 @@ QString preselectedOperator(QDialog &dialog, Open open)
 
 // The earlier argument-driven pick list: the shared search bar with its own operator order and
 // button, and no confirming by itself.
-class tst_PesquisaGlobal2 : public QObject
+class tst_PesquisaGlobal2 : public testsupport::PickListTestBase
 {
     Q_OBJECT
+
+public:
+    tst_PesquisaGlobal2() : PickListTestBase(HostName) {}
 
 private Q_SLOTS:
     void initTestCase();
@@ -80,48 +84,33 @@ private:
     }
     QList<qint64> gridCodes() const;
 
-    std::unique_ptr<testsupport::FreshDatabase> m_fresh;
-    QSqlDatabase m_host;
     std::unique_ptr<TF_PesquisaGlobal2> m_dialog;
-    QStringList m_handled;
 };
 
 void tst_PesquisaGlobal2::initTestCase()
 {
-    QLocale::setDefault(QLocale::c());
-    ui::setExceptionHandler([this](QObject *, const std::exception &error) {
-        m_handled.append(ui::exceptionText(error));
-    });
+    installHandler();
 }
 
 void tst_PesquisaGlobal2::init()
 {
-    db::Connection::create(QStringLiteral("Data_Base"));
-    m_handled.clear();
+    startTest();
 }
 
 void tst_PesquisaGlobal2::cleanup()
 {
     m_dialog.reset();
-    db::Connection::remove(QStringLiteral("Data_Base"));
-    m_host = QSqlDatabase();
-    testsupport::dropConnection(QLatin1String(HostName));
-    m_fresh.reset();
-    QCOMPARE(QApplication::overrideCursor(), nullptr);
+    finishTest();
 }
 
 void tst_PesquisaGlobal2::openOn(Backend backend)
 {
-    m_fresh = std::make_unique<testsupport::FreshDatabase>(backend);
-    m_host = plant::initialize(m_fresh->location(), QLatin1String(HostName));
-    QSqlQuery insert(m_host);
     const QString rows = QStringLiteral(
         "INSERT INTO velto_ven.produto (sequencial_produto, codigo_produto, descricao, "
         "codigo_unidade_medida, codigo_material) VALUES "
         "(1, 101, 'CARNE BOVINA MOIDA', 'KG', 1), (2, 102, 'COSTELA BOVINA', 'KG', 1), "
         "(4, 104, 'ALCATRA', 'KG', 1)");
-    QVERIFY2(insert.exec(rows), qPrintable(rows));
-    db::Connection::byName(QStringLiteral("Data_Base")).attach(m_host);
+    openPlant(backend, {rows});
     m_dialog = std::make_unique<TF_PesquisaGlobal2>();
 }
 

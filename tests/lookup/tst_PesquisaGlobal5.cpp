@@ -19,6 +19,7 @@
 #include "platform/db/Query.h"
 #include "platform/ui/EventGuard.h"
 #include "session/PlantDatabase.h"
+#include "support/PickListTestBase.h"
 #include "support/TestDatabases.h"
 
 using testsupport::Backend;
@@ -63,9 +64,12 @@ Q_DECLARE_METATYPE(Case)
 //   108 ALCATRA, 101 CARNE BOVINA MOIDA, 104 COSTELA BOVINA, 105 FRANGO 50% DESOSSADO,
 //   102 Linguiça Toscana, 103 PÃO D'ÁGUA, 107 bife de fígado bovino
 // (106 PICANHA SUINA and 109 without a description belong to a blocked material).
-class tst_PesquisaGlobal5 : public QObject
+class tst_PesquisaGlobal5 : public testsupport::PickListTestBase
 {
     Q_OBJECT
+
+public:
+    tst_PesquisaGlobal5() : PickListTestBase(HostName) {}
 
 private Q_SLOTS:
     void initTestCase();
@@ -112,42 +116,27 @@ private:
     QList<qint64> gridCodes(int column = 0) const;
     void typeAndSearch(const QString &text, Case letterCase);
 
-    std::unique_ptr<testsupport::FreshDatabase> m_fresh;
-    QSqlDatabase m_host;
     std::unique_ptr<TF_PesquisaGlobal5> m_dialog;
-    QStringList m_handled;
 };
 
 void tst_PesquisaGlobal5::initTestCase()
 {
-    QLocale::setDefault(QLocale::c());
-    ui::setExceptionHandler([this](QObject *, const std::exception &error) {
-        m_handled.append(ui::exceptionText(error));
-    });
+    installHandler();
 }
 
 void tst_PesquisaGlobal5::init()
 {
-    db::Connection::create(QStringLiteral("Data_Base"));
-    m_handled.clear();
+    startTest();
 }
 
 void tst_PesquisaGlobal5::cleanup()
 {
     m_dialog.reset();
-    db::Connection::remove(QStringLiteral("Data_Base"));
-    m_host = QSqlDatabase();
-    if (QSqlDatabase::contains(QLatin1String(HostName)))
-        QSqlDatabase::removeDatabase(QLatin1String(HostName));
-    m_fresh.reset();
-    QCOMPARE(QApplication::overrideCursor(), nullptr);
+    finishTest();
 }
 
 void tst_PesquisaGlobal5::openOn(Backend backend, testsupport::ServerLocale locale)
 {
-    m_fresh = std::make_unique<testsupport::FreshDatabase>(backend, locale);
-    m_host = plant::initialize(m_fresh->location(), QLatin1String(HostName));
-    QSqlQuery insert(m_host);
     const QStringList rows{
         "INSERT INTO velto_mat.material (codigo_material, situacao) VALUES (1, 'A'), (2, 'B')",
         "INSERT INTO velto_ven.produto (sequencial_produto, codigo_produto, descricao, "
@@ -159,9 +148,7 @@ void tst_PesquisaGlobal5::openOn(Backend backend, testsupport::ServerLocale loca
         "(9, 109, NULL, 'KG', 2)",
         "INSERT INTO velto_pcp.turno_producao (id_turno_producao, descricao) VALUES "
         "(1, 'MANHÃ'), (2, 'TARDE'), (3, 'NOITE')"};
-    for (const QString &statement : rows)
-        QVERIFY2(insert.exec(statement), qPrintable(statement));
-    db::Connection::byName(QStringLiteral("Data_Base")).attach(m_host);
+    openPlant(backend, rows, locale);
     m_dialog = std::make_unique<TF_PesquisaGlobal5>();
 }
 

@@ -21,6 +21,7 @@
 #include "platform/ui/DialogRecorder.h"
 #include "platform/ui/EventGuard.h"
 #include "session/PlantDatabase.h"
+#include "support/PickListTestBase.h"
 #include "support/TestDatabases.h"
 
 using testsupport::Backend;
@@ -56,9 +57,12 @@ Q_DECLARE_METATYPE(Result)
 
 // The multi-select pick list of the report filters, driven as a user drives it, on both
 // servers.
-class tst_PesquisaGlobal5Report : public QObject
+class tst_PesquisaGlobal5Report : public testsupport::PickListTestBase
 {
     Q_OBJECT
+
+public:
+    tst_PesquisaGlobal5Report() : PickListTestBase(HostName) {}
 
 private Q_SLOTS:
     void initTestCase();
@@ -99,41 +103,27 @@ private:
     QList<qint64> redCodes() const;
     void tick(int row);
 
-    std::unique_ptr<testsupport::FreshDatabase> m_fresh;
-    QSqlDatabase m_host;
     std::unique_ptr<TF_PesquisaGlobal5Report> m_dialog;
-    QStringList m_handled;
 };
 
 void tst_PesquisaGlobal5Report::initTestCase()
 {
-    QLocale::setDefault(QLocale::c());
-    ui::setExceptionHandler([this](QObject *, const std::exception &error) {
-        m_handled.append(ui::exceptionText(error));
-    });
+    installHandler();
 }
 
 void tst_PesquisaGlobal5Report::init()
 {
-    db::Connection::create(QStringLiteral("Data_Base"));
-    m_handled.clear();
+    startTest();
 }
 
 void tst_PesquisaGlobal5Report::cleanup()
 {
     m_dialog.reset();
-    db::Connection::remove(QStringLiteral("Data_Base"));
-    m_host = QSqlDatabase();
-    testsupport::dropConnection(QLatin1String(HostName));
-    m_fresh.reset();
-    QCOMPARE(QApplication::overrideCursor(), nullptr);
+    finishTest();
 }
 
 void tst_PesquisaGlobal5Report::openOn(Backend backend)
 {
-    m_fresh = std::make_unique<testsupport::FreshDatabase>(backend);
-    m_host = plant::initialize(m_fresh->location(), QLatin1String(HostName));
-    QSqlQuery insert(m_host);
     const QStringList rows{
         "INSERT INTO velto_mat.material (codigo_material, situacao) VALUES (1, 'A'), (2, 'B')",
         "INSERT INTO velto_ven.produto (sequencial_produto, codigo_produto, descricao, "
@@ -141,9 +131,7 @@ void tst_PesquisaGlobal5Report::openOn(Backend backend)
         "(1, 101, 'CARNE BOVINA MOIDA', 'KG', 1), (2, 102, 'COSTELA BOVINA', 'KG', 1), "
         "(3, 103, 'PICANHA SUINA', 'KG', 2), (4, 104, 'ALCATRA', 'KG', 1), "
         "(5, 105, 'FIGADO BOVINO', 'KG', 2)"};
-    for (const QString &statement : rows)
-        QVERIFY2(insert.exec(statement), qPrintable(statement));
-    db::Connection::byName(QStringLiteral("Data_Base")).attach(m_host);
+    openPlant(backend, rows);
     m_dialog = std::make_unique<TF_PesquisaGlobal5Report>();
 }
 
