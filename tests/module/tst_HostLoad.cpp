@@ -251,6 +251,27 @@ void pickRow(QWidget *pickList, const QString &text)
     QFAIL(qPrintable(QStringLiteral("the pick list has no row ") + text));
 }
 
+// A plant for the host: its schema and, unless `rows` is null, a few rows.
+void preparePlant(const testsupport::FreshDatabase &fresh, const char *rows)
+{
+    {
+        QSqlDatabase setUp = plant::initialize(fresh.location(), QStringLiteral("setup"));
+        if (rows)
+            testsupport::loadFixture(setUp, QString::fromUtf8(rows));
+        setUp.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("setup"));
+}
+
+template<typename Widget>
+Widget *child(QWidget *parent, const char *name)
+{
+    auto *widget = parent->findChild<Widget *>(QLatin1String(name));
+    if (!widget)
+        qWarning("no widget %s", name);
+    return widget;
+}
+
 } // namespace
 
 class tst_HostLoad : public QObject
@@ -324,11 +345,7 @@ void tst_HostLoad::hostSession()
     QFETCH(bool, languageChanges);
 
     testsupport::FreshDatabase fresh(backend);
-    {
-        QSqlDatabase setUp = plant::initialize(fresh.location(), QStringLiteral("setup"));
-        setUp.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("setup"));
+    preparePlant(fresh, nullptr);
 
     QSqlDatabase database = openAsTheHost(fresh);
     addRow(database, QStringLiteral("*BDE*LANGUAGE"), language, 1);
@@ -413,30 +430,6 @@ void tst_HostLoad::hostSession()
     QVERIFY(screens().isEmpty());
 }
 
-namespace {
-
-// A plant for the host: its schema and, unless `rows` is empty, a few rows.
-void preparePlant(const testsupport::FreshDatabase &fresh, const char *rows)
-{
-    {
-        QSqlDatabase setUp = plant::initialize(fresh.location(), QStringLiteral("setup"));
-        if (rows)
-            testsupport::loadFixture(setUp, QString::fromUtf8(rows));
-        setUp.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("setup"));
-}
-
-template<typename Widget>
-Widget *child(QWidget *parent, const char *name)
-{
-    auto *widget = parent->findChild<Widget *>(QLatin1String(name));
-    if (!widget)
-        qWarning("no widget %s", name);
-    return widget;
-}
-
-} // namespace
 
 void tst_HostLoad::pickLists_data()
 {
@@ -675,11 +668,7 @@ void tst_HostLoad::accountingFailureListsAndClears()
 {
     QFETCH(Backend, backend);
     testsupport::FreshDatabase fresh(backend);
-    {
-        QSqlDatabase setUp = plant::initialize(fresh.location(), QStringLiteral("setup"));
-        setUp.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("setup"));
+    preparePlant(fresh, nullptr);
 
     QSqlDatabase database = openAsTheHost(fresh);
     for (int key : {11, 12}) {
