@@ -20,6 +20,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/EventGuard.h"
 #include "platform/ui/TranslationDispatcher.h"
+#include "reports/framework/U_RelatorioExportar.h"
 #include "reports/yield/U_RRendimentoIndustrializados.h"
 #include "session/U_Datamodule_Library.h"
 #include "session/U_VELTO.h"
@@ -108,6 +109,8 @@ void Module::startUp()
     m_released = false;
     m_application = std::make_unique<ModuleApplication>();
     m_created.assign(m_sharedObjects.size(), false);
+    // Here and not by a global of the dialog's unit: the start-up runs while the library loads.
+    registerRelatorioExportar();
     // Qt's widgets need no deferred start-up of their own.
     createSharedObjects();
     format::FormatSettings::instance().setShortDateFormat(QStringLiteral("dd/MM/yyyy"));
