@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -306,8 +307,9 @@ void tst_DatasetCommand::xlsxMissingFolder()
     QCOMPARE(result.exitCode, 1);
     const QString err = QString::fromUtf8(result.err);
     QVERIFY2(err.contains(QStringLiteral("Não foi possível gravar o arquivo \"%1\".\n"
-                                         "No such file or directory")
-                              .arg(path)),
+                                         "A pasta \"%2\" não existe.\n"
+                                         "(Sistema: No such file or directory)")
+                              .arg(path, QFileInfo(path).absolutePath())),
              qPrintable(err));
     QVERIFY(QDir(dir.path()).isEmpty());
 }
@@ -350,8 +352,9 @@ void tst_DatasetCommand::xlsxDiskFullKeepsTheEarlierFile()
     const QString err = QString::fromUtf8(child.readAllStandardError());
     QCOMPARE(out, QStringLiteral("status=1\nkept\ndataset.xlsx\n"));
     QVERIFY2(err.contains(QStringLiteral("Não foi possível gravar o arquivo \"%1\".\n"
-                                         "No space left on device")
-                              .arg(target)),
+                                         "Não há espaço livre no disco de \"%2\".\n"
+                                         "(Sistema: No space left on device)")
+                              .arg(target, QFileInfo(target).absolutePath())),
              qPrintable(err));
 }
 

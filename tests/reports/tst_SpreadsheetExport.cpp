@@ -401,7 +401,7 @@ void tst_SpreadsheetExport::excel2Failure_data()
     QTest::addColumn<QString>("reason");
 
     QTest::newRow("folder missing") << "missing/planilha.xlsx" << "SELECT 1 AS A"
-                                    << "No such file or directory";
+                                    << "/missing\" não existe.";
     // A cell holds 32767 characters at most.
     QTest::newRow("text too long for a cell")
         << "planilha.xlsx"

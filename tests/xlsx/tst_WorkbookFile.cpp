@@ -4,8 +4,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdio>
@@ -86,6 +89,8 @@ private Q_SLOTS:
     void failureKeepsTheEarlierFile_data();
     void failureKeepsTheEarlierFile();
     void fullDiskKeepsTheEarlierFile();
+    void permissions_data();
+    void permissions();
     void millionCellsInLittleMemory();
 };
 
@@ -280,6 +285,45 @@ void tst_WorkbookFile::fullDiskKeepsTheEarlierFile()
                               .arg(target))
                  && err.contains(QStringLiteral("No space left on device")),
              qPrintable(err));
+}
+
+void tst_WorkbookFile::permissions_data()
+{
+    QTest::addColumn<bool>("earlier");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("expected");
+
+    // The file is staged under a private temporary name; what the user finds in its place must
+    // carry the earlier file's rights, or a new file's.
+    QTest::newRow("earlier file shared with the group") << true << 0640 << 0640;
+    QTest::newRow("earlier file open to all") << true << 0666 << 0666;
+    QTest::newRow("new file, umask 022") << false << 022 << 0644;
+    QTest::newRow("new file, umask 002") << false << 002 << 0664;
+}
+
+void tst_WorkbookFile::permissions()
+{
+    QFETCH(bool, earlier);
+    QFETCH(int, mode);
+    QFETCH(int, expected);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("rights.xlsx"));
+    const mode_t mask = ::umask(earlier ? 022 : mode_t(mode));
+    const auto restoreMask = qScopeGuard([mask] { ::umask(mask); });
+    if (earlier) {
+        putEarlierFile(path);
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), mode_t(mode)) == 0);
+    }
+    {
+        xlsx::Workbook workbook;
+        xlsx::WorkbookFile file(workbook, path);
+        file.writeText(0, 0, 0, QStringLiteral("novo"));
+        file.commit();
+    }
+    struct stat status {};
+    QVERIFY(::stat(QFile::encodeName(path).constData(), &status) == 0);
+    QCOMPARE(int(status.st_mode & 0777), expected);
 }
 
 void tst_WorkbookFile::millionCellsInLittleMemory()

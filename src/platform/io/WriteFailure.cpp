@@ -20,11 +20,10 @@ QString tr(const char *text)
 // Below this the disk counts as full: a report or a workbook needs more than that.
 constexpr qint64 nearlyFullBytes = 1024 * 1024;
 
-QString reason(const QString &path, const QFileDevice *file)
+QString reason(const QString &path, const QString &systemText)
 {
     const QFileInfo target(path);
     const QFileInfo folder(target.absolutePath());
-    const QString systemText = file ? file->errorString() : QString();
     if (!folder.exists())
         return tr("A pasta \"%1\" não existe.").arg(QDir::toNativeSeparators(folder.filePath()));
     if (!folder.isDir())
@@ -48,11 +47,16 @@ QString reason(const QString &path, const QFileDevice *file)
 
 QString writeFailureMessage(const QString &path, const QFileDevice *file)
 {
+    return writeFailureMessage(path, file && file->error() != QFileDevice::NoError
+                                         ? file->errorString()
+                                         : QString());
+}
+
+QString writeFailureMessage(const QString &path, const QString &systemText)
+{
     const QString shownPath = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
     QString message = tr("Não foi possível gravar o arquivo \"%1\".").arg(shownPath);
-    const QString why = reason(path, file);
-    const QString systemText = file && file->error() != QFileDevice::NoError ? file->errorString()
-                                                                              : QString();
+    const QString why = reason(path, systemText);
     if (!why.isEmpty())
         message += QLatin1Char('\n') + why;
     if (!systemText.isEmpty())

@@ -12,5 +12,8 @@ namespace io {
 // `file` is the device that failed, when there was one; ask before it is closed or cancelled,
 // while the space it took still counts.
 QString writeFailureMessage(const QString &path, const QFileDevice *file = nullptr);
+// The same when the failure came from elsewhere than a Qt device (a library writing the file,
+// a system call): `systemText` is the system's words for it, empty when there are none.
+QString writeFailureMessage(const QString &path, const QString &systemText);
 
 } // namespace io

@@ -5,8 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
-#include <QTemporaryFile>
 
 #include <xlsxwriter.h>
 
@@ -14,6 +12,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/io/StagedFile.h"
+#include "platform/io/WriteFailure.h"
 #include "platform/xlsx/Workbook.h"
 #include "platform/xlsx/XlsxError.h"
 
@@ -38,15 +38,6 @@ QString shownPath(const QString &path)
     return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
 }
 
-// The system's reason for a failed file operation: Qt's text names it only sometimes ("Unknown
-// error" for a full disk), errno always. `error` is errno right after the failure.
-QString systemReason(const QFileDevice &file, int error)
-{
-    if (error != 0)
-        return QString::fromLocal8Bit(std::strerror(error));
-    return file.errorString();
-}
-
 lxw_format *builtInFormat(lxw_workbook *workbook, int index)
 {
     lxw_format *format = workbook_add_format(workbook);
@@ -61,24 +52,15 @@ WorkbookFile::WorkbookFile(const Workbook &workbook, const QString &path)
 {
     // The target's temporary file is claimed first: a folder that is missing or closed to us
     // shows now, not after every row has been written.
-    m_target = std::make_unique<QSaveFile>(path);
-    if (!m_target->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        fail(m_target->errorString());
-
-    // The library writes its package to a file name of its own choosing, so it writes a scratch
-    // file, and commit() copies that into the target's temporary file, whose writes report the
-    // system's reason when they fail.
-    m_scratch = std::make_unique<QTemporaryFile>(QDir::tempPath()
-                                                 + QStringLiteral("/pcp050-XXXXXX.xlsx"));
-    if (!m_scratch->open())
-        fail(m_scratch->errorString());
-    m_scratch->close();
+    m_target = std::make_unique<io::StagedFile>(path);
+    if (!m_target->open())
+        failWith(m_target->errorMessage());
 
     lxw_workbook_options options = {};
     // Each row goes to the library's own temporary storage as soon as a later row starts.
     options.constant_memory = LXW_TRUE;
     options.use_zip64 = LXW_TRUE;
-    m_workbook = workbook_new_opt(QFile::encodeName(m_scratch->fileName()).constData(),
+    m_workbook = workbook_new_opt(QFile::encodeName(m_target->fileName()).constData(),
                                   &options);
     if (!m_workbook)
         fail(tr("Memória insuficiente."));
@@ -105,18 +87,20 @@ void WorkbookFile::discard()
         lxw_workbook_free(m_workbook);
         m_workbook = nullptr;
     }
-    if (m_target)
-        m_target->cancelWriting();
     m_target.reset();
-    m_scratch.reset();
 }
 
 void WorkbookFile::fail(const QString &reason)
 {
-    discard();
     QString message = tr("Não foi possível gravar o arquivo \"%1\".").arg(shownPath(m_path));
     if (!reason.isEmpty())
         message += QLatin1Char('\n') + reason;
+    failWith(message);
+}
+
+void WorkbookFile::failWith(const QString &message)
+{
+    discard();
     throw XlsxError(message);
 }
 
@@ -202,28 +186,20 @@ void WorkbookFile::commit()
 {
     if (!m_workbook)
         throw XlsxError(tr("O arquivo \"%1\" já foi concluído.").arg(shownPath(m_path)));
-    const lxw_error closed = workbook_close(m_workbook);
-    m_workbook = nullptr;
-    if (closed != LXW_NO_ERROR)
-        fail(QString::fromUtf8(lxw_strerror(closed)));
-
-    QFile package(m_scratch->fileName());
-    if (!package.open(QIODevice::ReadOnly))
-        fail(package.errorString());
-    QByteArray chunk;
-    while (!(chunk = package.read(1 << 20)).isEmpty()) {
-        errno = 0;
-        if (m_target->write(chunk) != chunk.size())
-            fail(systemReason(*m_target, errno));
-    }
-    if (package.error() != QFileDevice::NoError)
-        fail(package.errorString());
-    package.close();
     errno = 0;
+    const lxw_error closed = workbook_close(m_workbook);
+    // The library says only which step failed; errno, when it ran out of disk or rights on
+    // the way, says why.
+    const int error = errno;
+    m_workbook = nullptr;
+    if (closed != LXW_NO_ERROR) {
+        const QString systemText = error != 0 ? QString::fromLocal8Bit(std::strerror(error))
+                                              : QString::fromUtf8(lxw_strerror(closed));
+        failWith(io::writeFailureMessage(m_path, systemText));
+    }
     if (!m_target->commit())
-        fail(systemReason(*m_target, errno));
+        failWith(m_target->errorMessage());
     m_target.reset();
-    m_scratch.reset();
 }
 
 double WorkbookFile::serialOf(const QDateTime &moment)

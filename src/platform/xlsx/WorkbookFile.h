@@ -7,12 +7,14 @@
 #include <vector>
 
 class QDateTime;
-class QSaveFile;
-class QTemporaryFile;
 
 struct lxw_workbook;
 struct lxw_worksheet;
 struct lxw_format;
+
+namespace io {
+class StagedFile;
+}
 
 namespace xlsx {
 
@@ -60,11 +62,11 @@ private:
     lxw_worksheet *sheetAt(int sheet) const;
     void check(int result, int row, int column);
     [[noreturn]] void fail(const QString &reason);
+    [[noreturn]] void failWith(const QString &message);
     void discard();
 
     QString m_path;
-    std::unique_ptr<QSaveFile> m_target;
-    std::unique_ptr<QTemporaryFile> m_scratch;
+    std::unique_ptr<io::StagedFile> m_target;
     lxw_workbook *m_workbook = nullptr;
     std::vector<lxw_worksheet *> m_sheets;
     lxw_format *m_dateFormat = nullptr;
