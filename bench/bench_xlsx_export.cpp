@@ -8,6 +8,7 @@
 //   BENCH xlsx_plain_cells_per_s <median rate of plain libxlsxwriter> cells/s
 //   BENCH xlsx_export_rate_ratio <exportar_excel2 / plain, medians> x
 //   BENCH xlsx_export_best_ratio <the same on the fastest run of each> x
+//   BENCH xlsx_export_cpu_ratio <the same on processor time, medians> x
 //   BENCH xlsx_export_peak_mb <largest peak resident memory of an exportar_excel2 run> MB
 //   BENCH xlsx_plain_peak_mb <the same for plain libxlsxwriter> MB
 //
@@ -20,6 +21,7 @@
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
+#include <time.h>
 #include <xlsxwriter.h>
 
 #include <algorithm>
@@ -83,7 +85,14 @@ void writePlain(db::Query &query, const QString &path)
         throw std::runtime_error("libxlsxwriter could not write the workbook");
 }
 
-// One run in this process: prints "<cells> <seconds> <peak KiB>".
+double processorSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// One run in this process: prints "<cells> <seconds> <peak KiB> <processor seconds>".
 int runChild(const QString &writer, const QString &location, const QString &path)
 {
     QSqlDatabase database = db::openDatabase(db::DatabaseLocation::parse(location),
@@ -92,6 +101,7 @@ int runChild(const QString &writer, const QString &location, const QString &path
     filter.printOption = 1;
     db::Connection::create(QStringLiteral("Data_Base")).attach(database);
     double seconds = 0;
+    double processor = 0;
     qint64 cells = 0;
     {
         db::Query query(QStringLiteral("Data_Base"));
@@ -103,6 +113,7 @@ int runChild(const QString &writer, const QString &location, const QString &path
         // The form is made before the clock starts: building a window is not the export.
         TF_Print_Form5 form;
         QElapsedTimer timer;
+        const double processorStart = processorSeconds();
         timer.start();
         if (writer == QLatin1String("export")) {
             form.exportar_excel2(query, path);
@@ -112,10 +123,12 @@ int runChild(const QString &writer, const QString &location, const QString &path
             writePlain(query, path);
         }
         seconds = timer.nsecsElapsed() / 1e9;
+        processor = processorSeconds() - processorStart;
     }
     rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("%lld %.6f %ld\n", static_cast<long long>(cells), seconds, usage.ru_maxrss);
+    std::printf("%lld %.6f %ld %.6f\n", static_cast<long long>(cells), seconds, usage.ru_maxrss,
+                processor);
     return 0;
 }
 
@@ -124,6 +137,7 @@ struct ChildRun
     qint64 cells = 0;
     double seconds = 0;
     long peakKib = 0;
+    double processorSeconds = 0;
 };
 
 ChildRun runOnce(const QString &writer, const QString &location, const QString &path)
@@ -135,9 +149,10 @@ ChildRun runOnce(const QString &writer, const QString &location, const QString &
     if (!child.waitForFinished(-1) || child.exitCode() != 0)
         throw std::runtime_error("a " + writer.toStdString() + " run failed");
     const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
-    if (fields.size() != 3)
+    if (fields.size() != 4)
         throw std::runtime_error("a " + writer.toStdString() + " run said nothing");
-    return {fields.at(0).toLongLong(), fields.at(1).toDouble(), fields.at(2).toLong()};
+    return {fields.at(0).toLongLong(), fields.at(1).toDouble(), fields.at(2).toLong(),
+            fields.at(3).toDouble()};
 }
 
 } // namespace
@@ -158,7 +173,7 @@ int main(int argc, char *argv[])
         // One of each first, so both read a warm file cache.
         runOnce(QStringLiteral("export"), location, path);
         runOnce(QStringLiteral("plain"), location, path);
-        std::vector<double> exportRates, plainRates;
+        std::vector<double> exportRates, plainRates, exportCpuRates, plainCpuRates;
         long exportPeak = 0, plainPeak = 0;
         qint64 cells = 0;
         for (int run = 0; run < Runs; ++run) {
@@ -167,6 +182,8 @@ int main(int argc, char *argv[])
             cells = ours.cells;
             exportRates.push_back(ours.cells / ours.seconds);
             plainRates.push_back(plain.cells / plain.seconds);
+            exportCpuRates.push_back(ours.cells / ours.processorSeconds);
+            plainCpuRates.push_back(plain.cells / plain.processorSeconds);
             exportPeak = std::max(exportPeak, ours.peakKib);
             plainPeak = std::max(plainPeak, plain.peakKib);
         }
@@ -182,6 +199,9 @@ int main(int argc, char *argv[])
               *std::max_element(exportRates.begin(), exportRates.end())
                   / *std::max_element(plainRates.begin(), plainRates.end()),
               "x");
+        // On a loaded machine the wall clock also counts the time others had the processor.
+        bench("xlsx_export_cpu_ratio",
+              benchsupport::median(exportCpuRates) / benchsupport::median(plainCpuRates), "x");
         bench("xlsx_export_peak_mb", exportPeak / 1024.0, "MB");
         bench("xlsx_plain_peak_mb", plainPeak / 1024.0, "MB");
     } catch (const std::exception &e) {
