@@ -37,14 +37,30 @@ int languageParameter(const QString &text)
     return ok ? language : int(ui::TranslationDispatcher::Portuguese);
 }
 
+// Never destroyed by the runtime: shutDown() does the work while the host is still alive, and
+// the unload routine frees the object itself.
+Module *&instanceSlot()
+{
+    static Module *module = nullptr;
+    return module;
+}
+
 } // namespace
 
 Module &Module::instance()
 {
-    // Never destroyed by the runtime: shutDown() does the work while the host is still alive.
-    static Module *module = new Module;
+    Module *&module = instanceSlot();
+    if (!module)
+        module = new Module;
     return *module;
 }
+
+void Module::destroyInstance()
+{
+    delete std::exchange(instanceSlot(), nullptr);
+}
+
+Module::~Module() = default;
 
 Module::Module()
 {

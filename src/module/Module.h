@@ -33,6 +33,9 @@ public:
     using Clock = std::function<QDateTime()>;
 
     static Module &instance();
+    // Frees the instance once the library is on its way out of the process: after dlclose its
+    // pointer is gone with the library's memory, so nothing would ever free it.
+    static void destroyInstance();
 
     void startUp();
     void dbSync(QSqlDatabase *database);
@@ -55,7 +58,7 @@ public:
 
 private:
     Module();
-    ~Module() = delete;
+    ~Module();
     Q_DISABLE_COPY(Module)
 
     void createSharedObjects();

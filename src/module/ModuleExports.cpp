@@ -47,6 +47,7 @@ __attribute__((destructor)) void unloadModule()
 {
     try {
         module::Module::instance().shutDown();
+        module::Module::destroyInstance();
     } catch (const std::exception &error) {
         std::fprintf(stderr, "pcp050: shut-down failed: %s\n", error.what());
     } catch (...) {
