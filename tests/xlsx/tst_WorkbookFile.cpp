@@ -342,9 +342,14 @@ void tst_WorkbookFile::millionCellsInLittleMemory()
         }
         file.commit();
     }
+    QVERIFY(QFileInfo(path).size() > 1000000);
+#ifdef __SANITIZE_ADDRESS__
+    // AddressSanitizer holds freed blocks in quarantine and adds its shadow memory, so the peak
+    // says nothing of the writer here; the plain build's run of this test checks it.
+    QSKIP("peak memory is not the writer's under AddressSanitizer");
+#endif
     const long grown = peakResidentKib() - before;
     QVERIFY2(grown < 40 * 1024, qPrintable(QStringLiteral("%1 KiB").arg(grown)));
-    QVERIFY(QFileInfo(path).size() > 1000000);
 }
 
 int main(int argc, char *argv[])
