@@ -1,5 +1,10 @@
 # One static library per source area. Sources are found by globbing so that a new unit only needs
 # its files; `.sql` files beside a unit are compiled in as Qt resources under ":/sql/<area>/...".
+#
+# An area may include only its own headers and those of the areas it depends on (DEPS, and theirs
+# in turn): every build checks its sources' includes against that, so a unit that reaches up a
+# layer fails the build with the file and the line, whether or not the header has code to link.
+set(PCP050_LAYER_CHECK ${CMAKE_CURRENT_LIST_DIR}/CheckLayers.cmake)
 function(pcp050_area target)
     cmake_parse_arguments(AREA "" "" "DIRS;DEPS;EXCLUDE" ${ARGN})
     set(sources)
@@ -24,6 +29,26 @@ function(pcp050_area target)
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/src)
     target_link_libraries(${target} PUBLIC ${AREA_DEPS})
+
+    set(allowed ${AREA_DIRS})
+    foreach(dep IN LISTS AREA_DEPS)
+        get_property(reachable GLOBAL PROPERTY PCP050_AREA_REACHES_${dep})
+        list(APPEND allowed ${reachable})
+    endforeach()
+    list(REMOVE_DUPLICATES allowed)
+    set_property(GLOBAL PROPERTY PCP050_AREA_REACHES_${target} ${allowed})
+    list(JOIN allowed "|" allowed_text)
+    list(JOIN sources "|" sources_text)
+    set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}_layers.stamp)
+    add_custom_command(OUTPUT ${stamp}
+        COMMAND ${CMAKE_COMMAND} -DAREA=${target} -DALLOWED=${allowed_text}
+                -DSOURCES=${sources_text} -DROOT=${CMAKE_SOURCE_DIR}/src -DSTAMP=${stamp}
+                -P ${PCP050_LAYER_CHECK}
+        DEPENDS ${sources} ${PCP050_LAYER_CHECK}
+        COMMENT "Checking the includes of ${target} against its layers"
+        VERBATIM)
+    add_custom_target(${target}_layers DEPENDS ${stamp})
+    add_dependencies(${target} ${target}_layers)
     if(sqlfiles)
         set(aliases)
         foreach(f IN LISTS sqlfiles)

@@ -10,7 +10,7 @@
 #include "platform/db/Query.h"
 #include "platform/report/Document.h"
 #include "platform/report/Report.h"
-#include "reports/framework/QueryPipeline.h"
+#include "platform/reportdata/QueryPipeline.h"
 #include "reports/yield/RelatorioAgrupadoLayout.h"
 #include "reports/yield/RelatorioUnicoLayout.h"
 #include "reports/yield/YieldHeaderLookup.h"

@@ -14,7 +14,7 @@
 #include <QStyle>
 #include <QToolButton>
 
-#include "lookup/U_ProcessarContabilizacaoInconsistencia.h"
+#include "forms/U_ProcessarContabilizacaoInconsistencia.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/Query.h"

@@ -3,10 +3,9 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QWidget>
 
 #include "platform/ui/EventGuard.h"
-
-class QWidget;
 
 namespace module {
 

@@ -17,7 +17,7 @@
 #include <stdexcept>
 
 #include "forms/U_Erro.h"
-#include "lookup/U_ProcessarContabilizacaoInconsistencia.h"
+#include "forms/U_ProcessarContabilizacaoInconsistencia.h"
 #include "platform/db/Query.h"
 #include "platform/db/Connection.h"
 #include "session/PlantDatabase.h"

@@ -3,7 +3,7 @@
 #include "platform/report/DataText.h"
 #include "platform/report/Document.h"
 #include "platform/report/Report.h"
-#include "reports/framework/QueryPipeline.h"
+#include "platform/reportdata/QueryPipeline.h"
 
 #include <QSqlDatabase>
 #include <QtTest>

@@ -1,4 +1,4 @@
-#include "lookup/U_ProcessarContabilizacaoInconsistencia.h"
+#include "forms/U_ProcessarContabilizacaoInconsistencia.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -18,10 +18,10 @@
 #include "platform/report/Line.h"
 #include "platform/report/Report.h"
 #include "platform/report/SystemText.h"
+#include "platform/reportdata/QueryPipeline.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/EventGuard.h"
 #include "platform/ui/FormToolBar.h"
-#include "reports/framework/QueryPipeline.h"
 #include "session/U_VELTO.h"
 
 TF_ProcessarContabilizacaoInconsistencia *F_ProcessarContabilizacaoInconsistencia = nullptr;
@@ -141,7 +141,7 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
 
     Q_Inconsistencia = new db::Query(db::DataBaseAlias, this);
     Q_Inconsistencia->setObjectName(QStringLiteral("Q_Inconsistencia"));
-    Q_Inconsistencia->loadSql(QStringLiteral(":/sql/lookup/Q_Inconsistencia.sql"));
+    Q_Inconsistencia->loadSql(QStringLiteral(":/sql/forms/Q_Inconsistencia.sql"));
     DS_Inconsistencia = new db::QueryTableModel(Q_Inconsistencia, this);
     DS_Inconsistencia->setObjectName(QStringLiteral("DS_Inconsistencia"));
     Q_Relatorio = std::make_unique<InconsistenciaPipeline>(Q_Inconsistencia);

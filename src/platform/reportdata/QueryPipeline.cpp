@@ -1,4 +1,4 @@
-#include "reports/framework/QueryPipeline.h"
+#include "platform/reportdata/QueryPipeline.h"
 
 #include "platform/db/Query.h"
 

@@ -9,7 +9,7 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "lookup/U_ProcessarContabilizacaoInconsistencia.h"
+#include "forms/U_ProcessarContabilizacaoInconsistencia.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/db/QueryTableModel.h"
