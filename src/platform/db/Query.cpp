@@ -273,7 +273,7 @@ void Query::clearSql()
     setSql(QStringList());
 }
 
-void Query::loadSql(const QString &path)
+QString readStatementFile(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
@@ -281,7 +281,12 @@ void Query::loadSql(const QString &path)
     QString text = QString::fromUtf8(file.readAll());
     while (text.endsWith(QLatin1Char('\n')))
         text.chop(1);
-    setSql(text);
+    return text;
+}
+
+void Query::loadSql(const QString &path)
+{
+    setSql(readStatementFile(path));
 }
 
 // Turns ":name" markers into positional ones, outside literals, quoted names and comments,

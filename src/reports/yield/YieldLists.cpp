@@ -1,9 +1,6 @@
 #include "reports/yield/YieldLists.h"
 
-#include <QFile>
-
 #include "platform/db/Connection.h"
-#include "platform/db/DatabaseError.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/Query.h"
 
@@ -11,10 +8,7 @@ namespace yield {
 
 QString listSql(const QString &name)
 {
-    QFile file(QStringLiteral(":/sql/reports/yield/lists/") + name);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        throw db::DatabaseError(QStringLiteral("Statement file \"%1\" not found").arg(name));
-    return QString::fromUtf8(file.readAll()).trimmed();
+    return db::readStatementFile(QStringLiteral(":/sql/reports/yield/lists/") + name).trimmed();
 }
 
 void loadProcessoAgrupado(db::Query &query)
