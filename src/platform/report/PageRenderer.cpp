@@ -1,6 +1,7 @@
 #include "platform/report/PageRenderer.h"
 
 #include "platform/report/Document.h"
+#include "platform/report/LineBreak_p.h"
 #include "platform/report/TextMeasure_p.h"
 
 #include <QCoreApplication>
@@ -69,11 +70,7 @@ private:
 
     static ShapedText shape(const QFont &font, const QPaintDevice *device, const QString &text)
     {
-        // One line, as a single-line text in a box would be: breaks count as spaces.
-        QString line = text;
-        line.replace(QLatin1Char('\r'), QLatin1Char(' '));
-        line.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        QTextLayout layout(line, font, const_cast<QPaintDevice *>(device));
+        QTextLayout layout(asOneLine(text), font, const_cast<QPaintDevice *>(device));
         layout.setCacheEnabled(true);
         layout.beginLayout();
         QTextLine textLine = layout.createLine();
