@@ -7,6 +7,7 @@
 #include <QStorageInfo>
 
 #include <cerrno>
+#include <cstring>
 
 namespace io {
 
@@ -46,10 +47,22 @@ QString reason(const QString &path, const QFileDevice *file)
 
 } // namespace
 
+QString writeFailureHeadline(const QString &path)
+{
+    return tr("Não foi possível gravar o arquivo \"%1\".")
+        .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
+}
+
+QString systemReason(const QFileDevice &file, int error)
+{
+    if (error != 0)
+        return QString::fromLocal8Bit(std::strerror(error));
+    return file.errorString();
+}
+
 QString writeFailureMessage(const QString &path, const QFileDevice *file)
 {
-    const QString shownPath = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
-    QString message = tr("Não foi possível gravar o arquivo \"%1\".").arg(shownPath);
+    QString message = writeFailureHeadline(path);
     const QString why = reason(path, file);
     const QString systemText = file && file->error() != QFileDevice::NoError ? file->errorString()
                                                                               : QString();

@@ -13,4 +13,12 @@ namespace io {
 // while the space it took still counts.
 QString writeFailureMessage(const QString &path, const QFileDevice *file = nullptr);
 
+// The first line of every such message: "the file ... could not be written", the path in full.
+QString writeFailureHeadline(const QString &path);
+
+// The system's reason for a failed operation on `file`: Qt's text names it only sometimes
+// ("Unknown error" for a full disk), errno always. `error` is errno right after the failure,
+// 0 when unknown.
+QString systemReason(const QFileDevice &file, int error);
+
 } // namespace io

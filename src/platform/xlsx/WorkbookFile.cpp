@@ -12,8 +12,8 @@
 
 #include <cerrno>
 #include <cmath>
-#include <cstring>
 
+#include "platform/io/WriteFailure.h"
 #include "platform/xlsx/Workbook.h"
 #include "platform/xlsx/XlsxError.h"
 
@@ -36,15 +36,6 @@ constexpr int maximumTextLength = 32767;
 QString shownPath(const QString &path)
 {
     return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
-}
-
-// The system's reason for a failed file operation: Qt's text names it only sometimes ("Unknown
-// error" for a full disk), errno always. `error` is errno right after the failure.
-QString systemReason(const QFileDevice &file, int error)
-{
-    if (error != 0)
-        return QString::fromLocal8Bit(std::strerror(error));
-    return file.errorString();
 }
 
 lxw_format *builtInFormat(lxw_workbook *workbook, int index)
@@ -114,7 +105,7 @@ void WorkbookFile::discard()
 void WorkbookFile::fail(const QString &reason)
 {
     discard();
-    QString message = tr("Não foi possível gravar o arquivo \"%1\".").arg(shownPath(m_path));
+    QString message = io::writeFailureHeadline(m_path);
     if (!reason.isEmpty())
         message += QLatin1Char('\n') + reason;
     throw XlsxError(message);
@@ -214,14 +205,14 @@ void WorkbookFile::commit()
     while (!(chunk = package.read(1 << 20)).isEmpty()) {
         errno = 0;
         if (m_target->write(chunk) != chunk.size())
-            fail(systemReason(*m_target, errno));
+            fail(io::systemReason(*m_target, errno));
     }
     if (package.error() != QFileDevice::NoError)
         fail(package.errorString());
     package.close();
     errno = 0;
     if (!m_target->commit())
-        fail(systemReason(*m_target, errno));
+        fail(io::systemReason(*m_target, errno));
     m_target.reset();
     m_scratch.reset();
 }
