@@ -6,9 +6,23 @@
 
 namespace yield {
 
-QString listSql(const QString &name)
+namespace {
+
+QString listFile(const QString &name)
 {
     return db::readStatementFile(QStringLiteral(":/sql/reports/yield/lists/") + name).trimmed();
+}
+
+} // namespace
+
+QString listSql(const QString &name)
+{
+    QString text = listFile(name);
+    // The process lists choose their lines and processes with one shared expression.
+    const QLatin1StringView shared("{{PROCESSO_LINHA}}");
+    if (text.contains(shared))
+        text.replace(shared, listFile(QStringLiteral("ProcessoLinha.sql")));
+    return text;
 }
 
 void loadProcessoAgrupado(db::Query &query)
