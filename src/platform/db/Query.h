@@ -167,6 +167,7 @@ private:
     };
 
     void parseStatement();
+    int paramFor(const QString &name, const QVector<ParamSlot> &previous);
     int findParam(const QString &name) const;
     int findColumn(const QString &name) const;
     void setRow(int row, bool always = false);
