@@ -2,8 +2,8 @@
 
 #include <QScreen>
 #include <QShowEvent>
-#include <QVBoxLayout>
 
+#include "platform/ui/FormFrame.h"
 #include "platform/ui/FormToolBar.h"
 
 TF_Global_Form5::TF_Global_Form5(QWidget *parent)
@@ -11,29 +11,15 @@ TF_Global_Form5::TF_Global_Form5(QWidget *parent)
 {
     setObjectName(QStringLiteral("F_Global_Form5"));
     setWindowTitle(QStringLiteral("<Inserir um Título>"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                   | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setFixedSize(398, 210);
-
-    QFont formFont(QStringLiteral("MS Sans Serif"));
-    formFont.setPointSize(8);
-    setFont(formFont);
     QPalette formPalette = palette();
     formPalette.setColor(QPalette::Window, formPalette.color(QPalette::Button));
     formPalette.setColor(QPalette::WindowText, Qt::white);
     setPalette(formPalette);
+    const ui::FormFrame frame = ui::setUpFormFrame(*this, QSize(398, 210));
+    Panel_ToolBar = frame.toolBar;
+    m_clientArea = frame.clientArea;
 
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-
-    Panel_ToolBar = new ui::FormToolBar(this);
-    column->addWidget(Panel_ToolBar);
     Panel_Separator_1 = Panel_ToolBar->addPanel(QStringLiteral("Panel_Separator_1"), 1);
-
-    m_clientArea = new QWidget(this);
-    m_clientArea->setObjectName(QStringLiteral("clientArea"));
-    column->addWidget(m_clientArea, 1);
 }
 
 TF_Global_Form5::~TF_Global_Form5() = default;

@@ -46,13 +46,7 @@ void createEmbeddedFiles(const db::DatabaseLocation &location)
         if (!database.open())
             throw db::DatabaseError(lastErrorText(database.lastError()));
         try {
-            for (const QString &schema : db::plantSchemas()) {
-                QSqlQuery attach(database);
-                // Schema names are our own fixed words; the file name travels as a value.
-                attach.prepare(QStringLiteral("ATTACH DATABASE ? AS %1").arg(schema));
-                attach.addBindValue(QDir(folder).filePath(schema + QStringLiteral(".sqlite")));
-                exec(attach);
-            }
+            db::attachPlantFiles(database, folder);
             runSqlStatement(database, QStringLiteral("BEGIN"));
             runSqlScript(database, schemaScript("tables_sqlite.sql"));
             runSqlScript(database, schemaScript("indexes_sqlite.sql"));

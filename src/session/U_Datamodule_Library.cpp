@@ -23,16 +23,6 @@ namespace {
 // desktops use in the second section.
 constexpr int localizerLanguageIndex = 1;
 
-QString parameterValue(const QStringList &parameters, const QString &name)
-{
-    for (const QString &line : parameters) {
-        const int equals = line.indexOf(QLatin1Char('='));
-        if (equals >= 0 && line.left(equals).compare(name, Qt::CaseInsensitive) == 0)
-            return line.mid(equals + 1);
-    }
-    return {};
-}
-
 } // namespace
 
 TDataModule_Library::TDataModule_Library(QObject *parent)
@@ -134,17 +124,17 @@ QSqlDatabase TDataModule_Library::openOwnConnection(const QStringList &parameter
     if (!m_configError.isEmpty())
         throw db::DatabaseError(m_configError);
     // The host's parameters win where it gave them; the deployment configuration fills in.
-    QString server = parameterValue(parameters, QStringLiteral("SERVER NAME"));
+    QString server = db::parameterValue(parameters, QStringLiteral("SERVER NAME"));
     if (server.isEmpty())
         server = m_config.server;
     if (server.isEmpty())
         throw db::DatabaseError(
             QStringLiteral("No database server is configured: set \"server\" in %1")
                 .arg(session::DeploymentConfig::path()));
-    QString user = parameterValue(parameters, QStringLiteral("USER NAME"));
+    QString user = db::parameterValue(parameters, QStringLiteral("USER NAME"));
     if (user.isEmpty())
         user = m_config.userName;
-    QString password = parameterValue(parameters, QStringLiteral("PASSWORD"));
+    QString password = db::parameterValue(parameters, QStringLiteral("PASSWORD"));
     if (password.isEmpty())
         password = m_config.password;
     return db::openDatabase(db::DatabaseLocation::parse(server), connectionName, user, password);

@@ -88,6 +88,24 @@ private:
     QSqlDatabase m_database;
 };
 
+// A statement open on "Data_Base" and an empty folder for what is exported from it.
+struct OpenStatement
+{
+    explicit OpenStatement(const QString &statement, Backend backend = Backend::Sqlite)
+        : database(backend)
+        , query(dataBase)
+    {
+        query.setSql(statement);
+        query.open();
+    }
+
+    QString filePath(const QString &name) const { return dir.filePath(name); }
+
+    DataBaseFixture database;
+    db::Query query;
+    QTemporaryDir dir;
+};
+
 void putEarlierFile(const QString &path)
 {
     QFile file(path);
@@ -280,10 +298,8 @@ void tst_SpreadsheetExport::excel2Cells()
     QFETCH(QString, statement);
     QFETCH(Rows, rows);
 
-    DataBaseFixture fixture(backend);
-    db::Query query(dataBase);
-    query.setSql(statement);
-    query.open();
+    OpenStatement opened(statement, backend);
+    db::Query &query = opened.query;
     for (const QString &name : {QStringLiteral("PESO"), QStringLiteral("peso")}) {
         if (query.hasField(name))
             query.fieldByName(name).setDisplayLabel(QStringLiteral("Peso (kg)"));
@@ -292,8 +308,7 @@ void tst_SpreadsheetExport::excel2Cells()
         query.fieldByName(QStringLiteral("CODIGO")).setVisible(false);
     query.next();
 
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("planilha.xlsx"));
+    const QString path = opened.filePath(QStringLiteral("planilha.xlsx"));
     m_dialogs->addAnswer(QMessageBox::No);
     TF_Print_Form5 form;
     form.exportar_excel2(query, path);
@@ -312,19 +327,16 @@ void tst_SpreadsheetExport::excel2Cells()
     QCOMPARE(sheets.at(0).rows, rows);
     QVERIFY(sheets.at(1).rows.isEmpty());
     QVERIFY(sheets.at(0).columnWidths.isEmpty());
-    QCOMPARE(filesIn(dir), QStringList{"planilha.xlsx"});
+    QCOMPARE(filesIn(opened.dir), QStringList{"planilha.xlsx"});
 }
 
 void tst_SpreadsheetExport::excel2AddsASheetPerExport()
 {
-    DataBaseFixture fixture(Backend::Sqlite);
-    db::Query query(dataBase);
-    query.setSql(QStringLiteral("SELECT 'Paleta' AS DESCRICAO, 96.5 AS PESO"));
-    query.open();
+    OpenStatement opened(QStringLiteral("SELECT 'Paleta' AS DESCRICAO, 96.5 AS PESO"));
+    db::Query &query = opened.query;
     const Rows rows{{"s|DESCRICAO", "s|PESO"}, {"s|Paleta", "n|96.5"}};
 
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("planilha.xlsx"));
+    const QString path = opened.filePath(QStringLiteral("planilha.xlsx"));
     TF_Print_Form5 form;
     form.exportar_excel2(query, path);
     QList<testsupport::XlsxSheet> sheets = testsupport::readWorkbook(path);
@@ -375,12 +387,9 @@ void tst_SpreadsheetExport::excel2OpensTheFile()
             throw std::runtime_error("exec failed");
         return program == QLatin1String("start");
     });
-    DataBaseFixture fixture(Backend::Sqlite);
-    db::Query query(dataBase);
-    query.setSql(QStringLiteral("SELECT 1 AS A"));
-    query.open();
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("abrir.xlsx"));
+    OpenStatement opened(QStringLiteral("SELECT 1 AS A"));
+    db::Query &query = opened.query;
+    const QString path = opened.filePath(QStringLiteral("abrir.xlsx"));
     m_dialogs->addAnswer(QMessageBox::StandardButton(answer));
     TF_Print_Form5 form;
     form.exportar_excel2(query, path);
@@ -415,14 +424,11 @@ void tst_SpreadsheetExport::excel2Failure()
     QFETCH(QString, statement);
     QFETCH(QString, reason);
 
-    DataBaseFixture fixture(Backend::Sqlite);
-    db::Query query(dataBase);
-    query.setSql(statement);
-    query.open();
-    QTemporaryDir dir;
-    const QString kept = dir.filePath(QStringLiteral("planilha.xlsx"));
+    OpenStatement opened(statement);
+    db::Query &query = opened.query;
+    const QString kept = opened.filePath(QStringLiteral("planilha.xlsx"));
     putEarlierFile(kept);
-    const QString path = dir.filePath(fileName);
+    const QString path = opened.filePath(fileName);
     TF_Print_Form5 form;
     form.exportar_excel2(query, path);
 
@@ -437,7 +443,7 @@ void tst_SpreadsheetExport::excel2Failure()
                                  .arg(QDir::toNativeSeparators(path)));
     QVERIFY2(lines.value(3).contains(reason), qPrintable(message.text));
     QCOMPARE(contents(kept), earlierFile);
-    QCOMPARE(filesIn(dir), QStringList{"planilha.xlsx"});
+    QCOMPARE(filesIn(opened.dir), QStringList{"planilha.xlsx"});
     QVERIFY(m_launched.isEmpty());
 }
 
@@ -454,12 +460,9 @@ void tst_SpreadsheetExport::excel2Progress()
     QFETCH(int, rowCount);
     QFETCH(QList<int>, shown);
 
-    DataBaseFixture fixture(Backend::Sqlite);
-    db::Query query(dataBase);
-    query.setSql(numberRows(rowCount));
-    query.open();
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("muitas.xlsx"));
+    OpenStatement opened(numberRows(rowCount));
+    db::Query &query = opened.query;
+    const QString path = opened.filePath(QStringLiteral("muitas.xlsx"));
     TF_Print_Form5 form;
     {
         ProgressWatcher watcher;
@@ -512,12 +515,9 @@ void tst_SpreadsheetExport::excelCells()
     QFETCH(Rows, rows);
     QFETCH(QStringList, widths);
 
-    DataBaseFixture fixture(Backend::Sqlite);
-    db::Query query(dataBase);
-    query.setSql(statement);
-    query.open();
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("planilha.xlsx"));
+    OpenStatement opened(statement);
+    db::Query &query = opened.query;
+    const QString path = opened.filePath(QStringLiteral("planilha.xlsx"));
     TF_Print_Form5 form;
     // The form's cursor while the records are walked.
     QList<Qt::CursorShape> walkCursors;
@@ -556,12 +556,9 @@ void tst_SpreadsheetExport::excelOverwrite()
     QFETCH(bool, replaced);
     QFETCH(QStringList, messages);
 
-    DataBaseFixture fixture(Backend::Sqlite);
-    db::Query query(dataBase);
-    query.setSql(QStringLiteral("SELECT 'Paleta' AS DESCRICAO"));
-    query.open();
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("planilha.xlsx"));
+    OpenStatement opened(QStringLiteral("SELECT 'Paleta' AS DESCRICAO"));
+    db::Query &query = opened.query;
+    const QString path = opened.filePath(QStringLiteral("planilha.xlsx"));
     putEarlierFile(path);
     m_dialogs->addAnswer(QMessageBox::StandardButton(answer));
     TF_Print_Form5 form;
@@ -576,19 +573,16 @@ void tst_SpreadsheetExport::excelOverwrite()
     } else {
         QCOMPARE(contents(path), earlierFile);
     }
-    QCOMPARE(filesIn(dir), QStringList{"planilha.xlsx"});
+    QCOMPARE(filesIn(opened.dir), QStringList{"planilha.xlsx"});
 }
 
 void tst_SpreadsheetExport::excelFailureRestoresTheCursor()
 {
     // More columns asked for than the query has: the error goes on to the caller, with the
     // form's cursor back and nothing written.
-    DataBaseFixture fixture(Backend::Sqlite);
-    db::Query query(dataBase);
-    query.setSql(QStringLiteral("SELECT 1 AS A, 2 AS B"));
-    query.open();
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("planilha.xlsx"));
+    OpenStatement opened(QStringLiteral("SELECT 1 AS A, 2 AS B"));
+    db::Query &query = opened.query;
+    const QString path = opened.filePath(QStringLiteral("planilha.xlsx"));
     putEarlierFile(path);
     m_dialogs->addAnswer(QMessageBox::Yes);
     TF_Print_Form5 form;
@@ -596,7 +590,7 @@ void tst_SpreadsheetExport::excelFailureRestoresTheCursor()
     QCOMPARE(form.cursor().shape(), Qt::ArrowCursor);
     QCOMPARE(m_dialogs->texts(), QStringList{overwriteQuestion});
     QCOMPARE(contents(path), earlierFile);
-    QCOMPARE(filesIn(dir), QStringList{"planilha.xlsx"});
+    QCOMPARE(filesIn(opened.dir), QStringList{"planilha.xlsx"});
 }
 
 void tst_SpreadsheetExport::pdf_data()
@@ -690,21 +684,18 @@ void tst_SpreadsheetExport::exportarFormato()
     QFETCH(QStringList, files);
     QFETCH(QString, message);
 
-    DataBaseFixture database(Backend::Sqlite);
-    db::Query query(dataBase);
-    query.setSql(QStringLiteral("SELECT 'Paleta' AS DESCRICAO"));
-    query.open();
+    OpenStatement opened(QStringLiteral("SELECT 'Paleta' AS DESCRICAO"));
+    db::Query &query = opened.query;
     SmallReport fixture;
     // Paths as typed in the dialog: relative to the working folder.
-    QTemporaryDir dir;
-    QVERIFY(QDir::setCurrent(dir.path()));
+    QVERIFY(QDir::setCurrent(opened.dir.path()));
     TF_Print_Form5 form;
     QCOMPARE(form.exportarFormato(formatIndex, typed, query, fixture.report), done);
 
     QCOMPARE(m_dialogs->texts(), QStringList{message});
-    QCOMPARE(filesIn(dir), files);
+    QCOMPARE(filesIn(opened.dir), files);
     if (formatIndex == 0 && done) {
-        QCOMPARE(testsupport::readWorkbook(dir.filePath(files.first())).value(0).rows,
+        QCOMPARE(testsupport::readWorkbook(opened.filePath(files.first())).value(0).rows,
                  (Rows{{"s|DESCRICAO"}, {"s|Paleta"}}));
     }
 }

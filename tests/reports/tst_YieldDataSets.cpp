@@ -172,6 +172,68 @@ void tst_YieldDataSets::dataSets_data()
     };
     const QString single = basePlant + lineOne;
     const QString grouped = basePlant + lineOne;
+    // Two products of one table on the same process order.
+    const QString twoProductsOneOrder = single + QStringLiteral(R"(
+tp|10|1|1|2024-01-10 08:00:00|~
+itp|1000|10|200|1|80
+itp|1001|10|300|1|40
+op|500|10|1|100|KG
+pd|500|100|50|~
+le|1000|200|30|1|~
+le|1001|300|10|1|~
+)");
+    // One table weighed and produced on no shift, shift 1 and shift 2.
+    const QString threeShifts = single + QStringLiteral(R"(
+tp|10|1|1|2024-01-10 08:00:00|~
+itp|1000|10|200|1|80
+op|500|10|1|100|KG
+pd|500|100|10|~
+pd|500|100|20|1
+pd|500|100|40|2
+le|1000|200|5|1|~
+le|1000|200|7|1|1
+le|1000|200|11|1|2
+)");
+    // Three tables: closed in the period, never closed, closed after it.
+    const QString periodTypes = single + QStringLiteral(R"(
+tp|10|1|1|2024-01-05 00:00:00|2024-01-20 10:00:00
+tp|11|1|1|2024-01-06 00:00:00|~
+tp|12|1|1|2024-01-25 00:00:00|2024-02-05 00:00:00
+itp|1000|10|200|1|10
+itp|1100|11|200|1|10
+itp|1200|12|200|1|10
+le|1000|200|1|1|~
+le|1100|200|2|1|~
+le|1200|200|4|1|~
+)");
+    // Two tables of one product, each with its order.
+    const QString twoTables = single + QStringLiteral(R"(
+tp|10|1|1|2024-01-10 00:00:00|~
+tp|11|1|1|2024-01-11 00:00:00|~
+itp|1000|10|200|1|80
+itp|1100|11|200|1|80
+op|500|10|1|100|KG
+op|510|11|1|100|KG
+pd|500|100|60|~
+pd|510|100|40|~
+le|1000|200|45|1|~
+le|1100|200|35|1|~
+)");
+    // Group 7 weighed and produced on two shifts; table 11 has nothing weighed.
+    const QString groupedShifts = grouped + QStringLiteral(R"(
+tp|10|1|1|2024-01-10 00:00:00|~
+itp|1000|10|100|1|~
+itp|1002|10|300|1|~
+itp|1001|10|200|2|~
+op|500|10|1|~|~
+pd|500|100|100|1
+pd|500|100|50|~
+le|1000|100|60|1|1
+le|1002|300|30|1|~
+le|1001|200|70|1|1
+tp|11|1|1|2024-01-11 00:00:00|~
+itp|1100|11|100|1|~
+)");
     const QList<Case> cases = {
         // One table, one item, one process order: the lot of another product does not count.
         {"single per order", single + QStringLiteral(R"(
@@ -204,15 +266,7 @@ E,20 - Presunto,10,20,Presunto,10,Pernil,100,120,,,-20,,41.67,41.67,41.67
 S,20 - Presunto,10,20,Presunto,20,Presunto,,,80,50,,30,41.67,41.67,41.67
 )")},
         // Two products of the same process both receive the weighings of its orders.
-        {"weighings for every item of the process", single + QStringLiteral(R"(
-tp|10|1|1|2024-01-10 08:00:00|~
-itp|1000|10|200|1|80
-itp|1001|10|300|1|40
-op|500|10|1|100|KG
-pd|500|100|50|~
-le|1000|200|30|1|~
-le|1001|300|10|1|~
-)"),
+        {"weighings for every item of the process", twoProductsOneOrder,
          QStringLiteral("process=1 option=0"),
          QStringLiteral(R"(
 E,20 - Presunto,,20,Presunto,10,Pernil,100,50,,,50,,40,60,40
@@ -250,65 +304,25 @@ pd|510|100|30|~
 S,20 - Presunto,10,20,Presunto,20,Presunto,,,80,40,,40,0,0,133.33
 E,30 - Apresuntado,11,30,Apresuntado,10,Pernil,70,30,,,40,,0,0,133.33
 )")},
-        {"all shifts", single + QStringLiteral(R"(
-tp|10|1|1|2024-01-10 08:00:00|~
-itp|1000|10|200|1|80
-op|500|10|1|100|KG
-pd|500|100|10|~
-pd|500|100|20|1
-pd|500|100|40|2
-le|1000|200|5|1|~
-le|1000|200|7|1|1
-le|1000|200|11|1|2
-)"),
+        {"all shifts", threeShifts,
          QStringLiteral("process=1 option=1 shift=0"),
          QStringLiteral(R"(
 E,20 - Presunto,10,20,Presunto,10,Pernil,100,70,,,30,,32.86,32.86,32.86
 S,20 - Presunto,10,20,Presunto,20,Presunto,,,80,23,,57,32.86,32.86,32.86
 )")},
-        {"one shift", single + QStringLiteral(R"(
-tp|10|1|1|2024-01-10 08:00:00|~
-itp|1000|10|200|1|80
-op|500|10|1|100|KG
-pd|500|100|10|~
-pd|500|100|20|1
-pd|500|100|40|2
-le|1000|200|5|1|~
-le|1000|200|7|1|1
-le|1000|200|11|1|2
-)"),
+        {"one shift", threeShifts,
          QStringLiteral("process=1 option=1 shift=1"),
          QStringLiteral(R"(
 E,20 - Presunto,10,20,Presunto,10,Pernil,100,20,,,80,,35,35,35
 S,20 - Presunto,10,20,Presunto,20,Presunto,,,80,7,,73,35,35,35
 )")},
         // Closing-date mode leaves out the table without closing date and the one closed later.
-        {"closing date", single + QStringLiteral(R"(
-tp|10|1|1|2024-01-05 00:00:00|2024-01-20 10:00:00
-tp|11|1|1|2024-01-06 00:00:00|~
-tp|12|1|1|2024-01-25 00:00:00|2024-02-05 00:00:00
-itp|1000|10|200|1|10
-itp|1100|11|200|1|10
-itp|1200|12|200|1|10
-le|1000|200|1|1|~
-le|1100|200|2|1|~
-le|1200|200|4|1|~
-)"),
+        {"closing date", periodTypes,
          QStringLiteral("process=1 option=0 period=1"),
          QStringLiteral(R"(
 S,20 - Presunto,,20,Presunto,20,Presunto,,,10,1,,9,0,0,0
 )")},
-        {"programming date", single + QStringLiteral(R"(
-tp|10|1|1|2024-01-05 00:00:00|2024-01-20 10:00:00
-tp|11|1|1|2024-01-06 00:00:00|~
-tp|12|1|1|2024-01-25 00:00:00|2024-02-05 00:00:00
-itp|1000|10|200|1|10
-itp|1100|11|200|1|10
-itp|1200|12|200|1|10
-le|1000|200|1|1|~
-le|1100|200|2|1|~
-le|1200|200|4|1|~
-)"),
+        {"programming date", periodTypes,
          QStringLiteral("process=1 option=0 period=0"),
          QStringLiteral(R"(
 S,20 - Presunto,,20,Presunto,20,Presunto,,,30,7,,23,0,0,0
@@ -355,18 +369,7 @@ le|3000|200|8|3|~
 S,20 - Presunto,11,20,Presunto,20,Presunto,,,20,2,,18,0,0,0
 S,20 - Presunto,30,20,Presunto,20,Presunto,,,80,8,,72,0,0,0
 )")},
-        {"per order", single + QStringLiteral(R"(
-tp|10|1|1|2024-01-10 00:00:00|~
-tp|11|1|1|2024-01-11 00:00:00|~
-itp|1000|10|200|1|80
-itp|1100|11|200|1|80
-op|500|10|1|100|KG
-op|510|11|1|100|KG
-pd|500|100|60|~
-pd|510|100|40|~
-le|1000|200|45|1|~
-le|1100|200|35|1|~
-)"),
+        {"per order", twoTables,
          QStringLiteral("process=1 option=1"),
          QStringLiteral(R"(
 E,20 - Presunto,10,20,Presunto,10,Pernil,100,60,,,40,,75,80,80
@@ -374,18 +377,7 @@ S,20 - Presunto,10,20,Presunto,20,Presunto,,,80,45,,35,75,80,80
 E,20 - Presunto,11,20,Presunto,10,Pernil,100,40,,,60,,87.5,80,80
 S,20 - Presunto,11,20,Presunto,20,Presunto,,,80,35,,45,87.5,80,80
 )")},
-        {"accumulated", single + QStringLiteral(R"(
-tp|10|1|1|2024-01-10 00:00:00|~
-tp|11|1|1|2024-01-11 00:00:00|~
-itp|1000|10|200|1|80
-itp|1100|11|200|1|80
-op|500|10|1|100|KG
-op|510|11|1|100|KG
-pd|500|100|60|~
-pd|510|100|40|~
-le|1000|200|45|1|~
-le|1100|200|35|1|~
-)"),
+        {"accumulated", twoTables,
          QStringLiteral("process=1 option=0"),
          QStringLiteral(R"(
 E,20 - Presunto,,20,Presunto,10,Pernil,200,100,,,100,,80,80,80
@@ -404,15 +396,7 @@ le|1000|200|1|1|~
 E,20 - Presunto,10,20,Presunto,10,Pernil,800,800,,,0,,0.13,0.13,0.13
 S,20 - Presunto,10,20,Presunto,20,Presunto,,,10,1,,9,0.13,0.13,0.13
 )")},
-        {"product filter", single + QStringLiteral(R"(
-tp|10|1|1|2024-01-10 08:00:00|~
-itp|1000|10|200|1|80
-itp|1001|10|300|1|40
-op|500|10|1|100|KG
-pd|500|100|50|~
-le|1000|200|30|1|~
-le|1001|300|10|1|~
-)"),
+        {"product filter", twoProductsOneOrder,
          QStringLiteral("process=1 option=0 product=30"),
          QStringLiteral(R"(
 E,30 - Apresuntado,,30,Apresuntado,10,Pernil,100,50,,,50,,20,20,20
@@ -517,39 +501,13 @@ le|1001|200|80|1|~
 )")},
         // Two items of the first process count the weighings twice; a table of the period
         // with nothing weighed still gives its row.
-        {"grouped all shifts", grouped + QStringLiteral(R"(
-tp|10|1|1|2024-01-10 00:00:00|~
-itp|1000|10|100|1|~
-itp|1002|10|300|1|~
-itp|1001|10|200|2|~
-op|500|10|1|~|~
-pd|500|100|100|1
-pd|500|100|50|~
-le|1000|100|60|1|1
-le|1002|300|30|1|~
-le|1001|200|70|1|1
-tp|11|1|1|2024-01-11 00:00:00|~
-itp|1100|11|100|1|~
-)"),
+        {"grouped all shifts", groupedShifts,
          QStringLiteral("mode=grouped group=7 option=1 shift=0"),
          QStringLiteral(R"(
 10,1,Linha Um,1 - Linha Um,20,Presunto,Desossa,Cozimento,300,90,70,-210,30,-20,77.778,23.333,-210,30,-20,77.778,23.333,-210,30,-20,77.778,23.333
 11,1,Linha Um,1 - Linha Um,,,Desossa,,0,0,0,0,0,0,0,0,-210,30,-20,77.778,23.333,-210,30,-20,77.778,23.333
 )")},
-        {"grouped one shift", grouped + QStringLiteral(R"(
-tp|10|1|1|2024-01-10 00:00:00|~
-itp|1000|10|100|1|~
-itp|1002|10|300|1|~
-itp|1001|10|200|2|~
-op|500|10|1|~|~
-pd|500|100|100|1
-pd|500|100|50|~
-le|1000|100|60|1|1
-le|1002|300|30|1|~
-le|1001|200|70|1|1
-tp|11|1|1|2024-01-11 00:00:00|~
-itp|1100|11|100|1|~
-)"),
+        {"grouped one shift", groupedShifts,
          QStringLiteral("mode=grouped group=7 option=1 shift=1"),
          QStringLiteral(R"(
 10,1,Linha Um,1 - Linha Um,20,Presunto,Desossa,Cozimento,200,60,70,-140,30,10,116.667,35,-140,30,10,116.667,35,-140,30,10,116.667,35

@@ -134,16 +134,19 @@ void Connection::setParameters(const QStringList &lines)
     m_parameters = lines;
 }
 
-QString Connection::parameter(const QString &name) const
+QString parameterValue(const QStringList &lines, const QString &name)
 {
-    for (const QString &line : m_parameters) {
-        const int eq = line.indexOf(QLatin1Char('='));
-        if (eq < 0)
-            continue;
-        if (line.left(eq).trimmed().compare(name, Qt::CaseInsensitive) == 0)
-            return line.mid(eq + 1);
+    for (const QString &line : lines) {
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (equals >= 0 && line.left(equals).trimmed().compare(name, Qt::CaseInsensitive) == 0)
+            return line.mid(equals + 1);
     }
     return {};
+}
+
+QString Connection::parameter(const QString &name) const
+{
+    return parameterValue(m_parameters, name);
 }
 
 void Connection::openOwn()

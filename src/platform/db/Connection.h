@@ -17,6 +17,11 @@ inline constexpr QLatin1StringView DataBaseAlias("Data_Base");
 class Dialect;
 class Query;
 
+// The value of `name` in a list of "NAME=value" lines: the first line whose name, blanks around
+// it aside, matches without regard to letter case; null when none does. The value is taken as
+// written.
+QString parameterValue(const QStringList &lines, const QString &name);
+
 // A named connection that queries find by its alias ("Data_Base", in any letter case).
 //
 // It runs on whatever it currently is: a connection borrowed from the host (a copy of the host's

@@ -18,6 +18,19 @@ QStringList plantSchemas()
             QStringLiteral("velto_pec"), QStringLiteral("velto_ven"), QStringLiteral("velto_mat")};
 }
 
+void attachPlantFiles(QSqlDatabase &database, const QString &folder)
+{
+    const QDir files(folder);
+    QSqlQuery attach(database);
+    for (const QString &schema : plantSchemas()) {
+        // Schema names are our own fixed words; the file name travels as a value.
+        attach.prepare(QStringLiteral("ATTACH DATABASE ? AS ") + schema);
+        attach.addBindValue(files.filePath(schema + QStringLiteral(".sqlite")));
+        if (!attach.exec())
+            throw DatabaseError(attach.lastError().text());
+    }
+}
+
 DatabaseLocation DatabaseLocation::parse(const QString &text)
 {
     DatabaseLocation location;
@@ -99,25 +112,15 @@ QSqlDatabase openEmbedded(const DatabaseLocation &location, const QString &conne
     QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
     database.setDatabaseName(QStringLiteral(":memory:"));
     database.setUserName(userName);
-    QString failure;
-    if (!database.open()) {
-        failure = database.lastError().text();
-    } else {
-        QSqlQuery query(database);
-        for (const QString &schema : plantSchemas()) {
-            query.prepare(QStringLiteral("ATTACH DATABASE ? AS ") + schema);
-            query.addBindValue(folder.filePath(schema + QStringLiteral(".sqlite")));
-            if (!query.exec()) {
-                failure = query.lastError().text();
-                break;
-            }
-        }
-    }
-    if (!failure.isEmpty()) {
+    try {
+        if (!database.open())
+            throw DatabaseError(database.lastError().text());
+        attachPlantFiles(database, location.folder);
+    } catch (const DatabaseError &) {
         database.close();
         database = QSqlDatabase();
         QSqlDatabase::removeDatabase(connectionName);
-        throw DatabaseError(failure);
+        throw;
     }
     Dialect::sqlite().prepare(database);
     return database;

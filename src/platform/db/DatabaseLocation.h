@@ -31,6 +31,11 @@ struct DatabaseLocation
 // "<schema>.sqlite" in the folder, attached under the schema's name.
 QStringList plantSchemas();
 
+// Attaches the six files of the embedded plant in `folder` to an open SQLite connection, each
+// under its schema's name. Throws DatabaseError with the driver's text; files attached before
+// the failure stay attached.
+void attachPlantFiles(QSqlDatabase &database, const QString &folder);
+
 // Opens a new connection to the location under the given Qt connection name, prepared for the
 // module (on the embedded server: the six files attached and the server routines registered).
 // User name and password, when given, override those of the location. Throws DatabaseError;

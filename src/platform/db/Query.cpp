@@ -10,16 +10,12 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Dialect.h"
+#include "platform/db/StatementLexer.h"
 #include "platform/format/DisplayFormat.h"
 
 namespace db {
 
 namespace {
-
-bool isNameChar(QChar c)
-{
-    return c.isLetterOrNumber() || c == QLatin1Char('_');
-}
 
 QString errorText(const QSqlError &error)
 {
@@ -273,7 +269,7 @@ void Query::clearSql()
     setSql(QStringList());
 }
 
-void Query::loadSql(const QString &path)
+QString readStatementFile(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
@@ -281,7 +277,12 @@ void Query::loadSql(const QString &path)
     QString text = QString::fromUtf8(file.readAll());
     while (text.endsWith(QLatin1Char('\n')))
         text.chop(1);
-    setSql(text);
+    return text;
+}
+
+void Query::loadSql(const QString &path)
+{
+    setSql(readStatementFile(path));
 }
 
 // Turns ":name" markers into positional ones, outside literals, quoted names and comments,
@@ -290,70 +291,50 @@ void Query::loadSql(const QString &path)
 // changes when the new statement uses the same name.
 void Query::parseStatement()
 {
-    QVector<ParamSlot> previous = m_params;
+    const QVector<ParamSlot> previous = m_params;
     m_params.clear();
     m_markerParams.clear();
     const QString text = sqlText();
     QString out;
     out.reserve(text.size());
-    const int n = int(text.size());
-    int i = 0;
-    while (i < n) {
-        const QChar c = text.at(i);
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            const int start = i++;
-            while (i < n) {
-                if (text.at(i) == c) {
-                    if (i + 1 < n && text.at(i + 1) == c) {
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                ++i;
-            }
-            out += QStringView(text).mid(start, i - start);
-        } else if (c == QLatin1Char('-') && i + 1 < n && text.at(i + 1) == QLatin1Char('-')) {
+    StatementLexer lexer(text);
+    for (StatementLexer::Token token = lexer.next(); token.kind != StatementLexer::Kind::End;
+         token = lexer.next()) {
+        switch (token.kind) {
+        case StatementLexer::Kind::Comment:
             // Comments do not travel: the driver would take a colon inside one for a marker.
-            const int end = text.indexOf(QLatin1Char('\n'), i);
-            i = end < 0 ? n : end;
             out += QLatin1Char(' ');
-        } else if (c == QLatin1Char('/') && i + 1 < n && text.at(i + 1) == QLatin1Char('*')) {
-            const int end = text.indexOf(QLatin1String("*/"), i + 2);
-            i = end < 0 ? n : end + 2;
-            out += QLatin1Char(' ');
-        } else if (c == QLatin1Char(':') && i + 1 < n && text.at(i + 1) == QLatin1Char(':')) {
-            out += QLatin1String("::");
-            i += 2;
-        } else if (c == QLatin1Char(':') && i + 1 < n && isNameChar(text.at(i + 1))) {
-            int end = i + 1;
-            while (end < n && isNameChar(text.at(end)))
-                ++end;
-            const QString name = text.mid(i + 1, end - i - 1);
-            int index = findParam(name);
-            if (index < 0) {
-                ParamSlot slot;
-                slot.name = name;
-                for (const ParamSlot &old : previous) {
-                    if (old.name.compare(name, Qt::CaseInsensitive) == 0) {
-                        slot.value = old.value;
-                        slot.isDate = old.isDate;
-                    }
-                }
-                m_params.append(slot);
-                index = int(m_params.size()) - 1;
-            }
-            m_markerParams.append(index);
+            break;
+        case StatementLexer::Kind::Marker:
+            m_markerParams.append(paramFor(token.name().toString(), previous));
             out += QLatin1Char('?');
-            i = end;
-        } else {
-            out += c;
-            ++i;
+            break;
+        default:
+            out += token.text;
+            break;
         }
     }
     m_preparedText = out;
     m_parsed = true;
+}
+
+// The index of the parameter called `name`, added with the value it had in `previous` (the
+// parameters of the statement before) when it is new.
+int Query::paramFor(const QString &name, const QVector<ParamSlot> &previous)
+{
+    const int index = findParam(name);
+    if (index >= 0)
+        return index;
+    ParamSlot slot;
+    slot.name = name;
+    for (const ParamSlot &old : previous) {
+        if (old.name.compare(name, Qt::CaseInsensitive) == 0) {
+            slot.value = old.value;
+            slot.isDate = old.isDate;
+        }
+    }
+    m_params.append(slot);
+    return int(m_params.size()) - 1;
 }
 
 int Query::findParam(const QString &name) const

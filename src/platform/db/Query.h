@@ -72,6 +72,10 @@ private:
     int m_index;
 };
 
+// The text of a statement file, a Qt resource (":/sql/...") or a file, without the line ends at
+// its end. Throws DatabaseError when it cannot be read.
+QString readStatementFile(const QString &path);
+
 // A statement-based data set on a named connection: statement lines with named parameters,
 // open/close/exec, a cursor over the fetched rows, fields, and the after-open and after-scroll
 // notifications that screens hang their cascades on.
@@ -96,7 +100,8 @@ public:
     void setSql(const QString &text);
     void addSqlLine(const QString &line);
     void clearSql();
-    // Loads the statement from a Qt resource (":/sql/...") or file; throws when missing.
+    // Loads the statement from a Qt resource (":/sql/...") or file, as readStatementFile() reads
+    // it.
     void loadSql(const QString &path);
     QString sqlText() const { return m_lines.join(QLatin1Char('\n')); }
 
@@ -162,6 +167,7 @@ private:
     };
 
     void parseStatement();
+    int paramFor(const QString &name, const QVector<ParamSlot> &previous);
     int findParam(const QString &name) const;
     int findColumn(const QString &name) const;
     void setRow(int row, bool always = false);

@@ -45,6 +45,12 @@ QString reason(const QString &path, const QString &systemText)
 
 } // namespace
 
+QString writeFailureHeadline(const QString &path)
+{
+    return tr("Não foi possível gravar o arquivo \"%1\".")
+        .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
+}
+
 QString writeFailureMessage(const QString &path, const QFileDevice *file)
 {
     return writeFailureMessage(path, file && file->error() != QFileDevice::NoError
@@ -54,8 +60,7 @@ QString writeFailureMessage(const QString &path, const QFileDevice *file)
 
 QString writeFailureMessage(const QString &path, const QString &systemText)
 {
-    const QString shownPath = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
-    QString message = tr("Não foi possível gravar o arquivo \"%1\".").arg(shownPath);
+    QString message = writeFailureHeadline(path);
     const QString why = reason(path, systemText);
     if (!why.isEmpty())
         message += QLatin1Char('\n') + why;

@@ -16,4 +16,7 @@ QString writeFailureMessage(const QString &path, const QFileDevice *file = nullp
 // a system call): `systemText` is the system's words for it, empty when there are none.
 QString writeFailureMessage(const QString &path, const QString &systemText);
 
+// The first line of every such message: "the file ... could not be written", the path in full.
+QString writeFailureHeadline(const QString &path);
+
 } // namespace io

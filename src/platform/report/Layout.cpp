@@ -88,6 +88,29 @@ struct PreparedBand
     std::vector<Prepared> elements;
 };
 
+// One level of grouping, and where its groups lie in the rows.
+struct GroupLevel
+{
+    // Where a group of this level starts: the end (exclusive) of the group, its height, and
+    // the height it needs before its first detail line can print (its header and the lead of
+    // its first inner group, all of that one when it is kept together and fits a page).
+    struct Span
+    {
+        int end = -1;
+        double height = 0;
+        double lead = 0;
+    };
+
+    int field = -1;
+    bool keepTogether = false;
+    PreparedBand header;
+    PreparedBand footer;
+    // Per row: the group that starts there; end -1 when none does.
+    std::vector<Span> spans;
+
+    bool startsAt(int row) const { return spans[row].end >= 0; }
+};
+
 class Filler
 {
 public:
@@ -108,7 +131,14 @@ private:
     int imageIndex(const QImage &image);
     int fieldIndex(const QString &field) const;
 
-    void computeGroups();
+    void prepareBands();
+    void measureBody();
+    // Where each level's groups start and end, then how tall each group is.
+    void findGroups();
+    void measureGroups();
+    // Prints one row: the headers of the groups it starts, its detail line, the footers of the
+    // groups it ends. `groupStart` keeps, per level, where the current group started.
+    void placeRow(int row, std::vector<int> &groupStart);
     void startPage();
     void finishPage();
     // Moves to a new page when `height` does not fit what is left of this one, unless the page
@@ -145,19 +175,9 @@ private:
     PreparedBand m_footer;
     PreparedBand m_detail;
     PreparedBand m_summary;
-    std::vector<PreparedBand> m_groupHeaders;
-    std::vector<PreparedBand> m_groupFooters;
-    std::vector<int> m_groupFields;
-    std::vector<bool> m_keepTogether;
+    std::vector<GroupLevel> m_levels;             // outermost first
     // Per row, when the detail band stretches; empty when every line has the band's height.
     std::vector<double> m_detailHeights;
-    // Per level, per row: the end (exclusive) of the group starting at that row, or -1 when no
-    // group of that level starts there; and the height of that group.
-    std::vector<std::vector<int>> m_groupEnd;
-    std::vector<std::vector<double>> m_groupHeight;
-    // The height a group needs before its first detail line can print: its header and the lead
-    // of its first inner group (all of it when that one is kept together and fits a page).
-    std::vector<std::vector<double>> m_groupLead;
     double m_bodyHeight = 0;
 
     std::vector<int> m_sumFields;                 // fields with a running sum
@@ -287,59 +307,58 @@ PreparedBand Filler::prepareBand(const Band *band)
     return prepared;
 }
 
-void Filler::computeGroups()
+void Filler::findGroups()
 {
-    const int levels = int(m_groupFields.size());
-    m_groupEnd.assign(levels, std::vector<int>(m_rowCount, -1));
-    m_groupHeight.assign(levels, std::vector<double>(m_rowCount, 0));
-    m_groupLead.assign(levels, std::vector<double>(m_rowCount, 0));
-    // Where each level breaks: at the first row, where an outer level breaks, or where the
-    // group's field changes.
+    // A level breaks at the first row, where an outer level breaks, or where its field changes.
     std::vector<char> breaks(m_rowCount, 0);
-    for (int level = 0; level < levels; ++level) {
-        const int field = m_groupFields.at(level);
+    for (GroupLevel &level : m_levels) {
+        level.spans.assign(m_rowCount, GroupLevel::Span());
         QVariant previous;
         int start = 0;
         for (int row = 0; row < m_rowCount; ++row) {
-            const QVariant value = m_pipeline.value(row, field);
+            const QVariant value = m_pipeline.value(row, level.field);
             if (row == 0 || breaks[row] || !sameValue(value, previous)) {
                 if (row > 0)
-                    m_groupEnd[level][start] = row;
+                    level.spans[start].end = row;
                 breaks[row] = 1;
                 start = row;
             }
             previous = value;
         }
         if (m_rowCount > 0)
-            m_groupEnd[level][start] = m_rowCount;
+            level.spans[start].end = m_rowCount;
     }
-    // Heights from the innermost level out: header, contents, footer.
-    for (int level = levels - 1; level >= 0; --level) {
-        std::vector<double> &heights = m_groupHeight[level];
-        const double header = m_groupHeaders.at(level).height;
-        const double frame = header + m_groupFooters.at(level).height;
-        for (int start = 0; start < m_rowCount; start = m_groupEnd[level][start]) {
-            const int end = m_groupEnd[level][start];
+}
+
+void Filler::measureGroups()
+{
+    // From the innermost level out: header, contents, footer.
+    for (int index = int(m_levels.size()) - 1; index >= 0; --index) {
+        GroupLevel &level = m_levels[index];
+        const GroupLevel *inner = index + 1 < int(m_levels.size()) ? &m_levels[index + 1]
+                                                                   : nullptr;
+        const double header = level.header.height;
+        const double frame = header + level.footer.height;
+        for (int start = 0; start < m_rowCount; start = level.spans[start].end) {
+            GroupLevel::Span &span = level.spans[start];
             double height = frame;
-            if (level == levels - 1) {
+            if (!inner) {
                 if (m_detailHeights.empty()) {
-                    height += (end - start) * m_detail.height;
+                    height += (span.end - start) * m_detail.height;
                 } else {
-                    for (int row = start; row < end; ++row)
+                    for (int row = start; row < span.end; ++row)
                         height += m_detailHeights[row];
                 }
-                m_groupLead[level][start] = header + detailHeight(start);
+                span.lead = header + detailHeight(start);
             } else {
-                for (int inner = start; inner < end; inner = m_groupEnd[level + 1][inner])
-                    height += m_groupHeight[level + 1][inner];
-                const double innerHeight = m_groupHeight[level + 1][start];
-                const bool innerWhole = m_keepTogether[level + 1]
-                                        && innerHeight <= m_bodyHeight + epsilon;
-                m_groupLead[level][start] = header
-                                            + (innerWhole ? innerHeight
-                                                          : m_groupLead[level + 1][start]);
+                for (int row = start; row < span.end; row = inner->spans[row].end)
+                    height += inner->spans[row].height;
+                const GroupLevel::Span &first = inner->spans[start];
+                const bool innerWhole = inner->keepTogether
+                                        && first.height <= m_bodyHeight + epsilon;
+                span.lead = header + (innerWhole ? first.height : first.lead);
             }
-            heights[start] = height;
+            span.height = height;
         }
     }
 }
@@ -569,6 +588,84 @@ void Filler::emitLines(const Prepared &p, const QRectF &box, const QStringList &
     }
 }
 
+void Filler::prepareBands()
+{
+    m_header = prepareBand(m_report.header());
+    m_footer = prepareBand(m_report.footer());
+    for (int index = 0; index < m_report.groupCount(); ++index) {
+        const Group *group = m_report.group(index);
+        GroupLevel level;
+        level.field = fieldIndex(group->field());
+        level.header = prepareBand(group->header());
+        level.footer = prepareBand(group->footer());
+        level.keepTogether = group->keepTogether();
+        m_levels.push_back(std::move(level));
+    }
+    m_detail = prepareBand(m_report.detail());
+    m_summary = prepareBand(m_report.summary());
+    m_running.assign(m_sumFields.size(), Sum());
+    if (m_detail.stretches) {
+        m_detailHeights.resize(m_rowCount);
+        for (int row = 0; row < m_rowCount; ++row)
+            m_detailHeights[row] = heightFor(m_detail, row);
+    }
+}
+
+void Filler::measureBody()
+{
+    const double paperHeight = m_document->paperSizeMm.height();
+    const PageSetup setup = m_report.pageSetup();
+    m_bodyTop = setup.margins.top() + m_header.height;
+    m_footerTop = paperHeight - setup.margins.bottom() - m_footer.height;
+    m_bodyBottom = m_footerTop;
+    m_bodyHeight = m_bodyBottom - m_bodyTop;
+    if (m_bodyHeight <= 0) {
+        throw ReportError(QCoreApplication::translate(
+            "report::Layout", "Os cabeçalhos e rodapés não deixam espaço na página."));
+    }
+}
+
+void Filler::placeRow(int row, std::vector<int> &groupStart)
+{
+    m_currentRow = row;
+    for (size_t index = 0; index < m_levels.size(); ++index) {
+        const GroupLevel &level = m_levels[index];
+        if (!level.startsAt(row))
+            continue;
+        groupStart[index] = row;
+        // A group kept together that fits a page starts on a new one when the rest of this
+        // page is too short; any group starts on a new page rather than leave its heading
+        // alone at the bottom of this one.
+        const GroupLevel::Span &span = level.spans[row];
+        const bool whole = level.keepTogether && span.height <= m_bodyHeight + epsilon;
+        const double needed = whole ? span.height : span.lead;
+        if (m_bodyUsed && m_y + needed > m_bodyBottom + epsilon
+            && needed <= m_bodyHeight + epsilon) {
+            finishPage();
+            startPage();
+        }
+        placeBand(level.header, row, row, span.end);
+    }
+    for (size_t slot = 0; slot < m_sumFields.size(); ++slot) {
+        const QVariant value = m_pipeline.value(row, m_sumFields[slot]);
+        if (!value.isNull() && value.isValid())
+            m_running[slot].add(value.toDouble());
+    }
+    if (m_detail.printed) {
+        makeRoom(detailHeight(row));
+        m_lastRowOfPage = row;
+        placeBand(m_detail, row, 0, 0);
+        m_firstDetailOnPage = false;
+    } else {
+        m_lastRowOfPage = row;
+    }
+    for (int index = int(m_levels.size()) - 1; index >= 0; --index) {
+        const int start = groupStart[index];
+        if (m_levels[index].spans[start].end == row + 1)
+            placeBand(m_levels[index].footer, row, start, row + 1);
+    }
+}
+
 std::shared_ptr<Document> Filler::run()
 {
     TextMeasure::installFontSubstitutions();
@@ -579,79 +676,16 @@ std::shared_ptr<Document> Filler::run()
     m_document->paperSizeMm = setup.paperSizeMm();
     m_rowCount = m_pipeline.rowCount();
 
-    m_header = prepareBand(m_report.header());
-    m_footer = prepareBand(m_report.footer());
-    for (int level = 0; level < m_report.groupCount(); ++level) {
-        const Group *group = m_report.group(level);
-        m_groupFields.push_back(fieldIndex(group->field()));
-        m_groupHeaders.push_back(prepareBand(group->header()));
-        m_groupFooters.push_back(prepareBand(group->footer()));
-        m_keepTogether.push_back(group->keepTogether());
-    }
-    m_detail = prepareBand(m_report.detail());
-    m_summary = prepareBand(m_report.summary());
-    m_running.assign(m_sumFields.size(), Sum());
-    if (m_detail.stretches) {
-        m_detailHeights.resize(m_rowCount);
-        for (int row = 0; row < m_rowCount; ++row)
-            m_detailHeights[row] = heightFor(m_detail, row);
-    }
+    prepareBands();
+    measureBody();
+    findGroups();
+    measureGroups();
 
-    const double paperHeight = m_document->paperSizeMm.height();
-    m_bodyTop = setup.margins.top() + m_header.height;
-    m_footerTop = paperHeight - setup.margins.bottom() - m_footer.height;
-    m_bodyBottom = m_footerTop;
-    m_bodyHeight = m_bodyBottom - m_bodyTop;
-    if (m_bodyHeight <= 0) {
-        throw ReportError(QCoreApplication::translate(
-            "report::Layout", "Os cabeçalhos e rodapés não deixam espaço na página."));
-    }
-
-    computeGroups();
-    const int levels = int(m_groupFields.size());
-    std::vector<int> groupStart(levels, 0);
-
+    std::vector<int> groupStart(m_levels.size(), 0);
     m_currentRow = 0;
     startPage();
-    for (int row = 0; row < m_rowCount; ++row) {
-        m_currentRow = row;
-        for (int level = 0; level < levels; ++level) {
-            if (m_groupEnd[level][row] < 0)
-                continue;
-            groupStart[level] = row;
-            // A group kept together that fits a page starts on a new one when the rest of this
-            // page is too short; any group starts on a new page rather than leave its heading
-            // alone at the bottom of this one.
-            const double height = m_groupHeight[level][row];
-            const double lead = m_groupLead[level][row];
-            const bool whole = m_keepTogether[level] && height <= m_bodyHeight + epsilon;
-            const double needed = whole ? height : lead;
-            if (m_bodyUsed && m_y + needed > m_bodyBottom + epsilon
-                && needed <= m_bodyHeight + epsilon) {
-                finishPage();
-                startPage();
-            }
-            placeBand(m_groupHeaders[level], row, row, m_groupEnd[level][row]);
-        }
-        for (size_t slot = 0; slot < m_sumFields.size(); ++slot) {
-            const QVariant value = m_pipeline.value(row, m_sumFields[slot]);
-            if (!value.isNull() && value.isValid())
-                m_running[slot].add(value.toDouble());
-        }
-        if (m_detail.printed) {
-            makeRoom(detailHeight(row));
-            m_lastRowOfPage = row;
-            placeBand(m_detail, row, 0, 0);
-            m_firstDetailOnPage = false;
-        } else {
-            m_lastRowOfPage = row;
-        }
-        for (int level = levels - 1; level >= 0; --level) {
-            const int start = groupStart[level];
-            if (m_groupEnd[level][start] == row + 1)
-                placeBand(m_groupFooters[level], row, start, row + 1);
-        }
-    }
+    for (int row = 0; row < m_rowCount; ++row)
+        placeRow(row, groupStart);
     m_currentRow = m_rowCount;
     placeBand(m_summary, std::max(0, m_rowCount - 1), 0, m_rowCount);
     finishPage();

@@ -81,4 +81,14 @@ QStringList breakLines(const TextMeasure &measure, const QString &text, double w
     return lines;
 }
 
+QString asOneLine(const QString &text)
+{
+    QString line = text;
+    for (QChar &c : line) {
+        if (c.unicode() < 0x20)
+            c = QLatin1Char(' ');
+    }
+    return line;
+}
+
 } // namespace report

@@ -12,4 +12,8 @@ class TextMeasure;
 // than the blanks where a line breaks is dropped. An empty text gives no line.
 QStringList breakLines(const TextMeasure &measure, const QString &text, double widthMm);
 
+// `text` as the one line a single-line box shows, on the screen and in a PDF alike: line ends,
+// tabs and the other control characters count as spaces.
+QString asOneLine(const QString &text);
+
 } // namespace report

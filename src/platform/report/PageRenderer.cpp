@@ -1,6 +1,7 @@
 #include "platform/report/PageRenderer.h"
 
 #include "platform/report/Document.h"
+#include "platform/report/LineBreak_p.h"
 #include "platform/report/TextMeasure_p.h"
 
 #include <QCoreApplication>
@@ -69,11 +70,7 @@ private:
 
     static ShapedText shape(const QFont &font, const QPaintDevice *device, const QString &text)
     {
-        // One line, as a single-line text in a box would be: breaks count as spaces.
-        QString line = text;
-        line.replace(QLatin1Char('\r'), QLatin1Char(' '));
-        line.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        QTextLayout layout(line, font, const_cast<QPaintDevice *>(device));
+        QTextLayout layout(asOneLine(text), font, const_cast<QPaintDevice *>(device));
         layout.setCacheEnabled(true);
         layout.beginLayout();
         QTextLine textLine = layout.createLine();
@@ -167,6 +164,127 @@ ShapeCache *sharedShapeCache()
     return &applicationShapeCache();
 }
 
+// Draws the items of one page in their order. Texts in a row with one font and colour go to
+// the painter as one batch of glyphs; the pen and font change only when an item needs another.
+class PagePainter
+{
+public:
+    PagePainter(QPainter &painter, const Document &document, double dotsPerMm, ShapeCache &cache)
+        : m_painter(painter)
+        , m_document(document)
+        , m_dotsPerMm(dotsPerMm)
+        , m_cache(cache)
+        , m_device(painter.device())
+        , m_dpi(m_device ? m_device->logicalDpiY() : 0)
+    {}
+
+    void draw(const Page &page)
+    {
+        for (const PageItem &item : page.items) {
+            if (item.kind != PageItem::Kind::Text)
+                m_batch.flush(m_painter);
+            switch (item.kind) {
+            case PageItem::Kind::Text:
+                drawText(item);
+                break;
+            case PageItem::Kind::Line:
+                drawLine(item);
+                break;
+            case PageItem::Kind::Rect:
+                drawRect(item);
+                break;
+            case PageItem::Kind::Image:
+                m_painter.drawImage(toDevice(item.rect), m_document.images.at(item.index));
+                break;
+            }
+        }
+        m_batch.flush(m_painter);
+    }
+
+private:
+    QRectF toDevice(const QRectF &mm) const
+    {
+        return QRectF(mm.x() * m_dotsPerMm, mm.y() * m_dotsPerMm, mm.width() * m_dotsPerMm,
+                      mm.height() * m_dotsPerMm);
+    }
+
+    QPen outlinePen(QRgb colour, float widthPt) const
+    {
+        QPen pen(QColor::fromRgba(colour));
+        pen.setWidthF(std::max(1.0, widthPt * mmPerPoint * m_dotsPerMm));
+        return pen;
+    }
+
+    void useStyle(int index, const TextStyle &style)
+    {
+        if (index != m_currentStyle) {
+            m_painter.setFont(style.font);
+            m_currentStyle = index;
+        }
+        if (!m_textColourSet || style.colour.rgba() != m_currentTextColour) {
+            m_batch.flush(m_painter);
+            m_painter.setPen(style.colour);
+            m_currentTextColour = style.colour.rgba();
+            m_textColourSet = true;
+        }
+    }
+
+    void drawText(const PageItem &item)
+    {
+        if (item.text.isEmpty())
+            return;
+        const TextStyle &style = m_document.styles.at(item.index);
+        useStyle(item.index, style);
+        // No clipping: the layout has already sized the text to its box, and a text too long
+        // even at the smallest size runs past it rather than lose characters. The text hangs
+        // from the top of its box (lowered when set smaller, to keep its baseline) and lines up
+        // with its left or right edge or its middle.
+        const ShapedText &shaped = m_cache.shaped(style, item.index, m_dpi, m_device, item.text);
+        const QRectF box = toDevice(item.rect);
+        qreal x = box.left();
+        if (item.alignment & Qt::AlignRight)
+            x = box.left() + box.width() - shaped.width;
+        else if (item.alignment & Qt::AlignHCenter)
+            x = box.left() + (box.width() - shaped.width) / 2;
+        const QPointF origin(x, box.top() + item.dropMm * m_dotsPerMm);
+        for (const QGlyphRun &run : shaped.runs)
+            m_batch.add(run, origin, m_painter);
+    }
+
+    void drawLine(const PageItem &item)
+    {
+        QPen pen = outlinePen(item.colour, item.penWidth);
+        pen.setCapStyle(Qt::FlatCap);
+        m_painter.setPen(pen);
+        m_textColourSet = false;
+        m_painter.drawLine(QPointF(item.from()) * m_dotsPerMm, QPointF(item.to()) * m_dotsPerMm);
+    }
+
+    void drawRect(const PageItem &item)
+    {
+        const QRectF box = toDevice(item.rect);
+        if (qAlpha(item.colour) != 0)
+            m_painter.fillRect(box, QColor::fromRgba(item.colour));
+        if (item.penWidth > 0) {
+            m_painter.setPen(outlinePen(item.penColour, item.penWidth));
+            m_painter.setBrush(Qt::NoBrush);
+            m_painter.drawRect(box);
+            m_textColourSet = false;
+        }
+    }
+
+    QPainter &m_painter;
+    const Document &m_document;
+    const double m_dotsPerMm;
+    ShapeCache &m_cache;
+    const QPaintDevice *m_device;
+    const int m_dpi;
+    GlyphBatch m_batch;
+    int m_currentStyle = -1;
+    QRgb m_currentTextColour = 0;
+    bool m_textColourSet = false;
+};
+
 } // namespace
 
 void PageRenderer::releaseShapeCache()
@@ -185,88 +303,14 @@ void PageRenderer::render(QPainter &painter, const Document &document, int pageI
     if (pageIndex < 0 || pageIndex >= document.pageCount())
         return;
     TextMeasure::installFontSubstitutions();
-    const Page &page = document.pages.at(pageIndex);
-    const auto toDevice = [dotsPerMm](const QRectF &mm) {
-        return QRectF(mm.x() * dotsPerMm, mm.y() * dotsPerMm, mm.width() * dotsPerMm,
-                      mm.height() * dotsPerMm);
-    };
-    const QPaintDevice *device = painter.device();
-    const int dpi = device ? device->logicalDpiY() : 0;
     ShapeCache pageCache;
     ShapeCache *shared = sharedShapeCache();
-    ShapeCache &cache = shared ? *shared : pageCache;
-
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    int currentStyle = -1;
-    QRgb currentTextColour = 0;
-    bool textColourSet = false;
-    GlyphBatch batch;
-    for (const PageItem &item : page.items) {
-        if (item.kind != PageItem::Kind::Text)
-            batch.flush(painter);
-        switch (item.kind) {
-        case PageItem::Kind::Text: {
-            if (item.text.isEmpty())
-                break;
-            const TextStyle &style = document.styles.at(item.index);
-            if (item.index != currentStyle) {
-                painter.setFont(style.font);
-                currentStyle = item.index;
-            }
-            if (!textColourSet || style.colour.rgba() != currentTextColour) {
-                batch.flush(painter);
-                painter.setPen(style.colour);
-                currentTextColour = style.colour.rgba();
-                textColourSet = true;
-            }
-            // No clipping: the layout has already sized the text to its box, and a text too
-            // long even at the smallest size runs past it rather than lose characters. The text
-            // hangs from the top of its box (lowered when set smaller, to keep its baseline)
-            // and lines up with its left or right edge or its middle.
-            const ShapedText &shaped = cache.shaped(style, item.index, dpi, device, item.text);
-            const QRectF box = toDevice(item.rect);
-            qreal x = box.left();
-            if (item.alignment & Qt::AlignRight)
-                x = box.left() + box.width() - shaped.width;
-            else if (item.alignment & Qt::AlignHCenter)
-                x = box.left() + (box.width() - shaped.width) / 2;
-            const QPointF origin(x, box.top() + item.dropMm * dotsPerMm);
-            for (const QGlyphRun &run : shaped.runs)
-                batch.add(run, origin, painter);
-            break;
-        }
-        case PageItem::Kind::Line: {
-            QPen pen(QColor::fromRgba(item.colour));
-            pen.setWidthF(std::max(1.0, item.penWidth * mmPerPoint * dotsPerMm));
-            pen.setCapStyle(Qt::FlatCap);
-            painter.setPen(pen);
-            textColourSet = false;
-            painter.drawLine(QPointF(item.from()) * dotsPerMm, QPointF(item.to()) * dotsPerMm);
-            break;
-        }
-        case PageItem::Kind::Rect: {
-            const QRectF box = toDevice(item.rect);
-            if (qAlpha(item.colour) != 0)
-                painter.fillRect(box, QColor::fromRgba(item.colour));
-            if (item.penWidth > 0) {
-                QPen pen(QColor::fromRgba(item.penColour));
-                pen.setWidthF(std::max(1.0, item.penWidth * mmPerPoint * dotsPerMm));
-                painter.setPen(pen);
-                painter.setBrush(Qt::NoBrush);
-                painter.drawRect(box);
-                textColourSet = false;
-            }
-            break;
-        }
-        case PageItem::Kind::Image:
-            painter.drawImage(toDevice(item.rect), document.images.at(item.index));
-            break;
-        }
-    }
-    batch.flush(painter);
+    PagePainter(painter, document, dotsPerMm, shared ? *shared : pageCache)
+        .draw(document.pages.at(pageIndex));
     painter.restore();
 }
 

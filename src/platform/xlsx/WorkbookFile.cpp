@@ -92,7 +92,7 @@ void WorkbookFile::discard()
 
 void WorkbookFile::fail(const QString &reason)
 {
-    QString message = tr("Não foi possível gravar o arquivo \"%1\".").arg(shownPath(m_path));
+    QString message = io::writeFailureHeadline(m_path);
     if (!reason.isEmpty())
         message += QLatin1Char('\n') + reason;
     failWith(message);

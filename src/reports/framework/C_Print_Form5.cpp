@@ -8,7 +8,6 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include <memory>
 #include <stdexcept>
@@ -18,6 +17,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/EnterNavigation.h"
 #include "platform/ui/EventGuard.h"
+#include "platform/ui/FormFrame.h"
 #include "platform/ui/FormToolBar.h"
 #include "platform/ui/KeyPreview.h"
 #include "platform/ui/SilentAbort.h"
@@ -59,22 +59,13 @@ TF_Print_Form5::TF_Print_Form5(QWidget *parent)
     if (ui::TranslationDispatcher *dispatcher = ui::TranslationDispatcher::instance())
         dispatcher->registerCatalogue(catalogue);
 
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                   | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setFixedSize(481, 199);
-    QFont formFont(QStringLiteral("MS Sans Serif"));
-    formFont.setPointSize(8);
-    setFont(formFont);
     QPalette formPalette = palette();
     formPalette.setColor(QPalette::WindowText, Qt::black);
     setPalette(formPalette);
+    const ui::FormFrame frame = ui::setUpFormFrame(*this, QSize(481, 199));
+    Panel_ToolBar = frame.toolBar;
+    m_clientArea = frame.clientArea;
 
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-
-    Panel_ToolBar = new ui::FormToolBar(this);
-    column->addWidget(Panel_ToolBar);
     B_Visualiza = Panel_ToolBar->addButton(QStringLiteral("B_Visualiza"), {}, {},
                                            QStringLiteral("document-print-preview"),
                                            QStyle::SP_FileDialogContentsView);
@@ -92,10 +83,6 @@ TF_Print_Form5::TF_Print_Form5(QWidget *parent)
     ToolButton1 = Panel_ToolBar->addDivider(QStringLiteral("ToolButton1"));
     B_Exportar->setVisible(false);
     B_Envia->setVisible(false);
-
-    m_clientArea = new QWidget(this);
-    m_clientArea->setObjectName(QStringLiteral("clientArea"));
-    column->addWidget(m_clientArea, 1);
 
     retranslateUi();
 

@@ -9,8 +9,44 @@
 -- * a code filter of 0 compares the column with itself, so a NULL column never matches, not
 --   even under "all", as on the plant server;
 -- * the period filter is split by period type so that each half can use its date index;
--- * pcp_round rounds half away from zero on both servers.
-WITH pesagem AS (
+-- * pcp_round rounds half away from zero on both servers;
+-- * the filters of tables, lines and products, which weighings and lots share, are written
+--   once, in expressions that are not materialised: each reader takes them into its own joins,
+--   and both servers plan as if they were written out there, with the date and key indexes.
+-- The company's production tables of the period.
+WITH tabela AS NOT MATERIALIZED (
+    SELECT tp.id_tabela_pcp,
+           tp.id_linha_producao
+      FROM velto_pcp.tabela_pcp tp
+     WHERE ((CAST(:tipo_periodo AS NUMERIC) = 0
+             AND tp.data_programacao BETWEEN :data_inicial AND :data_final)
+            OR (COALESCE(CAST(:tipo_periodo AS NUMERIC), 1) <> 0
+                AND tp.data_encerramento BETWEEN :data_inicial AND :data_final))
+       AND tp.codigo_empresa = CAST(:codigo_empresa AS BIGINT)
+),
+-- The industrialised lines of the permitted companies that the line filter lets through.
+linha AS NOT MATERIALIZED (
+    SELECT lp.id_linha_producao,
+           lp.possui_etapas_producao
+      FROM velto_pcp.linha_producao lp
+     WHERE lp.codigo_empresa IN (SELECT ep.codigo_empresa FROM velto.empresas_permitidas ep)
+       AND lp.tipo_processo = 'I'
+       AND lp.id_linha_producao = CASE WHEN CAST(:id_linha_producao AS BIGINT) = 0
+                                       THEN lp.id_linha_producao
+                                       ELSE CAST(:id_linha_producao AS BIGINT) END
+),
+-- The products the product filter lets through, as the products tables are to make.
+produto_filtro AS NOT MATERIALIZED (
+    SELECT pr.sequencial_produto,
+           pr.codigo_produto,
+           pr.descricao,
+           pr.codigo_unidade_medida
+      FROM velto_ven.produto pr
+     WHERE pr.codigo_produto = CASE WHEN CAST(:codigo_produto AS BIGINT) = 0
+                                    THEN pr.codigo_produto
+                                    ELSE CAST(:codigo_produto AS BIGINT) END
+),
+pesagem AS (
     -- The weighings of the period, summed per order and weighed product before they meet the
     -- items. An order feeds every item of its table that has its process, and summing first
     -- keeps that fan-out off the single weighings. The order's own columns follow from its key,
@@ -23,27 +59,17 @@ WITH pesagem AS (
            op.codigo_unidade_medida,
            pd.sequencial_produto,
            SUM(pd.peso) AS peso
-      FROM velto_pcp.tabela_pcp tp
-      JOIN velto_pcp.linha_producao lp ON lp.id_linha_producao = tp.id_linha_producao
+      FROM tabela tp
+      JOIN linha lp ON lp.id_linha_producao = tp.id_linha_producao
       JOIN velto_pcp.ordem_producao op ON op.id_tabela_pcp = tp.id_tabela_pcp
       JOIN velto_pec.pesagem_desossa pd ON pd.id_ordem_producao = op.id_ordem_producao
-     WHERE ((CAST(:tipo_periodo AS NUMERIC) = 0
-             AND tp.data_programacao BETWEEN :data_inicial AND :data_final)
-            OR (COALESCE(CAST(:tipo_periodo AS NUMERIC), 1) <> 0
-                AND tp.data_encerramento BETWEEN :data_inicial AND :data_final))
-       AND tp.codigo_empresa = CAST(:codigo_empresa AS BIGINT)
-       AND (lp.possui_etapas_producao = 0
+     WHERE (lp.possui_etapas_producao = 0
             OR (lp.possui_etapas_producao = 1
                 AND op.id_processo = CAST(:id_processo AS BIGINT)))
        AND COALESCE(pd.id_turno_producao, 0)
            = CASE WHEN CAST(:id_turno_producao AS BIGINT) = 0
                   THEN COALESCE(pd.id_turno_producao, 0)
                   ELSE CAST(:id_turno_producao AS BIGINT) END
-       AND lp.codigo_empresa IN (SELECT ep.codigo_empresa FROM velto.empresas_permitidas ep)
-       AND lp.tipo_processo = 'I'
-       AND lp.id_linha_producao = CASE WHEN CAST(:id_linha_producao AS BIGINT) = 0
-                                       THEN lp.id_linha_producao
-                                       ELSE CAST(:id_linha_producao AS BIGINT) END
      GROUP BY op.id_ordem_producao, pd.sequencial_produto
 ),
 produzido AS (
@@ -52,17 +78,12 @@ produzido AS (
     -- yields no output.
     SELECT itp.id_item_tabela_pcp,
            SUM(le.peso) AS peso
-      FROM velto_pcp.tabela_pcp tp
+      FROM tabela tp
       JOIN velto_pcp.item_tabela_pcp itp ON itp.id_tabela_pcp = tp.id_tabela_pcp
       JOIN velto_pcp.lote_entrada le ON le.id_item_tabela_pcp = itp.id_item_tabela_pcp
                                     AND le.sequencial_produto = itp.sequencial_produto
-      JOIN velto_pcp.linha_producao lp ON lp.id_linha_producao = le.id_linha_producao
-     WHERE ((CAST(:tipo_periodo AS NUMERIC) = 0
-             AND tp.data_programacao BETWEEN :data_inicial AND :data_final)
-            OR (COALESCE(CAST(:tipo_periodo AS NUMERIC), 1) <> 0
-                AND tp.data_encerramento BETWEEN :data_inicial AND :data_final))
-       AND tp.codigo_empresa = CAST(:codigo_empresa AS BIGINT)
-       AND (lp.possui_etapas_producao = 0
+      JOIN linha lp ON lp.id_linha_producao = le.id_linha_producao
+     WHERE (lp.possui_etapas_producao = 0
             OR (lp.possui_etapas_producao = 1
                 AND COALESCE(itp.id_processo, CAST(:id_processo AS BIGINT))
                     = CAST(:id_processo AS BIGINT)))
@@ -70,11 +91,6 @@ produzido AS (
            = CASE WHEN CAST(:id_turno_producao AS BIGINT) = 0
                   THEN COALESCE(le.id_turno_producao, 0)
                   ELSE CAST(:id_turno_producao AS BIGINT) END
-       AND lp.codigo_empresa IN (SELECT ep.codigo_empresa FROM velto.empresas_permitidas ep)
-       AND lp.tipo_processo = 'I'
-       AND lp.id_linha_producao = CASE WHEN CAST(:id_linha_producao AS BIGINT) = 0
-                                       THEN lp.id_linha_producao
-                                       ELSE CAST(:id_linha_producao AS BIGINT) END
      GROUP BY itp.id_item_tabela_pcp
 ),
 nivel1 AS (
@@ -93,10 +109,7 @@ nivel1 AS (
            SUM(x.peso) AS peso_produzido_s
       FROM produzido x
       JOIN velto_pcp.item_tabela_pcp itp ON itp.id_item_tabela_pcp = x.id_item_tabela_pcp
-      JOIN velto_ven.produto pr ON pr.sequencial_produto = itp.sequencial_produto
-     WHERE pr.codigo_produto = CASE WHEN CAST(:codigo_produto AS BIGINT) = 0
-                                    THEN pr.codigo_produto
-                                    ELSE CAST(:codigo_produto AS BIGINT) END
+      JOIN produto_filtro pr ON pr.sequencial_produto = itp.sequencial_produto
      GROUP BY itp.id_tabela_pcp, pr.codigo_produto, pr.descricao, pr.codigo_unidade_medida,
               itp.quantidade_produzir
 
@@ -120,11 +133,8 @@ nivel1 AS (
       FROM pesagem w
       JOIN velto_pcp.item_tabela_pcp itp ON itp.id_tabela_pcp = w.id_tabela_pcp
                                         AND itp.id_processo = w.id_processo
-      JOIN velto_ven.produto pr ON pr.sequencial_produto = itp.sequencial_produto
+      JOIN produto_filtro pr ON pr.sequencial_produto = itp.sequencial_produto
       JOIN velto_ven.produto pre ON pre.sequencial_produto = w.sequencial_produto
-     WHERE pr.codigo_produto = CASE WHEN CAST(:codigo_produto AS BIGINT) = 0
-                                    THEN pr.codigo_produto
-                                    ELSE CAST(:codigo_produto AS BIGINT) END
      GROUP BY w.id_tabela_pcp, pr.codigo_produto, pre.codigo_produto, pre.descricao,
               COALESCE(w.codigo_unidade_medida, pre.codigo_unidade_medida), pr.descricao,
               w.quantidade

@@ -1,20 +1,28 @@
 #include "reports/yield/YieldLists.h"
 
-#include <QFile>
-
 #include "platform/db/Connection.h"
-#include "platform/db/DatabaseError.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/Query.h"
 
 namespace yield {
 
+namespace {
+
+QString listFile(const QString &name)
+{
+    return db::readStatementFile(QStringLiteral(":/sql/reports/yield/lists/") + name).trimmed();
+}
+
+} // namespace
+
 QString listSql(const QString &name)
 {
-    QFile file(QStringLiteral(":/sql/reports/yield/lists/") + name);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        throw db::DatabaseError(QStringLiteral("Statement file \"%1\" not found").arg(name));
-    return QString::fromUtf8(file.readAll()).trimmed();
+    QString text = listFile(name);
+    // The process lists choose their lines and processes with one shared expression.
+    const QLatin1StringView shared("{{PROCESSO_LINHA}}");
+    if (text.contains(shared))
+        text.replace(shared, listFile(QStringLiteral("ProcessoLinha.sql")));
+    return text;
 }
 
 void loadProcessoAgrupado(db::Query &query)

@@ -11,7 +11,8 @@ namespace yield {
 // The caption of a code filter left at 0: every line, shift or product.
 inline constexpr QLatin1StringView Todos("<Todos>");
 
-// The screen's list and pick-list statements (":/sql/reports/yield/lists/<name>"), as text.
+// The screen's list and pick-list statements (":/sql/reports/yield/lists/<name>"), as text,
+// with the process lists' shared expression ({{PROCESSO_LINHA}}, ProcessoLinha.sql) put in.
 QString listSql(const QString &name);
 
 // Puts the process-group list's statement into `query`. Its process names are joined with the

@@ -1,6 +1,7 @@
 #include "platform/report/pdf/PdfDocumentWriter.h"
 
 #include "platform/report/Document.h"
+#include "platform/report/LineBreak_p.h"
 #include "platform/report/TextMeasure_p.h"
 #include "platform/report/pdf/EmbeddedFont.h"
 #include "platform/report/pdf/PdfObjectWriter.h"
@@ -252,13 +253,7 @@ const PdfText &Writer::shaped(StyleUse &use, const QString &text)
     auto found = use.texts.constFind(text);
     if (found != use.texts.cend())
         return found.value();
-    // One line, as a single-line text in a box would be: breaks count as spaces.
-    QString line = text;
-    for (QChar &c : line) {
-        if (c.unicode() < 0x20)
-            c = QLatin1Char(' ');
-    }
-    std::optional<PdfText> result = use.font->shape(line);
+    std::optional<PdfText> result = use.font->shape(asOneLine(text));
     if (!result)
         throw Unsupported();
     return use.texts.insert(text, std::move(*result)).value();

@@ -148,6 +148,70 @@ std::vector<std::pair<quint32, qint16>> kerningPairsIn(const QByteArray &table)
     return merged;
 }
 
+// The glyphs a composite glyph's outline draws; none for a simple glyph.
+std::vector<quint16> componentsOf(const QByteArray &outline)
+{
+    std::vector<quint16> components;
+    const Reader reader(outline);
+    if (outline.size() < 10 || reader.s16(0) >= 0)
+        return components;
+    qsizetype at = 10;
+    quint16 flags = 0;
+    do {
+        flags = reader.u16(at);
+        components.push_back(reader.u16(at + 2));
+        at += 4 + ((flags & argumentsAreWords) ? 4 : 2);
+        if (flags & hasScale)
+            at += 2;
+        else if (flags & hasXYScale)
+            at += 4;
+        else if (flags & hasTwoByTwo)
+            at += 8;
+    } while ((flags & moreComponents) && at < outline.size());
+    return components;
+}
+
+// A font file of `tables` (by tag, the order its directory lists them in), with the head
+// table's whole-file checksum adjustment set.
+QByteArray fontFile(std::map<quint32, QByteArray> tables)
+{
+    QByteArray &head = tables[tag("head")];
+    for (int i = 8; i < 12; ++i)
+        head[i] = 0; // checkSumAdjustment, set below
+
+    const quint16 count = quint16(tables.size());
+    quint16 power = 1, log2 = 0;
+    while (power * 2 <= count) {
+        power *= 2;
+        ++log2;
+    }
+    QByteArray file;
+    appendU32(file, 0x00010000);
+    appendU16(file, count);
+    appendU16(file, quint16(power * 16));
+    appendU16(file, log2);
+    appendU16(file, quint16(count * 16 - power * 16));
+    quint32 offset = 12 + 16 * count;
+    for (auto &[name, data] : tables) {
+        appendU32(file, name);
+        appendU32(file, checksum(data));
+        appendU32(file, offset);
+        appendU32(file, quint32(data.size()));
+        offset += quint32((data.size() + 3) / 4 * 4);
+    }
+    qsizetype headOffset = 0;
+    for (auto &[name, data] : tables) {
+        if (name == tag("head"))
+            headOffset = file.size();
+        file += data;
+        padToFour(file);
+    }
+    const quint32 adjustment = 0xB1B0AFBAu - checksum(file);
+    for (int i = 0; i < 4; ++i)
+        file[headOffset + 8 + i] = char(adjustment >> (24 - 8 * i));
+    return file;
+}
+
 } // namespace
 
 std::optional<TrueTypeFont> TrueTypeFont::read(const QRawFont &font)
@@ -243,12 +307,8 @@ QByteArray TrueTypeFont::outline(quint32 glyph) const
     return glyf.mid(start, end - start);
 }
 
-QByteArray TrueTypeFont::subset(std::vector<bool> used) const
+std::vector<bool> TrueTypeFont::withComponents(std::vector<bool> used) const
 {
-    used.resize(m_glyphCount, false);
-    if (!used.empty())
-        used[0] = true;
-    // A composite glyph draws other glyphs: they must stay, and so must theirs.
     std::vector<quint32> pending;
     for (quint32 glyph = 0; glyph < quint32(m_glyphCount); ++glyph) {
         if (used[glyph])
@@ -257,42 +317,31 @@ QByteArray TrueTypeFont::subset(std::vector<bool> used) const
     while (!pending.empty()) {
         const quint32 glyph = pending.back();
         pending.pop_back();
-        const QByteArray data = outline(glyph);
-        const Reader reader(data);
-        if (data.size() < 10 || reader.s16(0) >= 0)
-            continue;
-        qsizetype at = 10;
-        quint16 flags = 0;
-        do {
-            flags = reader.u16(at);
-            const quint16 component = reader.u16(at + 2);
-            at += 4 + ((flags & argumentsAreWords) ? 4 : 2);
-            if (flags & hasScale)
-                at += 2;
-            else if (flags & hasXYScale)
-                at += 4;
-            else if (flags & hasTwoByTwo)
-                at += 8;
+        for (const quint16 component : componentsOf(outline(glyph))) {
             if (component < m_glyphCount && !used[component]) {
                 used[component] = true;
                 pending.push_back(component);
             }
-        } while ((flags & moreComponents) && at < data.size());
+        }
     }
+    return used;
+}
 
+std::map<quint32, QByteArray> TrueTypeFont::subsetTables(const std::vector<bool> &kept) const
+{
     QByteArray glyf;
     QByteArray loca;
     loca.reserve((m_glyphCount + 1) * 4);
     for (quint32 glyph = 0; glyph < quint32(m_glyphCount); ++glyph) {
         appendU32(loca, quint32(glyf.size()));
-        if (used[glyph]) {
+        if (kept[glyph]) {
             glyf += outline(glyph);
             padToFour(glyf);
         }
     }
     appendU32(loca, quint32(glyf.size()));
 
-    std::map<quint32, QByteArray> tables; // the directory lists tables by tag
+    std::map<quint32, QByteArray> tables;
     for (auto it = m_tables.cbegin(); it != m_tables.cend(); ++it) {
         if (it.key() != tag("OS/2") && it.key() != tag("post"))
             tables[it.key()] = it.value();
@@ -302,40 +351,15 @@ QByteArray TrueTypeFont::subset(std::vector<bool> used) const
     QByteArray &head = tables[tag("head")];
     head[50] = 0; // offsets of the new loca are long
     head[51] = 1;
-    for (int i = 8; i < 12; ++i)
-        head[i] = 0; // checkSumAdjustment, set below
+    return tables;
+}
 
-    const quint16 count = quint16(tables.size());
-    quint16 power = 1, log2 = 0;
-    while (power * 2 <= count) {
-        power *= 2;
-        ++log2;
-    }
-    QByteArray file;
-    appendU32(file, 0x00010000);
-    appendU16(file, count);
-    appendU16(file, quint16(power * 16));
-    appendU16(file, log2);
-    appendU16(file, quint16(count * 16 - power * 16));
-    quint32 offset = 12 + 16 * count;
-    for (auto &[name, data] : tables) {
-        appendU32(file, name);
-        appendU32(file, checksum(data));
-        appendU32(file, offset);
-        appendU32(file, quint32(data.size()));
-        offset += quint32((data.size() + 3) / 4 * 4);
-    }
-    qsizetype headOffset = 0;
-    for (auto &[name, data] : tables) {
-        if (name == tag("head"))
-            headOffset = file.size();
-        file += data;
-        padToFour(file);
-    }
-    const quint32 adjustment = 0xB1B0AFBAu - checksum(file);
-    for (int i = 0; i < 4; ++i)
-        file[headOffset + 8 + i] = char(adjustment >> (24 - 8 * i));
-    return file;
+QByteArray TrueTypeFont::subset(std::vector<bool> used) const
+{
+    used.resize(m_glyphCount, false);
+    if (!used.empty())
+        used[0] = true;
+    return fontFile(subsetTables(withComponents(std::move(used))));
 }
 
 } // namespace report::pdf

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QRectF>
 
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -43,6 +44,10 @@ public:
 private:
     // The outline of `glyph` within the glyf table.
     QByteArray outline(quint32 glyph) const;
+    // `used` and the glyphs that composite glyphs among them are built from, and theirs.
+    std::vector<bool> withComponents(std::vector<bool> used) const;
+    // The tables of the font file that keeps the outlines of the `kept` glyphs only.
+    std::map<quint32, QByteArray> subsetTables(const std::vector<bool> &kept) const;
 
     QHash<quint32, QByteArray> m_tables; // by tag, as read
     int m_unitsPerEm = 1000;
