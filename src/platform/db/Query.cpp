@@ -459,6 +459,7 @@ void Query::open()
 {
     if (m_open)
         return;
+    Q_EMIT beforeOpen();
     m_rows.clear();
     try {
         run(true);
