@@ -46,14 +46,7 @@ QSqlDatabase openHostConnection(const db::DatabaseLocation &location, const QStr
         if (!database.open())
             throw db::DatabaseError(database.lastError().text());
         // One file per schema, attached under the schema's name.
-        for (const QString &schema : db::plantSchemas()) {
-            QSqlQuery attach(database);
-            attach.prepare(QStringLiteral("ATTACH DATABASE ? AS ") + schema);
-            attach.addBindValue(
-                QString(location.folder + QLatin1Char('/') + schema + QStringLiteral(".sqlite")));
-            if (!attach.exec())
-                throw db::DatabaseError(attach.lastError().text());
-        }
+        db::attachPlantFiles(database, location.folder);
         return database;
     }
     QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"),

@@ -35,7 +35,18 @@ QStringList plantSchemas();
 // module (on the embedded server: the six files attached and the server routines registered).
 // User name and password, when given, override those of the location. Throws DatabaseError;
 // the message never holds the password.
+// Attaches the six files of an embedded plant folder to an open SQLite connection, each under its
+// schema's name, and reads each once. Throws DatabaseError naming the file that is missing,
+// cannot be read or is not a database.
+void attachPlantFiles(QSqlDatabase &database, const QString &folder);
+
+// A file that is missing, unreadable or not a database is named in the message.
 QSqlDatabase openDatabase(const DatabaseLocation &location, const QString &connectionName,
                           const QString &userName = {}, const QString &password = {});
+
+// How long a statement on an embedded plant waits for another writer to let go of it before it
+// fails. Applies to connections opened from then on; returns the previous value.
+inline constexpr int defaultEmbeddedBusyTimeoutMs = 5000;
+int setEmbeddedBusyTimeoutMs(int milliseconds);
 
 } // namespace db
