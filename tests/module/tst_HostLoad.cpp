@@ -29,6 +29,7 @@
 #include <sqlite3.h>
 
 #include "session/PlantDatabase.h"
+#include "support/EnvironmentVariable.h"
 #include "support/PlantFixture.h"
 #include "support/TestDatabases.h"
 
@@ -395,9 +396,10 @@ void tst_HostLoad::hostSession()
 
     if (backend == Backend::Sqlite) {
         // The embedded server's clock a day ahead: a warning instead of the screen.
-        qputenv("PCP050_SERVER_CLOCK_OFFSET", "86400");
-        open(nullptr, 2);
-        qunsetenv("PCP050_SERVER_CLOCK_OFFSET");
+        {
+            const testsupport::EnvironmentVariable clock("PCP050_SERVER_CLOCK_OFFSET", "86400");
+            open(nullptr, 2);
+        }
         QCOMPARE(user.modalScreens, 1);
         QCOMPARE(user.messages, QStringList{QStringLiteral(
                                     "Data/hora do servidor é muito diferente do computador "
