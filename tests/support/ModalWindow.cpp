@@ -34,9 +34,24 @@ void driveModal(const std::function<QWidget *()> &window, const std::function<vo
             return;
         }
         ran = true;
-        const auto close = qScopeGuard([&shown] {
+        const auto close = qScopeGuard([&] {
             if (shown && shown->isVisible())
                 shown->close();
+            // Closed from a loop nested in its own showing (a message shown while it was being
+            // shown, whose loop had not ended yet), a dialog goes on to run its loop with nothing
+            // on screen. Until `open` returns, such a dialog is shown and closed again from its
+            // own loop, the only one then running.
+            auto *insist = new QTimer(&context);
+            QObject::connect(insist, &QTimer::timeout, insist, [&shown, outerLoops] {
+                if (!shown)
+                    return;
+                if (!shown->isVisible()
+                    && QThread::currentThread()->loopLevel() == outerLoops + 1)
+                    shown->show();
+                if (shown->isVisible())
+                    shown->close();
+            });
+            insist->start(10);
         });
         if (!up) {
             QTest::qFail("the modal window did not open", __FILE__, __LINE__);
