@@ -1014,6 +1014,10 @@ void tst_YieldReports::screenSessionKilled()
             });
     } else {
         f.B_Visualiza->click();
+        QCOMPARE(user.shownTexts.size(), 1);
+        // Trying again on the lost session says the same, not an empty message.
+        f.B_Visualiza->click();
+        QCOMPARE(user.shownTexts.size(), 2);
     }
     QVERIFY2(killFailure.isEmpty(), qPrintable(killFailure));
     QVERIFY(!user.shownTexts.isEmpty());
