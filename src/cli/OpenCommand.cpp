@@ -45,6 +45,7 @@ QSqlDatabase openHostConnection(const db::DatabaseLocation &location, const QStr
         database.setDatabaseName(QStringLiteral(":memory:"));
         if (!database.open())
             throw db::DatabaseError(database.lastError().text());
+        // One file per schema, attached under the schema's name.
         db::attachPlantFiles(database, location.folder);
         return database;
     }

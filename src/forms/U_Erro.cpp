@@ -18,6 +18,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/Query.h"
+#include "platform/db/embedded/EmbeddedServer.h"
 #include "platform/ui/EventGuard.h"
 #include "platform/ui/SilentAbort.h"
 
@@ -218,7 +219,16 @@ void TF_Erro::showFailure(std::exception_ptr failure)
 void TF_Erro::messageRoad(const QString &message)
 {
     m_sMensagemTecnica = message;
-    {
+    Memo1->setPlainText(userText(message));
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    Memo1->setFocus();
+    exec();
+}
+
+QString TF_Erro::userText(const QString &message)
+{
+    try {
         db::Query query{db::DataBaseAlias};
         query.setSql(QStringLiteral("SELECT ")
                      + dialect().functionCall(QStringLiteral("VELTO.PKG_ERRO.MENSAGEM_ERRO"),
@@ -226,14 +236,13 @@ void TF_Erro::messageRoad(const QString &message)
                      + QStringLiteral(" AS mensagem"));
         query.paramByName(QStringLiteral("1")).setAsString(message);
         query.open();
-        Memo1->setPlainText(query.isEmpty()
-                                ? QString()
-                                : query.fieldByName(QStringLiteral("mensagem")).asString());
+        return query.isEmpty() ? QString()
+                               : query.fieldByName(QStringLiteral("mensagem")).asString();
+    } catch (const std::exception &) {
+        // The failure being shown may be the loss of the very session that holds the texts.
+        // The server's table was seeded from the built-in one, which answers in its place.
+        return db::embedded::errorMessage(message);
     }
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
-    Memo1->setFocus();
-    exec();
 }
 
 void TF_Erro::SpeedButton1Click()

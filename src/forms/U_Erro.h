@@ -52,6 +52,8 @@ private:
     // A failure of the accounting road itself, shown in this window like any other.
     void showFailure(std::exception_ptr failure);
     void messageRoad(const QString &message);
+    // The database's text for a raw failure message.
+    static QString userText(const QString &message);
 
     QString m_sMensagemTecnica;
 };

@@ -46,7 +46,7 @@ void createEmbeddedFiles(const db::DatabaseLocation &location)
         if (!database.open())
             throw db::DatabaseError(lastErrorText(database.lastError()));
         try {
-            db::attachPlantFiles(database, folder);
+            db::attachPlantFiles(database, folder, db::PlantFiles::Create);
             runSqlStatement(database, QStringLiteral("BEGIN"));
             runSqlScript(database, schemaScript("tables_sqlite.sql"));
             runSqlScript(database, schemaScript("indexes_sqlite.sql"));

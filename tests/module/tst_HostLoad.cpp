@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QProcess>
 #include <QSqlDatabase>
@@ -28,6 +29,7 @@
 #include <sqlite3.h>
 
 #include "session/PlantDatabase.h"
+#include "support/EnvironmentVariable.h"
 #include "support/PlantFixture.h"
 #include "support/TestDatabases.h"
 
@@ -289,6 +291,7 @@ private Q_SLOTS:
     void reportThenUnload();
     void accountingFailureListsAndClears_data();
     void accountingFailureListsAndClears();
+    void lostSessionShowsTheErrorWindow();
 
 private:
     QTemporaryDir m_configDir;
@@ -393,9 +396,10 @@ void tst_HostLoad::hostSession()
 
     if (backend == Backend::Sqlite) {
         // The embedded server's clock a day ahead: a warning instead of the screen.
-        qputenv("PCP050_SERVER_CLOCK_OFFSET", "86400");
-        open(nullptr, 2);
-        qunsetenv("PCP050_SERVER_CLOCK_OFFSET");
+        {
+            const testsupport::EnvironmentVariable clock("PCP050_SERVER_CLOCK_OFFSET", "86400");
+            open(nullptr, 2);
+        }
         QCOMPARE(user.modalScreens, 1);
         QCOMPARE(user.messages, QStringList{QStringLiteral(
                                     "Data/hora do servidor é muito diferente do computador "
@@ -649,6 +653,57 @@ void tst_HostLoad::reportThenUnload()
     if (backend == Backend::Sqlite)
         QCOMPARE(likeHeedsCase(), hostLikeCaseSensitive);
 
+    database.close();
+    database = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QLatin1String(hostConnection));
+    QCOMPARE(dlclose(library.handle), 0);
+    QVERIFY(!screen);
+}
+
+// The server ends the host's session while the screen is up (an administrator, a restart): the
+// next "Visualiza" shows the error window, which says the connection was lost although the
+// server's table of texts is out of reach, and the host can still unload the module.
+void tst_HostLoad::lostSessionShowsTheErrorWindow()
+{
+    testsupport::FreshDatabase fresh(Backend::Postgres);
+    preparePlant(fresh, hostPlantRows);
+    if (QTest::currentTestFailed())
+        return;
+    QSqlDatabase database = openAsTheHost(fresh);
+    addRow(database, QStringLiteral("*BDE*DEFAULT COMPANY"), QStringLiteral("3"), 1);
+
+    User user;
+    const Library library = loadLibrary();
+    QVERIFY2(library.handle, dlerror());
+    library.dbSync(nullptr, &database, nullptr);
+    setSessionCompany(database, Backend::Postgres, 3);
+    library.open(nullptr, 0);
+    QCOMPARE(screens().size(), 1);
+    QPointer<QWidget> screen = screens().first();
+    child<QDateEdit>(screen, "edtInicial")->setDate(QDate(2024, 1, 1));
+    child<QDateEdit>(screen, "edtFinal")->setDate(QDate(2024, 1, 31));
+
+    QSqlQuery backend(database);
+    QVERIFY2(backend.exec(QStringLiteral("SELECT pg_backend_pid()")) && backend.next(),
+             qPrintable(backend.lastError().text()));
+    // From another connection; the call returns once the session is gone.
+    testsupport::administer(QStringLiteral("SELECT pg_terminate_backend(%1, 60000)")
+                                .arg(backend.value(0).toLongLong()));
+    backend.finish();
+
+    QString shown;
+    user.answer(QStringLiteral("F_Erro"), [&shown](QWidget *window) {
+        if (auto *text = window->findChild<QPlainTextEdit *>(QStringLiteral("Memo1")))
+            shown = text->toPlainText();
+    });
+    QTest::mouseClick(child<QAbstractButton>(screen, "B_Visualiza"), Qt::LeftButton);
+    QCOMPARE(user.answered, QStringList{QStringLiteral("F_Erro")});
+    QCOMPARE(shown, QStringLiteral("A conexão com o banco de dados foi perdida. "
+                                   "Feche o sistema e entre novamente."));
+    QVERIFY2(user.messages.isEmpty(), qPrintable(user.messages.join(QLatin1Char('\n'))));
+    QVERIFY(screen && screen->isVisible());
+
+    library.libExit();
     database.close();
     database = QSqlDatabase();
     QSqlDatabase::removeDatabase(QLatin1String(hostConnection));

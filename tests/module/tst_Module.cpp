@@ -31,6 +31,7 @@
 #include "session/PlantDatabase.h"
 #include "session/U_Datamodule_Library.h"
 #include "session/U_VELTO.h"
+#include "support/ErrorWindowUser.h"
 #include "support/TestDatabases.h"
 
 using testsupport::Backend;
@@ -68,36 +69,6 @@ protected:
         }
         return QObject::eventFilter(object, event);
     }
-};
-
-// Closes the error window as soon as it is up, noting its text.
-class ErrorWindowCloser : public QObject
-{
-public:
-    explicit ErrorWindowCloser(QStringList *shown)
-        : m_shown(shown)
-    {
-        qApp->installEventFilter(this);
-    }
-    ~ErrorWindowCloser() override { qApp->removeEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject *object, QEvent *event) override
-    {
-        auto *window = qobject_cast<TF_Erro *>(object);
-        if (window && event->type() == QEvent::Show) {
-            m_shown->append(window->Memo1->toPlainText());
-            QPointer<TF_Erro> guard = window;
-            QTimer::singleShot(0, this, [guard] {
-                if (guard)
-                    guard->SpeedButton1Click();
-            });
-        }
-        return QObject::eventFilter(object, event);
-    }
-
-private:
-    QStringList *m_shown;
 };
 
 // A plant with an open host connection, as the host has it before DBSync.
@@ -337,10 +308,9 @@ void tst_Module::exceptionHandlerAfterDbSync()
     QVERIFY(ui::hasCustomExceptionHandler());
     QVERIFY(F_Erro);
     // From then on the error window shows the database's text for it.
-    QStringList shown;
-    ErrorWindowCloser closer(&shown);
+    const testsupport::ErrorWindowUser user;
     ui::handleEvent(nullptr, [] { throw std::runtime_error("ORA-00001: duplicado"); });
-    QCOMPARE(shown, QStringList{QStringLiteral(
+    QCOMPARE(user.shownTexts, QStringList{QStringLiteral(
                         "Registro já cadastrado: a informação não pode ser gravada em "
                         "duplicidade.")});
     QCOMPARE(recorder.count(), 1);

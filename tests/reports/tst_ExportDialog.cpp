@@ -6,6 +6,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
@@ -111,6 +113,8 @@ private Q_SLOTS:
     void fileChoice();
     void closes_data();
     void closes();
+    void fullDisk_data();
+    void fullDisk();
 
 private:
     // Opens the dialog through exportar_relatorio, as a report form would, runs `whileOpen` on
@@ -317,6 +321,97 @@ void tst_ExportDialog::closes()
     QCOMPARE(sairClicks, 1);
     QVERIFY(closed);
     QVERIFY(m_dialogs->texts().isEmpty());
+}
+
+void tst_ExportDialog::fullDisk_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QString>("reason");
+    // Whether the dialog asks before it replaces the file.
+    QTest::addColumn<bool>("asks");
+
+    QTest::newRow("PDF") << "PDF" << "relatorio" << "relatorio.pdf"
+                         << "Não há espaço livre no disco" << true;
+    QTest::newRow("Excel") << "Excel" << "planilha.xlsx" << "planilha.xlsx"
+                           << "No space left on device" << false;
+}
+
+// A disk that fills up while the file is written: the message says so, the file saved there
+// before is still there byte for byte, and no half-written copy is left beside it.
+//
+// The disk is an 8 KiB file system mounted in a namespace of the test's own; the test runs
+// itself again in there, where SMALL_DISK names the mount point.
+void tst_ExportDialog::fullDisk()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    QFETCH(QString, reason);
+    QFETCH(bool, asks);
+    const QByteArray earlier("the report saved last week");
+
+    const QString smallDisk = qEnvironmentVariable("PCP050_TEST_SMALL_DISK");
+    if (smallDisk.isEmpty()) {
+        QTemporaryDir mountPoint;
+        QProcess child;
+        child.start(QStringLiteral("unshare"),
+                    {QStringLiteral("--user"), QStringLiteral("--map-root-user"),
+                     QStringLiteral("--mount"), QStringLiteral("sh"), QStringLiteral("-c"),
+                     QStringLiteral("mount -t tmpfs -o size=8k tmpfs \"$1\" || exit 90\n"
+                                    "PCP050_TEST_SMALL_DISK=\"$1\" exec \"$2\" \"$3\"\n"),
+                     QStringLiteral("sh"), mountPoint.path(),
+                     QCoreApplication::applicationFilePath(),
+                     QStringLiteral("fullDisk:") + QLatin1String(QTest::currentDataTag())});
+        QVERIFY(child.waitForFinished(120000));
+        const QByteArray output = child.readAllStandardOutput() + child.readAllStandardError();
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+                 output.constData());
+        return;
+    }
+
+    const QString target = QDir(smallDisk).filePath(written);
+    {
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(earlier), qint64(earlier.size()));
+    }
+    // Enough rows that neither file fits in what is left of the disk.
+    Exportable exportable;
+    exportable.query.close();
+    exportable.query.setSql(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+        "SELECT 'Paleta suína resfriada, lote ' || i AS DESCRICAO FROM n"));
+    exportable.query.open();
+    for (int row = 1; row < 300; ++row)
+        exportable.pipeline.addRow({QStringLiteral("Presunto cozido %1").arg(row)});
+    QVERIFY(QDir::setCurrent(smallDisk));
+    // The user means to replace last week's file.
+    if (asks)
+        m_dialogs->addAnswer(QMessageBox::Yes);
+
+    runDialog(exportable, [&](TF_RelatorioExportar &window) {
+        window.cxComboFormaExportar->setEditText(format);
+        QTest::keyClicks(window.caminho, typed);
+        window.B_Localiza->click();
+        QVERIFY(window.isVisible());
+    });
+    const QStringList messages = m_dialogs->texts();
+    QVERIFY2(messages.size() == (asks ? 2 : 1), qPrintable(messages.join(u'|')));
+    if (asks) {
+        QCOMPARE(messages.first(), QStringLiteral("O Arquivo informado já existe. \n"
+                                                  "Deseja sobrescrever o arquivo existente?"));
+    }
+    QVERIFY2(messages.last().contains(QStringLiteral("Não foi possível gravar o arquivo \"%1\"")
+                                          .arg(target)),
+             qPrintable(messages.last()));
+    QVERIFY2(messages.last().contains(reason), qPrintable(messages.last()));
+    QVERIFY(m_launched.isEmpty());
+    QCOMPARE(QDir(smallDisk).entryList(QDir::Files | QDir::Hidden), QStringList{written});
+    QFile kept(target);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), earlier);
 }
 
 int main(int argc, char *argv[])

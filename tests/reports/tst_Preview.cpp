@@ -9,6 +9,8 @@
 #include "platform/report/Report.h"
 #include "platform/report/Viewer.h"
 #include "platform/ui/DialogRecorder.h"
+#include "support/ModalWindow.h"
+#include "support/SpoolFolder.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -19,7 +21,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
 #include <functional>
@@ -141,20 +142,12 @@ void tst_Preview::cleanup()
 void tst_Preview::runPreview(TF_Preview &window,
                              const std::function<void(PreviewParts &)> &whileOpen)
 {
-    bool ran = false;
-    QTimer::singleShot(0, &window, [&] {
-        ran = true;
-        PreviewParts parts(&window);
-        if (QTest::qWaitForWindowActive(&window))
+    testsupport::driveModal<TF_Preview>(
+        window, [&] { window.Execute(&m_fixture->report); },
+        [&](TF_Preview &) {
+            PreviewParts parts(&window);
             whileOpen(parts);
-        else
-            QTest::qFail("the preview window did not become active", __FILE__, __LINE__);
-        if (window.isVisible())
-            window.close();
-    });
-    window.Execute(&m_fixture->report);
-    QVERIFY(ran);
-    QVERIFY(!window.isVisible());
+        });
 }
 
 void tst_Preview::opensAtPageWidthOnPageOne()
@@ -444,10 +437,8 @@ void tst_Preview::printsFromPreview()
 {
     QFETCH(bool, byShortcut);
 
-    QTemporaryDir spool;
+    const testsupport::SpoolFolder spool;
     QVERIFY(spool.isValid());
-    report::PrinterDevice::setSpoolDirectory(spool.path());
-    report::PrinterDevice::setForceSpool(true);
     m_fixture->report.setShowPrintDialog(false);
 
     TF_Preview window;
@@ -460,10 +451,8 @@ void tst_Preview::printsFromPreview()
         QVERIFY(window.isVisible());
         QCOMPARE(parts.viewer->absolutePageNo(), 2);
     });
-    report::PrinterDevice::setForceSpool(false);
-    report::PrinterDevice::setSpoolDirectory(QString());
 
-    const QStringList written = QDir(spool.path()).entryList({u"*.pdf"_qs}, QDir::Files);
+    const QStringList written = spool.files({u"*.pdf"_qs});
     QCOMPARE(written.size(), 1);
     // The user is told where the report went.
     QCOMPARE(m_dialogs->count(), 1);
@@ -476,15 +465,12 @@ void tst_Preview::printsFromPreview()
 void tst_Preview::showReportReleasesWindow()
 {
     bool wasOpen = false;
-    QTimer::singleShot(0, [&] {
-        QVERIFY(F_Preview);
-        wasOpen = F_Preview->isVisible();
-        if (QTest::qWaitForWindowActive(F_Preview))
-            QTest::keyClick(F_Preview, Qt::Key_Escape);
-        if (F_Preview && F_Preview->isVisible())
-            F_Preview->close();
-    });
-    TF_Preview::showReport(&m_fixture->report);
+    testsupport::driveModal([]() -> QWidget * { return F_Preview; },
+                            [&] { TF_Preview::showReport(&m_fixture->report); },
+                            [&](QWidget &window) {
+                                wasOpen = window.isVisible();
+                                QTest::keyClick(&window, Qt::Key_Escape);
+                            });
     QVERIFY(wasOpen);
     QCOMPARE(F_Preview, nullptr);
     QCOMPARE(m_generations->count(), 1);

@@ -28,6 +28,7 @@
 #include "platform/ui/TranslationDispatcher.h"
 #include "reports/framework/C_Print_Form5.h"
 #include "reports/framework/U_Preview.h"
+#include "support/ModalWindow.h"
 
 namespace {
 
@@ -213,15 +214,11 @@ void compareTexts(const ToolBarTexts &actual, const ToolBarTexts &expected)
     QCOMPARE(actual.sairHint, expected.sairHint);
 }
 
-// Runs `answer` on the modal window once one is up, from the event loop that shows it.
-void whenModal(std::function<void(QWidget *)> answer)
+// Runs `answer` on the modal window that `open` shows, closing it afterwards if it did not.
+void whenModal(const std::function<void()> &open, const std::function<void(QWidget *)> &answer)
 {
-    QTimer::singleShot(0, [answer = std::move(answer)]() mutable {
-        if (QWidget *modal = QApplication::activeModalWidget())
-            answer(modal);
-        else
-            whenModal(std::move(answer));
-    });
+    testsupport::driveModal([] { return QApplication::activeModalWidget(); }, open,
+                            [&answer](QWidget &window) { answer(&window); });
 }
 
 // The forms hear of a language change through posted events.
@@ -609,11 +606,10 @@ void tst_PrintForm5::sairCloses()
 {
     ProbeForm form;
     bool closedByButton = false;
-    QTimer::singleShot(0, &form, [&] {
+    testsupport::driveModal<ProbeForm>(form, [&] { form.exec(); }, [&](ProbeForm &) {
         QTest::mouseClick(form.B_Sair, Qt::LeftButton);
         closedByButton = !form.isVisible();
     });
-    form.exec();
     QVERIFY(closedByButton);
     QCOMPARE(form.runs, QStringList());
 }
@@ -623,11 +619,10 @@ void tst_PrintForm5::configuraShowsPrintDialog()
     ProbeForm form;
     showActive(&form);
     QString shown;
-    whenModal([&](QWidget *window) {
+    whenModal([&] { form.B_ConfiguraClick(&form); }, [&](QWidget *window) {
         shown = window->objectName();
         window->close();
     });
-    form.B_ConfiguraClick(&form);
     QCOMPARE(shown, QStringLiteral("PrintDialog1"));
     QVERIFY(form.isVisible());
     QCOMPARE(form.runs, QStringList());
@@ -746,16 +741,20 @@ void tst_PrintForm5::messageBoxShowsTranslatedButtons()
 
     QString caption;
     QStringList buttons;
-    whenModal([&](QWidget *modal) {
-        auto *box = qobject_cast<QMessageBox *>(modal);
-        QVERIFY(box);
-        caption = box->windowTitle();
-        buttons = {box->button(QMessageBox::Yes)->text(), box->button(QMessageBox::No)->text()};
-        box->button(QMessageBox::No)->click();
-    });
-    const auto answer = ui::Dialogs::show(ui::MessageType::Confirmation,
-                                          QStringLiteral("Continua?"),
-                                          QMessageBox::Yes | QMessageBox::No);
+    QMessageBox::StandardButton answer = QMessageBox::NoButton;
+    whenModal(
+        [&] {
+            answer = ui::Dialogs::show(ui::MessageType::Confirmation, QStringLiteral("Continua?"),
+                                       QMessageBox::Yes | QMessageBox::No);
+        },
+        [&](QWidget *modal) {
+            auto *box = qobject_cast<QMessageBox *>(modal);
+            QVERIFY(box);
+            caption = box->windowTitle();
+            buttons = {box->button(QMessageBox::Yes)->text(),
+                       box->button(QMessageBox::No)->text()};
+            box->button(QMessageBox::No)->click();
+        });
     QCOMPARE(answer, QMessageBox::No);
     QCOMPARE(caption, QStringLiteral("Confirmar"));
     QCOMPARE(buttons, (QStringList {"&Sí", "&No"}));
@@ -772,12 +771,11 @@ void tst_PrintForm5::previewReleasesWindow()
     ProbeForm form;
     QPointer<TF_Preview> shown;
     bool modal = false;
-    whenModal([&](QWidget *window) {
+    whenModal([&] { form.Preview(&form, report); }, [&](QWidget *window) {
         shown = F_Preview;
         modal = shown == window && shown->isVisible();
         window->close();
     });
-    form.Preview(&form, report);
     QVERIFY(modal);
     QVERIFY(shown.isNull());
     QCOMPARE(F_Preview, nullptr);

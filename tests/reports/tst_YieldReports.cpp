@@ -2,18 +2,19 @@
 #include <QProcess>
 #include <QRadioButton>
 #include <QRawFont>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
 #include <map>
 #include <memory>
 
+#include "forms/U_Erro.h"
 #include "lookup/ListPicker.h"
 #include "lookup/NumEdit.h"
 #include "platform/db/Connection.h"
@@ -39,8 +40,11 @@
 #include "reports/yield/YieldHeaderLookup.h"
 #include "session/PlantDatabase.h"
 #include "session/U_VELTO.h"
+#include "support/ErrorWindowUser.h"
+#include "support/ModalWindow.h"
 #include "support/PdfTools.h"
 #include "support/PlantFixture.h"
+#include "support/SpoolFolder.h"
 #include "support/TestDatabases.h"
 
 using testsupport::Backend;
@@ -281,6 +285,8 @@ private Q_SLOTS:
     void screenNoData();
     void screenPreviewAndPrint_data();
     void screenPreviewAndPrint();
+    void screenSessionKilled_data();
+    void screenSessionKilled();
 
 private:
     void openPlant(Backend backend, const QString &rows);
@@ -853,15 +859,11 @@ void tst_YieldReports::screenNoData()
         f.rgProcessoFabricacao->item(1)->click();
     f.edtInicial->setValue(QDate(2023, 1, 1));
     f.edtFinal->setValue(QDate(2023, 1, 31));
-    QTemporaryDir spool;
-    report::PrinterDevice::setForceSpool(true);
-    report::PrinterDevice::setSpoolDirectory(spool.path());
+    const testsupport::SpoolFolder spool;
     int printed = 0;
     for (report::Report *r : {f.ppRelatorioUnico, f.ppRelatorioAgrupado})
         connect(r, &report::Report::beforePrint, this, [&printed] { ++printed; });
     (print ? f.B_Imprime : f.B_Visualiza)->click();
-    report::PrinterDevice::setForceSpool(false);
-    report::PrinterDevice::setSpoolDirectory(QString());
 
     QCOMPARE(m_dialogs->count(), 1);
     QCOMPARE(m_dialogs->last().type, ui::MessageType::Error);
@@ -869,7 +871,7 @@ void tst_YieldReports::screenNoData()
              QStringLiteral("Atenção! Não há dados para os parametros informados. "));
     QCOMPARE(printed, 0);
     QCOMPARE(F_Preview, nullptr);
-    QVERIFY(QDir(spool.path()).entryList(QDir::Files).isEmpty());
+    QVERIFY(spool.files().isEmpty());
     QVERIFY((grouped ? f.Q_RelatorioAgrupado : f.Q_RelatorioUnico)->isOpen());
 }
 
@@ -908,32 +910,30 @@ void tst_YieldReports::screenPreviewAndPrint()
                                       : QStringLiteral("ppLblTitulo");
     int printed = 0;
     connect(relatorio, &report::Report::beforePrint, this, [&printed] { ++printed; });
-    QTemporaryDir spool;
-    report::PrinterDevice::setForceSpool(true);
-    report::PrinterDevice::setSpoolDirectory(spool.path());
+    const testsupport::SpoolFolder spool;
 
     int pagesShown = 0;
     QStringList titles;
     bool wasOpen = false;
-    QTimer::singleShot(0, this, [&] {
-        QTRY_VERIFY(F_Preview);
-        auto *viewer = F_Preview->findChild<report::Viewer *>();
-        QVERIFY(viewer);
-        QTRY_VERIFY(viewer->document());
-        wasOpen = dataSet->isOpen();
-        pagesShown = viewer->document()->pageCount();
-        titles << labelText(*relatorio, titleName);
-        F_Preview->findChild<QToolButton *>(QStringLiteral("B_Imprime"))->click();
-        titles << labelText(*relatorio, titleName);
-        F_Preview->close();
-    });
-    f.B_Visualiza->click();
+    testsupport::driveModal(
+        []() -> QWidget * { return F_Preview; }, [&] { f.B_Visualiza->click(); },
+        [&](QWidget &preview) {
+            auto *viewer = preview.findChild<report::Viewer *>();
+            QVERIFY(viewer);
+            QTRY_VERIFY(viewer->document());
+            wasOpen = dataSet->isOpen();
+            pagesShown = viewer->document()->pageCount();
+            titles << labelText(*relatorio, titleName);
+            preview.findChild<QToolButton *>(QStringLiteral("B_Imprime"))->click();
+            titles << labelText(*relatorio, titleName);
+            preview.close();
+        });
     QCOMPARE(F_Preview, nullptr);
     QVERIFY(wasOpen);
     QCOMPARE(pagesShown, 1);
     QCOMPARE(printed, 2);
     QCOMPARE(titles, (QStringList{title, title}));
-    QCOMPARE(QDir(spool.path()).entryList(QDir::Files).size(), 1);
+    QCOMPARE(spool.files().size(), 1);
     QVERIFY(!dataSet->isOpen());
     QCOMPARE(relatorio->deviceType(), report::screenDeviceName);
 
@@ -941,11 +941,97 @@ void tst_YieldReports::screenPreviewAndPrint()
     m_dialogs->clear();
     f.B_Imprime->click();
     QCOMPARE(printed, 3);
-    QCOMPARE(QDir(spool.path()).entryList(QDir::Files).size(), 2);
+    QCOMPARE(spool.files().size(), 2);
     QCOMPARE(F_Preview, nullptr);
     QVERIFY(dataSet->isOpen());
-    report::PrinterDevice::setForceSpool(false);
-    report::PrinterDevice::setSpoolDirectory(QString());
+}
+
+void tst_YieldReports::screenSessionKilled_data()
+{
+    QTest::addColumn<bool>("grouped");
+    QTest::addColumn<bool>("whilePreviewing");
+    for (bool grouped : {false, true}) {
+        const char *mode = grouped ? "grouped" : "single";
+        QTest::addRow("%s, while the data set is read", mode) << grouped << false;
+        QTest::addRow("%s, while the preview is generated", mode) << grouped << true;
+    }
+}
+
+// The server ends the screen's session halfway through "Visualiza" (an administrator, a server
+// restart): the error window says the connection was lost, in the user's words although the
+// texts' table is out of reach, and nothing is shown, printed or left half done.
+void tst_YieldReports::screenSessionKilled()
+{
+    QFETCH(bool, grouped);
+    QFETCH(bool, whilePreviewing);
+
+    openScreen(Backend::Postgres, grouped ? groupedRows : singleRows);
+    if (QTest::currentTestFailed())
+        return;
+    TF_RRendimentoIndustrializados &f = *m_form;
+    if (grouped)
+        f.rgProcessoFabricacao->item(1)->click();
+    QSqlQuery backend(m_plant);
+    QVERIFY2(backend.exec(QStringLiteral("SELECT pg_backend_pid()")) && backend.next(),
+             qPrintable(backend.lastError().text()));
+    // From a connection of the test's own; the call returns once the session is gone.
+    const QString terminate = QStringLiteral("SELECT pg_terminate_backend(%1, 60000)")
+                                  .arg(backend.value(0).toLongLong());
+    backend.finish();
+    QString killFailure;
+    const auto killSession = [&terminate, &killFailure] {
+        try {
+            testsupport::administer(terminate);
+        } catch (const std::exception &error) {
+            killFailure = QString::fromUtf8(error.what());
+        }
+    };
+    // The data set is read, then the preview's generation asks the server for the header's
+    // user name.
+    db::Query *dataSet = grouped ? f.Q_RelatorioAgrupado : f.Q_RelatorioUnico;
+    connect(dataSet, whilePreviewing ? &db::Query::afterOpen : &db::Query::beforeOpen, this,
+            killSession, Qt::SingleShotConnection);
+
+    TF_Erro errorWindow;
+    const ui::ExceptionHandler collecting = ui::setExceptionHandler(
+        [&errorWindow](QObject *sender, const std::exception &error) {
+            errorWindow.Translate(sender, error);
+        });
+    const auto restoreHandler = qScopeGuard([&collecting] {
+        ui::setExceptionHandler(collecting);
+    });
+    const testsupport::ErrorWindowUser user;
+    const testsupport::SpoolFolder spool;
+
+    if (whilePreviewing) {
+        testsupport::driveModal(
+            []() -> QWidget * { return F_Preview; }, [&] { f.B_Visualiza->click(); },
+            [&](QWidget &preview) {
+                QTRY_VERIFY(!user.shownTexts.isEmpty());
+                auto *viewer = preview.findChild<report::Viewer *>();
+                QVERIFY(viewer);
+                QCOMPARE(viewer->pageCount(), 0);
+            });
+    } else {
+        f.B_Visualiza->click();
+        QCOMPARE(user.shownTexts.size(), 1);
+        // Trying again on the lost session says the same, not an empty message.
+        f.B_Visualiza->click();
+        QCOMPARE(user.shownTexts.size(), 2);
+    }
+    QVERIFY2(killFailure.isEmpty(), qPrintable(killFailure));
+    QVERIFY(!user.shownTexts.isEmpty());
+    for (const QString &text : std::as_const(user.shownTexts)) {
+        QCOMPARE(text, QStringLiteral("A conexão com o banco de dados foi perdida. "
+                                      "Feche o sistema e entre novamente."));
+    }
+    QVERIFY2(errorWindow.sMensagemTecnica().contains(QLatin1String("connection")),
+             qPrintable(errorWindow.sMensagemTecnica()));
+    QVERIFY2(m_dialogs->texts().isEmpty(), qPrintable(m_dialogs->texts().join(u'\n')));
+    QCOMPARE(F_Preview, nullptr);
+    QVERIFY(spool.files().isEmpty());
+    QVERIFY(!dataSet->isOpen());
+    QVERIFY(f.isVisible());
 }
 
 QTEST_MAIN(tst_YieldReports)

@@ -20,6 +20,7 @@
 #include "session/U_Datamodule_Library.h"
 #include "session/U_VELTO.h"
 #include "support/AttachedPlant.h"
+#include "support/EnvironmentVariable.h"
 #include "support/TestDatabases.h"
 
 using testsupport::Backend;
@@ -603,17 +604,15 @@ void tst_Velto::deploymentConfigFile()
 
 void tst_Velto::deploymentConfigPath()
 {
-    qputenv("PCP050_CONFIG", "/etc/plant/pcp050.ini");
-    QCOMPARE(session::DeploymentConfig::path(), QStringLiteral("/etc/plant/pcp050.ini"));
-    const QByteArray savedHome = qgetenv("XDG_CONFIG_HOME");
-    qunsetenv("PCP050_CONFIG");
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_configDir.path()));
+    {
+        const testsupport::EnvironmentVariable config("PCP050_CONFIG", "/etc/plant/pcp050.ini");
+        QCOMPARE(session::DeploymentConfig::path(), QStringLiteral("/etc/plant/pcp050.ini"));
+    }
+    const testsupport::EnvironmentVariable config("PCP050_CONFIG", QByteArray());
+    const testsupport::EnvironmentVariable home("XDG_CONFIG_HOME",
+                                                QFile::encodeName(m_configDir.path()));
     QCOMPARE(session::DeploymentConfig::path(),
              m_configDir.filePath(QStringLiteral("pcp050/pcp050.ini")));
-    if (savedHome.isNull())
-        qunsetenv("XDG_CONFIG_HOME");
-    else
-        qputenv("XDG_CONFIG_HOME", savedHome);
 }
 
 QTEST_MAIN(tst_Velto)

@@ -7,6 +7,8 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <utility>
+
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Dialect.h"
 
@@ -16,19 +18,6 @@ QStringList plantSchemas()
 {
     return {QStringLiteral("velto"),     QStringLiteral("velto_fis"), QStringLiteral("velto_pcp"),
             QStringLiteral("velto_pec"), QStringLiteral("velto_ven"), QStringLiteral("velto_mat")};
-}
-
-void attachPlantFiles(QSqlDatabase &database, const QString &folder)
-{
-    const QDir files(folder);
-    QSqlQuery attach(database);
-    for (const QString &schema : plantSchemas()) {
-        // Schema names are our own fixed words; the file name travels as a value.
-        attach.prepare(QStringLiteral("ATTACH DATABASE ? AS ") + schema);
-        attach.addBindValue(files.filePath(schema + QStringLiteral(".sqlite")));
-        if (!attach.exec())
-            throw DatabaseError(attach.lastError().text());
-    }
 }
 
 DatabaseLocation DatabaseLocation::parse(const QString &text)
@@ -99,24 +88,32 @@ QString scrubbed(QString message, const QString &password)
     return message;
 }
 
+int &embeddedBusyTimeout()
+{
+    static int milliseconds = defaultEmbeddedBusyTimeoutMs;
+    return milliseconds;
+}
+
+QString plantFile(const QDir &folder, const QString &schema)
+{
+    return QDir::toNativeSeparators(folder.filePath(schema + QStringLiteral(".sqlite")));
+}
+
 QSqlDatabase openEmbedded(const DatabaseLocation &location, const QString &connectionName,
                           const QString &userName)
 {
-    const QDir folder(location.folder);
-    for (const QString &schema : plantSchemas()) {
-        if (!QFileInfo::exists(folder.filePath(schema + QStringLiteral(".sqlite"))))
-            throw DatabaseError(
-                QStringLiteral("The plant database \"%1\" has no file %2.sqlite")
-                    .arg(location.folder, schema));
-    }
     QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
     database.setDatabaseName(QStringLiteral(":memory:"));
     database.setUserName(userName);
+    // Another writer holding the plant makes every statement wait this long, then fail with
+    // "database is locked", which the error texts turn into a message the user acts on.
+    database.setConnectOptions(
+        QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(embeddedBusyTimeout()));
     try {
         if (!database.open())
             throw DatabaseError(database.lastError().text());
         attachPlantFiles(database, location.folder);
-    } catch (const DatabaseError &) {
+    } catch (...) {
         database.close();
         database = QSqlDatabase();
         QSqlDatabase::removeDatabase(connectionName);
@@ -149,6 +146,45 @@ QSqlDatabase openServer(const DatabaseLocation &location, const QString &connect
 }
 
 } // namespace
+
+// SQLite opens an attached file only when a statement first reads it, so a file that is not a
+// database, or one that cannot be read, would otherwise fail on some later statement with a
+// message that does not say which of the six files is at fault.
+void attachPlantFiles(QSqlDatabase &database, const QString &folderPath, PlantFiles files)
+{
+    const QDir folder(folderPath);
+    QSqlQuery query(database);
+    for (const QString &schema : plantSchemas()) {
+        const QString path = plantFile(folder, schema);
+        const QFileInfo file(path);
+        if (!file.exists() && files == PlantFiles::MustExist)
+            throw DatabaseError(
+                QStringLiteral("The plant database file %1 does not exist").arg(path));
+        if (file.exists() && !file.isFile())
+            throw DatabaseError(
+                QStringLiteral("The plant database file %1 is not a file").arg(path));
+        query.prepare(QStringLiteral("ATTACH DATABASE ? AS ") + schema);
+        query.addBindValue(path);
+        bool attached = query.exec();
+        if (attached) {
+            // Schema names are our own fixed words.
+            attached = query.exec(QStringLiteral("SELECT COUNT(*) FROM %1.sqlite_master")
+                                      .arg(schema));
+        }
+        if (!attached) {
+            const QSqlError error = query.lastError();
+            throw DatabaseError(QStringLiteral("The plant database file %1 cannot be opened: %2")
+                                    .arg(path, error.databaseText().isEmpty()
+                                                   ? error.text()
+                                                   : error.databaseText()));
+        }
+    }
+}
+
+int setEmbeddedBusyTimeoutMs(int milliseconds)
+{
+    return std::exchange(embeddedBusyTimeout(), milliseconds);
+}
 
 QSqlDatabase openDatabase(const DatabaseLocation &location, const QString &connectionName,
                           const QString &userName, const QString &password)

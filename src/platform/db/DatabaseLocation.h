@@ -31,16 +31,25 @@ struct DatabaseLocation
 // "<schema>.sqlite" in the folder, attached under the schema's name.
 QStringList plantSchemas();
 
-// Attaches the six files of the embedded plant in `folder` to an open SQLite connection, each
-// under its schema's name. Throws DatabaseError with the driver's text; files attached before
-// the failure stay attached.
-void attachPlantFiles(QSqlDatabase &database, const QString &folder);
-
 // Opens a new connection to the location under the given Qt connection name, prepared for the
 // module (on the embedded server: the six files attached and the server routines registered).
 // User name and password, when given, override those of the location. Throws DatabaseError;
 // the message never holds the password.
+// Attaches the six files of an embedded plant folder to an open SQLite connection, each under its
+// schema's name, and reads each once. Throws DatabaseError naming the file that is missing,
+// cannot be read or is not a database; files attached before the failure stay attached.
+// Create makes the files that are missing (a new plant) instead of refusing them.
+enum class PlantFiles { MustExist, Create };
+void attachPlantFiles(QSqlDatabase &database, const QString &folder,
+                      PlantFiles files = PlantFiles::MustExist);
+
+// A file that is missing, unreadable or not a database is named in the message.
 QSqlDatabase openDatabase(const DatabaseLocation &location, const QString &connectionName,
                           const QString &userName = {}, const QString &password = {});
+
+// How long a statement on an embedded plant waits for another writer to let go of it before it
+// fails. Applies to connections opened from then on; returns the previous value.
+inline constexpr int defaultEmbeddedBusyTimeoutMs = 5000;
+int setEmbeddedBusyTimeoutMs(int milliseconds);
 
 } // namespace db

@@ -23,6 +23,17 @@ QString errorText(const QSqlError &error)
     return database.isEmpty() ? error.text().trimmed() : database;
 }
 
+// A connection the server has ended refuses every further statement without a word; the user
+// would read an empty message. libpq's own wording for that case is given instead.
+QString failureText(const QSqlQuery &query, const QSqlDatabase &database)
+{
+    const QString text = errorText(query.lastError());
+    if (!text.isEmpty())
+        return text;
+    return database.isOpen() ? QStringLiteral("the database refused the statement")
+                             : QStringLiteral("no connection to the server");
+}
+
 FieldType typeOfValue(const QVariant &value)
 {
     switch (value.metaType().id()) {
@@ -394,11 +405,11 @@ int Query::run(bool fetch)
     query.setForwardOnly(true);
     query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
     if (!query.prepare(m_preparedText))
-        throw DatabaseError(errorText(query.lastError()));
+        throw DatabaseError(failureText(query, database));
     for (int index : std::as_const(m_markerParams))
         query.addBindValue(boundValue(m_params.at(index), dialect));
     if (!query.exec())
-        throw DatabaseError(errorText(query.lastError()));
+        throw DatabaseError(failureText(query, database));
     if (!fetch)
         return query.numRowsAffected();
 
@@ -428,7 +439,7 @@ int Query::run(bool fetch)
         m_rows.append(std::move(row));
     }
     if (query.lastError().isValid())
-        throw DatabaseError(errorText(query.lastError()));
+        throw DatabaseError(failureText(query, database));
     for (int c = 0; c < count; ++c) {
         if (seen[c] != FieldType::Unknown)
             m_columns[c].type = seen[c];
@@ -440,6 +451,7 @@ void Query::open()
 {
     if (m_open)
         return;
+    Q_EMIT beforeOpen();
     m_rows.clear();
     try {
         run(true);

@@ -142,6 +142,8 @@ public:
     QVariant valueAt(int row, int column) const;
 
 Q_SIGNALS:
+    // Before the statement runs, once the query is known not to be open yet.
+    void beforeOpen();
     void afterOpen();
     void afterScroll();
     void beforeClose();
