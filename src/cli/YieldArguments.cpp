@@ -2,9 +2,6 @@
 
 #include <QDate>
 
-#include "platform/db/Connection.h"
-#include "platform/db/DatabaseLocation.h"
-
 namespace cli {
 namespace {
 
@@ -85,14 +82,6 @@ yield::YieldFilter takeYieldFilter(Arguments &arguments, yield::YieldMode mode)
 QString takeDatabase(Arguments &arguments)
 {
     return required(arguments, QStringLiteral("--db"));
-}
-
-db::Connection &openDataBase(const QString &location, const QString &connectionName)
-{
-    const db::DatabaseLocation where = db::DatabaseLocation::parse(location);
-    db::Connection &connection = db::Connection::create(db::DataBaseAlias);
-    connection.attach(db::openDatabase(where, connectionName));
-    return connection;
 }
 
 } // namespace cli

@@ -154,12 +154,17 @@ std::optional<TrueTypeFont> TrueTypeFont::read(const QRawFont &font)
 {
     if (!font.isValid())
         return std::nullopt;
+    return read([&font](const char *tag) { return font.fontTable(tag); });
+}
+
+std::optional<TrueTypeFont> TrueTypeFont::read(const TableSource &tables)
+{
     TrueTypeFont result;
     for (const quint32 name : {tag("head"), tag("hhea"), tag("hmtx"), tag("maxp"), tag("loca"),
                                tag("glyf"), tag("cvt "), tag("fpgm"), tag("prep"), tag("OS/2"),
                                tag("post")}) {
         char text[5] = {char(name >> 24), char(name >> 16), char(name >> 8), char(name), 0};
-        const QByteArray table = font.fontTable(text);
+        const QByteArray table = tables(text);
         if (!table.isEmpty())
             result.m_tables.insert(name, table);
     }
@@ -205,8 +210,8 @@ std::optional<TrueTypeFont> TrueTypeFont::read(const QRawFont &font)
         result.m_italicAngle = qint32(reader.u32(4)) / 65536.0;
         result.m_fixedPitch = reader.u32(12) != 0;
     }
-    result.m_postScriptName = postScriptNameIn(font.fontTable("name"));
-    result.m_kerning = kerningPairsIn(font.fontTable("kern"));
+    result.m_postScriptName = postScriptNameIn(tables("name"));
+    result.m_kerning = kerningPairsIn(tables("kern"));
     return result;
 }
 
