@@ -47,10 +47,10 @@ QDate Arguments::takeDate(const QString &name)
 
 QString Arguments::takePositional(const QString &what)
 {
-    for (int i = 0; i < m_arguments.size(); ++i) {
+    // An option is skipped together with its value.
+    for (int i = 0; i < m_arguments.size(); i += 2) {
         if (!m_arguments.at(i).startsWith(QLatin1String("--")))
             return m_arguments.takeAt(i);
-        ++i; // skip the option's value
     }
     throw UsageError(QStringLiteral("missing %1").arg(what));
 }
