@@ -189,7 +189,8 @@ void checkSearch(FuzzedDataProvider &input)
     if (operatorCaption == QLatin1String("Contendo")
         || operatorCaption == QLatin1String("Iniciado"))
         value.chop(1);
-    fuzz::check(value.isEmpty() || (!blankOrControl(value.front()) && !blankOrControl(value.back())),
+    fuzz::check(value.isEmpty()
+                    || (!blankOrControl(value.front()) && !blankOrControl(value.back())),
                 "search: the term trimmed", condition.value);
     fuzz::check(foldSearchText(text, letterCase).contains(value), "search: the term kept whole",
                 condition.value);

@@ -22,7 +22,8 @@ def glyph_of(tables, char):
     cmap = tables[b"cmap"]
     for i in range(struct.unpack(">H", cmap[2:4])[0]):
         platform, encoding, offset = struct.unpack(">HHI", cmap[4 + 8 * i:12 + 8 * i])
-        if platform == 3 and encoding == 1 and struct.unpack(">H", cmap[offset:offset + 2])[0] == 4:
+        format_ = struct.unpack(">H", cmap[offset:offset + 2])[0]
+        if platform == 3 and encoding == 1 and format_ == 4:
             sub = cmap[offset:]
             segs = struct.unpack(">H", sub[6:8])[0] // 2
             ends = struct.unpack(">%dH" % segs, sub[14:14 + 2 * segs])

@@ -105,8 +105,8 @@ Ink inkIn(const QImage &image, const QRectF &boxMm)
 // of the font fuzz target.
 QRawFont seedFont()
 {
-    QFile file(QStringLiteral(PCP050_SOURCE_DIR
-                              "/tests/fuzz/corpus/fuzz_TrueTypeFont/liberation-short-offsets.ttf"));
+    QFile file(QStringLiteral(PCP050_SOURCE_DIR "/tests/fuzz/corpus/fuzz_TrueTypeFont/"
+                                                "liberation-short-offsets.ttf"));
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QRawFont(file.readAll(), 12);
