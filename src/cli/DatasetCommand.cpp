@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "cli/Command.h"
+#include "cli/DataBaseConnection.h"
 #include "cli/YieldArguments.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"

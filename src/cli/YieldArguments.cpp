@@ -2,9 +2,6 @@
 
 #include <QDate>
 
-#include "platform/db/Connection.h"
-#include "platform/db/DatabaseLocation.h"
-
 namespace cli {
 namespace {
 
@@ -24,14 +21,29 @@ QDate day(Arguments &arguments, const QString &name)
     return date;
 }
 
-qint64 requiredInteger(Arguments &arguments, const QString &name)
+// The filter carries codes as doubles, as the queries bind them: beyond 2^53 a code would
+// silently become a neighbouring one, and the report would show another company's figures.
+double code(qint64 value, const QString &name)
+{
+    constexpr qint64 largestExact = qint64(1) << 53;
+    if (value < -largestExact || value > largestExact)
+        throw UsageError(QStringLiteral("%1 is out of range: %2").arg(name).arg(value));
+    return double(value);
+}
+
+double requiredCode(Arguments &arguments, const QString &name)
 {
     const QString text = required(arguments, name);
     bool ok = false;
     const qint64 value = text.toLongLong(&ok);
     if (!ok)
         throw UsageError(QStringLiteral("%1 must be a whole number, not \"%2\"").arg(name, text));
-    return value;
+    return code(value, name);
+}
+
+double optionalCode(Arguments &arguments, const QString &name)
+{
+    return code(arguments.takeInteger(name, 0), name);
 }
 
 } // namespace
@@ -57,12 +69,12 @@ yield::YieldMode takeYieldMode(Arguments &arguments, bool inferFromGroup)
 yield::YieldFilter takeYieldFilter(Arguments &arguments, yield::YieldMode mode)
 {
     yield::YieldFilter filter;
-    filter.company = double(requiredInteger(arguments, QStringLiteral("--company")));
-    filter.line = double(arguments.takeInteger(QStringLiteral("--line"), 0));
-    filter.shift = double(arguments.takeInteger(QStringLiteral("--shift"), 0));
-    filter.product = double(arguments.takeInteger(QStringLiteral("--product"), 0));
+    filter.company = requiredCode(arguments, QStringLiteral("--company"));
+    filter.line = optionalCode(arguments, QStringLiteral("--line"));
+    filter.shift = optionalCode(arguments, QStringLiteral("--shift"));
+    filter.product = optionalCode(arguments, QStringLiteral("--product"));
     if (mode == yield::YieldMode::Single) {
-        filter.process = double(requiredInteger(arguments, QStringLiteral("--process")));
+        filter.process = requiredCode(arguments, QStringLiteral("--process"));
         arguments.take(QStringLiteral("--group"));
     } else {
         filter.groupKey = required(arguments, QStringLiteral("--group"));
@@ -85,14 +97,6 @@ yield::YieldFilter takeYieldFilter(Arguments &arguments, yield::YieldMode mode)
 QString takeDatabase(Arguments &arguments)
 {
     return required(arguments, QStringLiteral("--db"));
-}
-
-db::Connection &openDataBase(const QString &location, const QString &connectionName)
-{
-    const db::DatabaseLocation where = db::DatabaseLocation::parse(location);
-    db::Connection &connection = db::Connection::create(db::DataBaseAlias);
-    connection.attach(db::openDatabase(where, connectionName));
-    return connection;
 }
 
 } // namespace cli

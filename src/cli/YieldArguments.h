@@ -3,10 +3,6 @@
 #include "cli/Command.h"
 #include "reports/yield/YieldDataSets.h"
 
-namespace db {
-class Connection;
-}
-
 namespace cli {
 
 // The options `pcp050 dataset` and `pcp050 report` share, so both read a filter the same way.
@@ -21,10 +17,6 @@ yield::YieldFilter takeYieldFilter(Arguments &arguments, yield::YieldMode mode);
 
 // --db DIR|URI, required.
 QString takeDatabase(Arguments &arguments);
-
-// Attaches "Data_Base" to a new connection to `location`, named `connectionName`. The command
-// removes it (db::Connection::remove) when it is done, so nothing of it outlives the command.
-db::Connection &openDataBase(const QString &location, const QString &connectionName);
 
 inline constexpr const char *YieldFilterUsage =
     "--company N [--line N] [--shift N]\n      [--product N] [--process N] [--group KEY]"

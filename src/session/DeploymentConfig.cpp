@@ -42,14 +42,19 @@ DeploymentConfig DeploymentConfig::load()
 
 DeploymentConfig DeploymentConfig::read(const QString &path)
 {
-    // A reader of our own rather than QSettings: QSettings turns a value with a comma into a
-    // list and decodes backslashes, and a password must arrive exactly as written.
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw db::DatabaseError(QStringLiteral("Cannot read the configuration file %1: %2")
                                     .arg(path, file.errorString()));
+    return parse(file.readAll());
+}
+
+DeploymentConfig DeploymentConfig::parse(const QByteArray &text)
+{
+    // A reader of our own rather than QSettings: QSettings turns a value with a comma into a
+    // list and decodes backslashes, and a password must arrive exactly as written.
     DeploymentConfig config;
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    const QStringList lines = QString::fromUtf8(text).split(QLatin1Char('\n'));
     for (const QString &line : lines) {
         const QString trimmed = line.trimmed();
         if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char(';'))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace session {
@@ -30,6 +31,8 @@ public:
     static DeploymentConfig load();
     // Throws db::DatabaseError when an existing file cannot be read.
     static DeploymentConfig read(const QString &path);
+    // The settings in the text of such a file (UTF-8); unknown keys and other lines are skipped.
+    static DeploymentConfig parse(const QByteArray &text);
 };
 
 } // namespace session

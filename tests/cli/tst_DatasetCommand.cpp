@@ -134,6 +134,19 @@ void tst_DatasetCommand::badArguments_data()
                               QStringLiteral("--process"), QStringLiteral("1"),
                               QStringLiteral("--line"), QStringLiteral("one")}
         << QStringLiteral("--line must be a whole number");
+    // A double holds whole numbers exactly only up to 2^53: 2^53 + 1 would run for 2^53.
+    QTest::newRow("code a double cannot hold")
+        << base + QStringList{QStringLiteral("--mode"), QStringLiteral("grouped"),
+                              QStringLiteral("--group"), QStringLiteral("A"),
+                              QStringLiteral("--product"), QStringLiteral("9007199254740993")}
+        << QStringLiteral("--product is out of range: 9007199254740993");
+    QTest::newRow("lowest code")
+        << QStringList{QStringLiteral("--db"), QStringLiteral("/nowhere"),
+                       QStringLiteral("--company"), QStringLiteral("-9223372036854775808"),
+                       QStringLiteral("--mode"), QStringLiteral("single"),
+                       QStringLiteral("--process"), QStringLiteral("1")}
+                  + period
+        << QStringLiteral("--company is out of range: -9223372036854775808");
     QTest::newRow("left over")
         << base + QStringList{QStringLiteral("--mode"), QStringLiteral("single"),
                               QStringLiteral("--process"), QStringLiteral("1"),

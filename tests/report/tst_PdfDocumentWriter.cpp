@@ -3,12 +3,16 @@
 #include "platform/report/Document.h"
 #include "platform/report/PageRenderer.h"
 #include "platform/report/PdfFileDevice.h"
+#include "platform/report/pdf/TrueTypeFont.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QPainter>
+#include <QRawFont>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <array>
 #include <cmath>
 
 using namespace report;
@@ -97,6 +101,56 @@ Ink inkIn(const QImage &image, const QRectF &boxMm)
     return ink;
 }
 
+// A few glyphs of Liberation Sans (0 .notdef, 1 A, 2 V, 3 Aacute, 4 f, 5 i, 6 acute), the seed
+// of the font fuzz target.
+QRawFont seedFont()
+{
+    QFile file(QStringLiteral(PCP050_SOURCE_DIR "/tests/fuzz/corpus/fuzz_TrueTypeFont/"
+                                                "liberation-short-offsets.ttf"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QRawFont(file.readAll(), 12);
+}
+
+// The seed font's tables, some replaced.
+report::pdf::TrueTypeFont::TableSource tablesOf(const QRawFont &face,
+                                                const QHash<QByteArray, QByteArray> &replaced)
+{
+    return [face, replaced](const char *tag) {
+        return replaced.contains(tag) ? replaced.value(tag) : face.fontTable(tag);
+    };
+}
+
+QByteArray bigEndian(std::initializer_list<int> fields)
+{
+    QByteArray data;
+    for (const int field : fields)
+        data.append(char(field >> 8)).append(char(field & 0xff));
+    return data;
+}
+
+// A format-0 horizontal kerning subtable whose header claims `length` bytes.
+QByteArray kerningSubtable(const QList<std::array<int, 3>> &pairs, int length)
+{
+    QByteArray data = bigEndian({0, length, 0x0001, int(pairs.size()), 0, 0, 0});
+    for (const auto &[left, right, value] : pairs)
+        data += bigEndian({left, right, value});
+    return data;
+}
+
+QByteArray kerningSubtable(const QList<std::array<int, 3>> &pairs)
+{
+    return kerningSubtable(pairs, 14 + 6 * int(pairs.size()));
+}
+
+QByteArray kerningTable(const QList<QByteArray> &subtables)
+{
+    QByteArray data = bigEndian({0, int(subtables.size())});
+    for (const QByteArray &subtable : subtables)
+        data += subtable;
+    return data;
+}
+
 } // namespace
 
 class tst_PdfDocumentWriter : public QObject
@@ -109,6 +163,9 @@ private slots:
     void fontsAreEmbeddedSubsets();
     void fallsBackToThePainter_data();
     void fallsBackToThePainter();
+    void kerningPairs_data();
+    void kerningPairs();
+    void subsetOfBlankGlyphsReadsBack();
 
 private:
     QTemporaryDir m_dir;
@@ -279,6 +336,72 @@ void tst_PdfDocumentWriter::fallsBackToThePainter()
     QCOMPARE(pages.size(), 1);
     QVERIFY(pages.at(0).contains(QStringLiteral("Texto comum")));
     QVERIFY2(pages.at(0).contains(readBack), qPrintable(pages.at(0)));
+}
+
+void tst_PdfDocumentWriter::kerningPairs_data()
+{
+    QTest::addColumn<QByteArray>("kern");
+    QTest::addColumn<int>("left");
+    QTest::addColumn<int>("right");
+    QTest::addColumn<int>("expected");
+
+    QTest::newRow("one subtable")
+        << kerningTable({kerningSubtable({{1, 2, -152}, {2, 1, -140}})}) << 2 << 1 << -140;
+    QTest::newRow("pair in no subtable")
+        << kerningTable({kerningSubtable({{1, 2, -152}})}) << 1 << 4 << 0;
+    QTest::newRow("pair in two subtables adds up")
+        << kerningTable({kerningSubtable({{1, 2, -100}}), kerningSubtable({{1, 2, -50}})}) << 1
+        << 2 << -150;
+    // Fonts with many pairs let the 16-bit length wrap: the next subtable still comes after
+    // the last pair.
+    QList<std::array<int, 3>> many{{1, 2, -152}};
+    for (int left = 100; many.size() < 11000; ++left) {
+        for (int right = 100; right < 200 && many.size() < 11000; ++right)
+            many.append({left, right, -1});
+    }
+    QTest::newRow("length wrapped past 16 bits")
+        << kerningTable({kerningSubtable(many, (14 + 6 * 11000) & 0xffff),
+                         kerningSubtable({{4, 5, -30}})})
+        << 4 << 5 << -30;
+    // A length shorter than the pairs must not make the next subtable start inside them, nor
+    // make a pair count twice.
+    QTest::newRow("length shorter than the pairs")
+        << kerningTable({kerningSubtable({{1, 2, -100}}, 6), kerningSubtable({{1, 2, -50}})})
+        << 1 << 2 << -150;
+}
+
+void tst_PdfDocumentWriter::kerningPairs()
+{
+    QFETCH(QByteArray, kern);
+    QFETCH(int, left);
+    QFETCH(int, right);
+    QFETCH(int, expected);
+
+    const QRawFont face = seedFont();
+    QVERIFY(face.isValid());
+    const auto font = pdf::TrueTypeFont::read(tablesOf(face, {{"kern", kern}}));
+    QVERIFY(font.has_value());
+    QCOMPARE(font->kerning(quint32(left), quint32(right)), expected);
+}
+
+// A document that uses only glyphs without outlines (spaces, a blank .notdef) still embeds a
+// font that reads back.
+void tst_PdfDocumentWriter::subsetOfBlankGlyphsReadsBack()
+{
+    const QRawFont face = seedFont();
+    QVERIFY(face.isValid());
+    // The short loca gives half offsets: glyph 0 now ends where it starts.
+    QByteArray loca = face.fontTable("loca");
+    loca.replace(2, 2, QByteArray(2, '\0'));
+    const auto font = pdf::TrueTypeFont::read(tablesOf(face, {{"loca", loca}}));
+    QVERIFY(font.has_value());
+
+    const QRawFont subset(font->subset({true}), 12);
+    QVERIFY(subset.isValid());
+    const auto back = pdf::TrueTypeFont::read(subset);
+    QVERIFY(back.has_value());
+    QCOMPARE(back->glyphCount(), font->glyphCount());
+    QCOMPARE(back->advance(1), font->advance(1));
 }
 
 QTEST_MAIN(tst_PdfDocumentWriter)

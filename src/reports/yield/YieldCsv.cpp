@@ -1,89 +1,24 @@
 #include "reports/yield/YieldCsv.h"
 
-#include <QDateTime>
 #include <QTextStream>
-
-#include <cmath>
 
 #include "platform/db/Query.h"
 
 namespace yield {
-namespace {
-
-const QLatin1String lineEnd("\r\n");
-
-QString numberText(double value)
-{
-    if (value == 0)
-        return QStringLiteral("0");     // no "-0" from a rounded negative
-    // Whole numbers as integers, as long as a double holds them exactly.
-    if (std::isfinite(value) && std::trunc(value) == value
-        && std::fabs(value) < 9007199254740992.0)
-        return QString::number(qint64(value));
-    return QString::number(value, 'f', QLocale::FloatingPointShortest);
-}
-
-QString quoted(const QString &text)
-{
-    static const QString special = QStringLiteral(",\"\r\n");
-    bool needsQuotes = false;
-    for (QChar c : text) {
-        if (special.contains(c)) {
-            needsQuotes = true;
-            break;
-        }
-    }
-    if (!needsQuotes)
-        return text;
-    QString out = text;
-    out.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + out + QLatin1Char('"');
-}
-
-} // namespace
-
-QString csvField(const QVariant &value)
-{
-    if (value.isNull() || !value.isValid())
-        return {};
-    switch (value.metaType().id()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return numberText(value.toDouble());
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return value.toString();
-    case QMetaType::Bool:
-        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
-    case QMetaType::QDateTime:
-        return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    case QMetaType::QDate:
-        return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
-    default:
-        return quoted(value.toString());
-    }
-}
 
 void writeDataSetCsv(const db::Query &query, QTextStream &out)
 {
     const QStringList names = query.fieldNames();
-    QStringList header;
-    header.reserve(names.size());
+    QVariantList values;
+    values.reserve(names.size());
     for (const QString &name : names)
-        header.append(quoted(name.toUpper()));
-    out << header.join(QLatin1Char(',')) << lineEnd;
+        values.append(name.toUpper());
+    out << csvRecord(values);
     const int columns = int(names.size());
     for (int row = 0; row < query.recordCount(); ++row) {
-        for (int column = 0; column < columns; ++column) {
-            if (column > 0)
-                out << ',';
-            out << csvField(query.valueAt(row, column));
-        }
-        out << lineEnd;
+        for (int column = 0; column < columns; ++column)
+            values[column] = query.valueAt(row, column);
+        out << csvRecord(values);
     }
 }
 

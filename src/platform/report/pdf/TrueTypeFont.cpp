@@ -123,18 +123,25 @@ std::vector<std::pair<quint32, qint16>> kerningPairsIn(const QByteArray &table)
         const bool horizontal = coverage & 0x1;
         const bool minimum = coverage & 0x2;
         const bool crossStream = coverage & 0x4;
-        if ((coverage >> 8) == 0 && horizontal && !minimum && !crossStream) {
+        qsizetype next = at + length;
+        if ((coverage >> 8) == 0) {
             const int count = reader.u16(at + 6);
-            for (int pair = 0; pair < count; ++pair) {
-                const qsizetype entry = at + 14 + qsizetype(pair) * 6;
-                if (entry + 6 > table.size())
-                    break;
-                pairs.emplace_back(reader.u32(entry), reader.s16(entry + 4));
+            if (horizontal && !minimum && !crossStream) {
+                for (int pair = 0; pair < count; ++pair) {
+                    const qsizetype entry = at + 14 + qsizetype(pair) * 6;
+                    if (entry + 6 > table.size())
+                        break;
+                    pairs.emplace_back(reader.u32(entry), reader.s16(entry + 4));
+                }
             }
+            // The length has 16 bits, and fonts with many pairs let it wrap: the next subtable
+            // starts behind the last pair. Taking the length alone would also let subtables
+            // overlap, and a small table would give the same pairs over and over.
+            next = std::max(next, at + 14 + qsizetype(count) * 6);
         }
-        if (length < 6)
+        if (next < at + 6)
             break;
-        at += length;
+        at = next;
     }
     std::stable_sort(pairs.begin(), pairs.end(),
                      [](const auto &a, const auto &b) { return a.first < b.first; });
@@ -218,12 +225,17 @@ std::optional<TrueTypeFont> TrueTypeFont::read(const QRawFont &font)
 {
     if (!font.isValid())
         return std::nullopt;
+    return read([&font](const char *tag) { return font.fontTable(tag); });
+}
+
+std::optional<TrueTypeFont> TrueTypeFont::read(const TableSource &tables)
+{
     TrueTypeFont result;
     for (const quint32 name : {tag("head"), tag("hhea"), tag("hmtx"), tag("maxp"), tag("loca"),
                                tag("glyf"), tag("cvt "), tag("fpgm"), tag("prep"), tag("OS/2"),
                                tag("post")}) {
         char text[5] = {char(name >> 24), char(name >> 16), char(name >> 8), char(name), 0};
-        const QByteArray table = font.fontTable(text);
+        const QByteArray table = tables(text);
         if (!table.isEmpty())
             result.m_tables.insert(name, table);
     }
@@ -269,8 +281,8 @@ std::optional<TrueTypeFont> TrueTypeFont::read(const QRawFont &font)
         result.m_italicAngle = qint32(reader.u32(4)) / 65536.0;
         result.m_fixedPitch = reader.u32(12) != 0;
     }
-    result.m_postScriptName = postScriptNameIn(font.fontTable("name"));
-    result.m_kerning = kerningPairsIn(font.fontTable("kern"));
+    result.m_postScriptName = postScriptNameIn(tables("name"));
+    result.m_kerning = kerningPairsIn(tables("kern"));
     return result;
 }
 
@@ -340,6 +352,10 @@ std::map<quint32, QByteArray> TrueTypeFont::subsetTables(const std::vector<bool>
         }
     }
     appendU32(loca, quint32(glyf.size()));
+    // Only blank glyphs used: the outlines are still a table of their own. Readers that see
+    // tables through QRawFont (this one among them) take an empty table for a missing one.
+    if (glyf.isEmpty())
+        glyf = QByteArray(4, '\0');
 
     std::map<quint32, QByteArray> tables;
     for (auto it = m_tables.cbegin(); it != m_tables.cend(); ++it) {

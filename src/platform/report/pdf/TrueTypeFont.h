@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QRectF>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -20,6 +21,11 @@ public:
     // Nothing when the font has no TrueType outlines (a CFF font, a bitmap font) or its
     // tables are damaged.
     static std::optional<TrueTypeFont> read(const QRawFont &font);
+    // The same from the font's tables by their four-letter tag ("head", "glyf"...), each
+    // empty when the font has no such table. The file's tables are outside input: anything
+    // may be in them.
+    using TableSource = std::function<QByteArray(const char *tag)>;
+    static std::optional<TrueTypeFont> read(const TableSource &tables);
 
     int unitsPerEm() const { return m_unitsPerEm; }
     int glyphCount() const { return m_glyphCount; }
