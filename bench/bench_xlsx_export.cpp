@@ -49,7 +49,9 @@ void bench(const char *name, double value, const char *unit)
     std::fflush(stdout);
 }
 
-// Plain libxlsxwriter, as a program that writes a query without any layer of ours would.
+// Plain libxlsxwriter, as a program that writes a query without any layer of ours would, writing
+// the same cells as the export: numbers as numbers (an empty one as 0), dates and times as day
+// counts in the built-in formats 14 and 22, texts as texts.
 void writePlain(db::Query &query, const QString &path)
 {
     lxw_workbook_options options = {};
@@ -60,20 +62,35 @@ void writePlain(db::Query &query, const QString &path)
         throw std::runtime_error("libxlsxwriter cannot start a workbook");
     lxw_worksheet *sheet = workbook_add_worksheet(workbook, "Relatório");
     workbook_add_worksheet(workbook, "Sheet2");
+    lxw_format *date = workbook_add_format(workbook);
+    format_set_num_format_index(date, 14);
+    lxw_format *dateTime = workbook_add_format(workbook);
+    format_set_num_format_index(dateTime, 22);
     const int columns = query.fieldCount();
-    for (int column = 0; column < columns; ++column)
+    std::vector<db::FieldType> types(columns);
+    for (int column = 0; column < columns; ++column) {
+        types[column] = query.field(column).dataType();
         worksheet_write_string(sheet, 0, lxw_col_t(column),
                                query.field(column).displayLabel().toUtf8().constData(), nullptr);
+    }
+    const QDate epoch(1899, 12, 30);
     for (int row = 0; row < query.recordCount(); ++row) {
         for (int column = 0; column < columns; ++column) {
             const QVariant value = query.valueAt(row, column);
-            switch (value.metaType().id()) {
-            case QMetaType::Double:
-            case QMetaType::LongLong:
-            case QMetaType::Int:
+            switch (types[column]) {
+            case db::FieldType::Float:
+            case db::FieldType::Integer:
                 worksheet_write_number(sheet, lxw_row_t(row + 1), lxw_col_t(column),
                                        value.toDouble(), nullptr);
                 break;
+            case db::FieldType::DateTime: {
+                const QDateTime moment = value.toDateTime();
+                const double serial = epoch.daysTo(moment.date())
+                                      + moment.time().msecsSinceStartOfDay() / 86400000.0;
+                worksheet_write_number(sheet, lxw_row_t(row + 1), lxw_col_t(column), serial,
+                                       moment.time().msecsSinceStartOfDay() ? dateTime : date);
+                break;
+            }
             default:
                 if (!value.isNull())
                     worksheet_write_string(sheet, lxw_row_t(row + 1), lxw_col_t(column),
@@ -88,7 +105,7 @@ void writePlain(db::Query &query, const QString &path)
 double processorSeconds()
 {
     timespec now {};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
