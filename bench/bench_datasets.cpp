@@ -40,8 +40,8 @@
 #include "reports/yield/YieldDataSets.h"
 #include "session/DemoPlant.h"
 #include "session/PlantDatabase.h"
-#include "support/BenchYield.h"
 #include "support/BenchPlant.h"
+#include "support/BenchYield.h"
 
 
 namespace {

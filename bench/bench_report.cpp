@@ -8,18 +8,18 @@
 // report_pdf_kb_per_page, report_peak_memory_mb.
 
 #include "platform/format/FormatSettings.h"
-#include "platform/report/DataText.h"
-#include "platform/report/Document.h"
-#include "platform/report/Group.h"
-#include "platform/report/Image.h"
-#include "platform/report/Label.h"
-#include "platform/report/Line.h"
-#include "platform/report/MemoryPipeline.h"
-#include "platform/report/PdfFileDevice.h"
-#include "platform/report/Rectangle.h"
-#include "platform/report/Report.h"
-#include "platform/report/SumText.h"
-#include "platform/report/SystemText.h"
+#include "platform/report/devices/PdfFileDevice.h"
+#include "platform/report/model/DataText.h"
+#include "platform/report/model/Group.h"
+#include "platform/report/model/Image.h"
+#include "platform/report/model/Label.h"
+#include "platform/report/model/Line.h"
+#include "platform/report/model/MemoryPipeline.h"
+#include "platform/report/model/Rectangle.h"
+#include "platform/report/model/Report.h"
+#include "platform/report/model/SumText.h"
+#include "platform/report/model/SystemText.h"
+#include "platform/report/pages/Document.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

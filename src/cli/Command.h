@@ -15,8 +15,9 @@ public:
     explicit UsageError(const QString &message) : std::runtime_error(message.toStdString()) {}
 };
 
-// One sub-command of `pcp050` ("db", "dataset", "report", "open"). Each lives in its own file
-// and registers itself with a static CommandRegistration.
+// One sub-command of `pcp050` ("db", "dataset", "report", "open"), each in its own file. They
+// are listed by main() rather than registered by static objects: nothing of the command runs
+// before main().
 struct Command
 {
     QString name;
@@ -24,12 +25,10 @@ struct Command
     int (*run)(const QStringList &arguments);   // arguments after the command's name
 };
 
-void registerCommand(const Command &command);
-
-struct CommandRegistration
-{
-    explicit CommandRegistration(const Command &command) { registerCommand(command); }
-};
+Command dbCommand();
+Command datasetCommand();
+Command reportCommand();
+Command openCommand();
 
 // Small argument reader shared by the commands: "--name value" options and "--flag" switches.
 class Arguments

@@ -75,12 +75,16 @@ int runDataset(const QStringList &argumentList)
     return 0;
 }
 
-const CommandRegistration registration({
-    QStringLiteral("dataset"),
-    QStringLiteral("dataset --db DIR|URI --mode single|grouped ")
-        + QLatin1String(YieldFilterUsage) + QStringLiteral("\n      [--xlsx FILE]"),
-    runDataset,
-});
-
 } // namespace
+
+Command datasetCommand()
+{
+    return {
+        QStringLiteral("dataset"),
+        QStringLiteral("dataset --db DIR|URI --mode single|grouped ")
+            + QLatin1String(YieldFilterUsage) + QStringLiteral("\n      [--xlsx FILE]"),
+        runDataset,
+    };
+}
+
 } // namespace cli

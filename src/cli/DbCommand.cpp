@@ -14,7 +14,7 @@
 namespace cli {
 namespace {
 
-const QString connectionName = QStringLiteral("pcp050-db");
+constexpr QLatin1StringView connectionName("pcp050-db");
 
 // The role password comes from a file or from the environment, never from the command line,
 // where every user of the machine could read it in the process list.
@@ -92,22 +92,27 @@ int run(const QStringList &argumentList)
     return 0;
 }
 
-const CommandRegistration registration({
-    QStringLiteral("db"),
-    QStringLiteral(
-        "db init DIR|URI [--role-password-file FILE]\n"
-        "  db demo DIR|URI [--scale N] [--seed S] [--last-day dd/mm/yyyy]\n"
-        "          [--role-password-file FILE]\n"
-        "      init creates the empty plant database (tables, indexes, server routines);\n"
-        "      demo creates it and fills an empty one with a plausible plant, about N x 100,000\n"
-        "      boning weighings, the same for the same seed and last day: production from the\n"
-        "      first of the month N - 1 months before the last day (default today) up to that\n"
-        "      day. The password of the role velto_user, which the module gives when it\n"
-        "      connects by itself, is taken from the file or from PCP050_ROLE_PASSWORD; with\n"
-        "      neither the stored one stays, and a plant that never got one refuses every\n"
-        "      password."),
-    run,
-});
-
 } // namespace
+
+Command dbCommand()
+{
+    return {
+        QStringLiteral("db"),
+        QStringLiteral(
+            "db init DIR|URI [--role-password-file FILE]\n"
+            "  db demo DIR|URI [--scale N] [--seed S] [--last-day dd/mm/yyyy]\n"
+            "          [--role-password-file FILE]\n"
+            "      init creates the empty plant database (tables, indexes, server routines);\n"
+            "      demo creates it and fills an empty one with a plausible plant, about N x "
+            "100,000\n"
+            "      boning weighings, the same for the same seed and last day: production from the\n"
+            "      first of the month N - 1 months before the last day (default today) up to that\n"
+            "      day. The password of the role velto_user, which the module gives when it\n"
+            "      connects by itself, is taken from the file or from PCP050_ROLE_PASSWORD; with\n"
+            "      neither the stored one stays, and a plant that never got one refuses every\n"
+            "      password."),
+        run,
+    };
+}
+
 } // namespace cli

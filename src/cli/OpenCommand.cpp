@@ -252,12 +252,16 @@ int run(const QStringList &arguments)
     return runModule(*library, host.database, modal, smoke, company);
 }
 
-const CommandRegistration registration({
-    QStringLiteral("open"),
-    QStringLiteral("open --db DIR|URI [--modal] [--language N] [--company N] [--user NAME] "
-                   "[--smoke]"),
-    &run,
-});
-
 } // namespace
+
+Command openCommand()
+{
+    return {
+        QStringLiteral("open"),
+        QStringLiteral("open --db DIR|URI [--modal] [--language N] [--company N] [--user NAME] "
+                       "[--smoke]"),
+        &run,
+    };
+}
+
 } // namespace cli

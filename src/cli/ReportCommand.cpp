@@ -9,8 +9,8 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/Query.h"
-#include "platform/report/Document.h"
-#include "platform/report/Report.h"
+#include "platform/report/model/Report.h"
+#include "platform/report/pages/Document.h"
 #include "platform/reportdata/QueryPipeline.h"
 #include "reports/yield/RelatorioAgrupadoLayout.h"
 #include "reports/yield/RelatorioUnicoLayout.h"
@@ -19,7 +19,7 @@
 namespace cli {
 namespace {
 
-const QString connectionName = QStringLiteral("pcp050-report");
+constexpr QLatin1StringView connectionName("pcp050-report");
 
 // The command stands where the suite's host stands: the session's company is the one the filter
 // names, so the logo printed is that company's.
@@ -109,12 +109,16 @@ int runReport(const QStringList &argumentList)
     return status;
 }
 
-const CommandRegistration registration({
-    QStringLiteral("report"),
-    QStringLiteral("report --db DIR|URI [--mode single|grouped] ")
-        + QLatin1String(YieldFilterUsage) + QStringLiteral("\n      --pdf FILE"),
-    runReport,
-});
-
 } // namespace
+
+Command reportCommand()
+{
+    return {
+        QStringLiteral("report"),
+        QStringLiteral("report --db DIR|URI [--mode single|grouped] ")
+            + QLatin1String(YieldFilterUsage) + QStringLiteral("\n      --pdf FILE"),
+        runReport,
+    };
+}
+
 } // namespace cli

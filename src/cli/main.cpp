@@ -10,9 +10,15 @@
 namespace cli {
 namespace {
 
-std::map<QString, Command> &registry()
+const std::map<QString, Command> &registry()
 {
-    static std::map<QString, Command> commands;
+    static const std::map<QString, Command> commands = [] {
+        std::map<QString, Command> byName;
+        for (const Command &command :
+             {dbCommand(), datasetCommand(), reportCommand(), openCommand()})
+            byName[command.name] = command;
+        return byName;
+    }();
     return commands;
 }
 
@@ -24,12 +30,6 @@ void printUsage(QTextStream &out)
 }
 
 } // namespace
-
-void registerCommand(const Command &command)
-{
-    registry()[command.name] = command;
-}
-
 } // namespace cli
 
 int main(int argc, char *argv[])

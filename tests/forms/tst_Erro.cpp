@@ -18,8 +18,8 @@
 
 #include "forms/U_Erro.h"
 #include "forms/U_ProcessarContabilizacaoInconsistencia.h"
-#include "platform/db/Query.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Query.h"
 #include "session/PlantDatabase.h"
 #include "session/U_Datamodule_Library.h"
 #include "support/AttachedPlant.h"

@@ -14,7 +14,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/QueryTableModel.h"
 #include "platform/format/FormatSettings.h"
-#include "platform/report/PrinterDevice.h"
+#include "platform/report/devices/PrinterDevice.h"
 #include "platform/ui/DialogRecorder.h"
 #include "support/AttachedPlant.h"
 #include "support/PdfTools.h"

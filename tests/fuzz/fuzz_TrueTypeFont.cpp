@@ -5,7 +5,7 @@
 
 #include "FuzzSupport.h"
 
-#include "platform/report/pdf/TrueTypeFont.h"
+#include "platform/report/devices/pdf/TrueTypeFont.h"
 
 #include <QGuiApplication>
 #include <QHash>

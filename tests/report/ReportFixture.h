@@ -5,14 +5,14 @@
 // fill a page exactly.
 
 #include "platform/format/FormatSettings.h"
-#include "platform/report/DataText.h"
-#include "platform/report/Document.h"
-#include "platform/report/Group.h"
-#include "platform/report/Label.h"
-#include "platform/report/MemoryPipeline.h"
-#include "platform/report/Report.h"
-#include "platform/report/SumText.h"
-#include "platform/report/SystemText.h"
+#include "platform/report/model/DataText.h"
+#include "platform/report/model/Group.h"
+#include "platform/report/model/Label.h"
+#include "platform/report/model/MemoryPipeline.h"
+#include "platform/report/model/Report.h"
+#include "platform/report/model/SumText.h"
+#include "platform/report/model/SystemText.h"
+#include "platform/report/pages/Document.h"
 
 #include <QStringList>
 

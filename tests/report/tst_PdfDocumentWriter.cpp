@@ -1,9 +1,9 @@
 #include "support/PdfTools.h"
 
-#include "platform/report/Document.h"
-#include "platform/report/PageRenderer.h"
-#include "platform/report/PdfFileDevice.h"
-#include "platform/report/pdf/TrueTypeFont.h"
+#include "platform/report/devices/PdfFileDevice.h"
+#include "platform/report/devices/pdf/TrueTypeFont.h"
+#include "platform/report/pages/Document.h"
+#include "platform/report/pages/PageRenderer.h"
 
 #include <QFile>
 #include <QFileInfo>

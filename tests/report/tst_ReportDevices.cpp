@@ -1,10 +1,10 @@
 #include "ReportFixture.h"
 #include "support/PdfTools.h"
 
-#include "platform/report/Image.h"
-#include "platform/report/PdfFileDevice.h"
-#include "platform/report/PrinterDevice.h"
-#include "platform/report/ReportError.h"
+#include "platform/report/devices/PdfFileDevice.h"
+#include "platform/report/devices/PrinterDevice.h"
+#include "platform/report/model/Image.h"
+#include "platform/report/model/ReportError.h"
 
 #include <QFile>
 #include <QImage>

@@ -1,12 +1,12 @@
 #include "ReportFixture.h"
 
-#include "platform/report/Image.h"
-#include "platform/report/Layout.h"
-#include "platform/report/Line.h"
-#include "platform/report/PageRenderer.h"
-#include "platform/report/Rectangle.h"
-#include "platform/report/ReportError.h"
-#include "platform/report/TextMeasure_p.h"
+#include "platform/report/fill/Layout.h"
+#include "platform/report/fill/TextMeasure_p.h"
+#include "platform/report/model/Image.h"
+#include "platform/report/model/Line.h"
+#include "platform/report/model/Rectangle.h"
+#include "platform/report/model/ReportError.h"
+#include "platform/report/pages/PageRenderer.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,8 +1,8 @@
 #include "ReportFixture.h"
 
-#include "platform/report/PrinterDevice.h"
-#include "platform/report/ReportError.h"
-#include "platform/report/Viewer.h"
+#include "platform/report/devices/PrinterDevice.h"
+#include "platform/report/devices/Viewer.h"
+#include "platform/report/model/ReportError.h"
 
 #include <QApplication>
 #include <QScrollBar>

@@ -1,8 +1,8 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
-#include "platform/report/DataText.h"
-#include "platform/report/Document.h"
-#include "platform/report/Report.h"
+#include "platform/report/model/DataText.h"
+#include "platform/report/model/Report.h"
+#include "platform/report/pages/Document.h"
 #include "platform/reportdata/QueryPipeline.h"
 
 #include <QSqlDatabase>

@@ -20,9 +20,9 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
-#include "platform/report/DataText.h"
-#include "platform/report/MemoryPipeline.h"
-#include "platform/report/Report.h"
+#include "platform/report/model/DataText.h"
+#include "platform/report/model/MemoryPipeline.h"
+#include "platform/report/model/Report.h"
 #include "platform/ui/DialogRecorder.h"
 #include "reports/framework/C_Print_Form5.h"
 #include "reports/framework/SpreadsheetLauncher.h"

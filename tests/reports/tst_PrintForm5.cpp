@@ -17,8 +17,8 @@
 #include <memory>
 #include <stdexcept>
 
-#include "platform/report/MemoryPipeline.h"
-#include "platform/report/Report.h"
+#include "platform/report/model/MemoryPipeline.h"
+#include "platform/report/model/Report.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogRecorder.h"
 #include "platform/ui/Dialogs.h"

@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-#include "platform/report/PrinterDevice.h"
+#include "platform/report/devices/PrinterDevice.h"
 
 namespace testsupport {
 

@@ -1,7 +1,7 @@
 #include "platform/report/SharedResources.h"
 
-#include "platform/report/PageRenderer.h"
-#include "platform/report/TextMeasure_p.h"
+#include "platform/report/fill/TextMeasure_p.h"
+#include "platform/report/pages/PageRenderer.h"
 
 namespace report {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/db/Query.h"
-#include "platform/report/DataPipeline.h"
+#include "platform/report/model/DataPipeline.h"
 
 #include <QPointer>
 

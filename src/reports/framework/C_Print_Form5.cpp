@@ -13,7 +13,7 @@
 #include <stdexcept>
 
 #include "platform/db/Query.h"
-#include "platform/report/Report.h"
+#include "platform/report/model/Report.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/EnterNavigation.h"
 #include "platform/ui/EventGuard.h"

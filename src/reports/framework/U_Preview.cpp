@@ -1,8 +1,8 @@
 #include "reports/framework/U_Preview.h"
 
 #include "lookup/NumEdit.h"
-#include "platform/report/Report.h"
-#include "platform/report/Viewer.h"
+#include "platform/report/devices/Viewer.h"
+#include "platform/report/model/Report.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/EventGuard.h"
 #include "platform/ui/FormToolBar.h"

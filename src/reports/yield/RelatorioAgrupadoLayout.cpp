@@ -1,9 +1,9 @@
 #include "reports/yield/RelatorioAgrupadoLayout.h"
 
-#include "platform/report/DataText.h"
-#include "platform/report/Group.h"
-#include "platform/report/Label.h"
-#include "platform/report/Report.h"
+#include "platform/report/model/DataText.h"
+#include "platform/report/model/Group.h"
+#include "platform/report/model/Label.h"
+#include "platform/report/model/Report.h"
 #include "reports/yield/YieldPageFrame.h"
 #include "reports/yield/YieldReportHeader.h"
 

@@ -1,8 +1,8 @@
 #include "reports/yield/RelatorioUnicoLayout.h"
 
-#include "platform/report/Group.h"
-#include "platform/report/Label.h"
-#include "platform/report/Report.h"
+#include "platform/report/model/Group.h"
+#include "platform/report/model/Label.h"
+#include "platform/report/model/Report.h"
 #include "reports/yield/YieldPageFrame.h"
 #include "reports/yield/YieldReportHeader.h"
 

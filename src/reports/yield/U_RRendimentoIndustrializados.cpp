@@ -14,7 +14,7 @@
 #include "lookup/SharedDialog.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
-#include "platform/report/Report.h"
+#include "platform/report/model/Report.h"
 #include "platform/reportdata/QueryPipeline.h"
 #include "platform/ui/DateEdit.h"
 #include "platform/ui/Dialogs.h"

@@ -1,14 +1,14 @@
 #include "reports/yield/YieldPageFrame.h"
 
-#include "platform/report/Band.h"
-#include "platform/report/DataText.h"
-#include "platform/report/Image.h"
-#include "platform/report/Label.h"
-#include "platform/report/Line.h"
-#include "platform/report/Rectangle.h"
-#include "platform/report/Report.h"
-#include "platform/report/SumText.h"
-#include "platform/report/SystemText.h"
+#include "platform/report/model/Band.h"
+#include "platform/report/model/DataText.h"
+#include "platform/report/model/Image.h"
+#include "platform/report/model/Label.h"
+#include "platform/report/model/Line.h"
+#include "platform/report/model/Rectangle.h"
+#include "platform/report/model/Report.h"
+#include "platform/report/model/SumText.h"
+#include "platform/report/model/SystemText.h"
 #include "session/U_VELTO.h"
 
 namespace yield::layout {

@@ -1,5 +1,5 @@
-#include "platform/db/embedded/TextFunctions.h"
 #include "platform/db/CaseMapping.h"
+#include "platform/db/embedded/TextFunctions.h"
 
 #include <QSqlDriver>
 #include <QSqlQuery>

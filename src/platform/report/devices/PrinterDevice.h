@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/report/devices/PrintResult.h"
+
+#include <QPageRanges>
+#include <QString>
+
+class QWidget;
+
+namespace report {
+
+struct Document;
+
+// The "printer" device. Prints on the default printer, after the print dialog when asked for.
+// With no printer installed it writes the pages as a PDF into the spool folder and returns a
+// message saying where, so a print run is never lost nor reported as printed when it was not.
+class PrinterDevice
+{
+public:
+    struct Options
+    {
+        bool showPrintDialog = false;
+        bool allowPrintToFile = false;
+        int currentPage = 1;        // offered by the print dialog as "current page"
+        QPageRanges pages;          // empty: all pages
+        QWidget *dialogParent = nullptr;
+    };
+
+    static PrintResult print(const Document &document, const Options &options);
+
+    // Where spooled reports go: a folder "spool" under the application's local data folder,
+    // unless overridden (tests set their own).
+    static QString spoolDirectory();
+    static void setSpoolDirectory(const QString &path);
+    // With no printer, or when forced (tests on machines that have one), spool.
+    static bool hasPrinter();
+    static void setForceSpool(bool on);
+};
+
+} // namespace report
