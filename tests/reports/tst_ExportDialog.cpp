@@ -28,9 +28,12 @@
 #include "reports/framework/SpreadsheetLauncher.h"
 #include "reports/framework/U_RelatorioExportar.h"
 #include "support/PdfTools.h"
+#include "support/ScratchDataBase.h"
 #include "support/XlsxReader.h"
 
 using SheetLists = QList<QStringList>;
+
+using testsupport::Backend;
 
 namespace {
 
@@ -43,29 +46,12 @@ const QString exportQuestion = QStringLiteral(
     "Exportação concluída! \nDeseja visualizar a planilha?");
 const QString exported = QStringLiteral("Relatório exportado com sucesso");
 
-// "Data_Base" on an embedded in-memory database.
-class DataBaseFixture
+// "Data_Base" on an empty database of the test's own.
+class DataBaseFixture : public testsupport::ScratchDataBase
 {
 public:
-    DataBaseFixture()
-    {
-        m_database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), hostConnection);
-        m_database.setDatabaseName(QStringLiteral(":memory:"));
-        if (!m_database.open())
-            QTest::qFail("the test database did not open", __FILE__, __LINE__);
-        db::Connection::create(dataBase).attach(m_database);
-    }
-
-    ~DataBaseFixture()
-    {
-        db::Connection::remove(dataBase);
-        m_database.close();
-        m_database = QSqlDatabase();
-        QSqlDatabase::removeDatabase(hostConnection);
-    }
-
-private:
-    QSqlDatabase m_database;
+    explicit DataBaseFixture(Backend backend = Backend::Sqlite)
+        : ScratchDataBase(backend, hostConnection) {}
 };
 
 // A one-row query and a one-page report of the same row.

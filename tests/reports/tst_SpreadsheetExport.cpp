@@ -28,6 +28,7 @@
 #include "reports/framework/C_Print_Form5.h"
 #include "reports/framework/SpreadsheetLauncher.h"
 #include "support/PdfTools.h"
+#include "support/ScratchDataBase.h"
 #include "support/TestDatabases.h"
 #include "support/XlsxReader.h"
 
@@ -52,40 +53,12 @@ const QString noProgram = QStringLiteral(
     "Não foi possível iniciar o Microsoft Excel ou o OpenOffice.\nVerifique se algum destes "
     "softwares estão instalado!");
 
-// "Data_Base" on an embedded in-memory database or on a fresh PostgreSQL database.
-class DataBaseFixture
+// "Data_Base" on an empty database of the test's own.
+class DataBaseFixture : public testsupport::ScratchDataBase
 {
 public:
-    explicit DataBaseFixture(Backend backend)
-    {
-        if (backend == Backend::Postgres) {
-            m_fresh = std::make_unique<testsupport::FreshDatabase>(backend);
-            m_database = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), hostConnection);
-            const db::DatabaseLocation location = m_fresh->location();
-            m_database.setHostName(location.host);
-            m_database.setPort(location.port);
-            m_database.setDatabaseName(location.databaseName);
-            m_database.setUserName(location.userName);
-        } else {
-            m_database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), hostConnection);
-            m_database.setDatabaseName(QStringLiteral(":memory:"));
-        }
-        if (!m_database.open())
-            QTest::qFail("the test database did not open", __FILE__, __LINE__);
-        db::Connection::create(dataBase).attach(m_database);
-    }
-
-    ~DataBaseFixture()
-    {
-        db::Connection::remove(dataBase);
-        m_database.close();
-        m_database = QSqlDatabase();
-        QSqlDatabase::removeDatabase(hostConnection);
-    }
-
-private:
-    std::unique_ptr<testsupport::FreshDatabase> m_fresh;
-    QSqlDatabase m_database;
+    explicit DataBaseFixture(Backend backend = Backend::Sqlite)
+        : ScratchDataBase(backend, hostConnection) {}
 };
 
 // A statement open on "Data_Base" and an empty folder for what is exported from it.
