@@ -9,6 +9,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/Query.h"
+#include "platform/report/devices/Print.h"
 #include "platform/report/model/Report.h"
 #include "platform/report/pages/Document.h"
 #include "platform/reportdata/QueryPipeline.h"
@@ -78,7 +79,7 @@ int writeReport(const QString &pdf, yield::YieldMode mode, const yield::YieldFil
             err.flush();
         }
     });
-    const report::PrintResult result = report.printDocument(*document);
+    const report::PrintResult result = report::printDocument(report, *document);
     err << "pcp050 report: " << result.pageCount << " pages written\n";
     err.flush();
     QTextStream out(stdout);

@@ -13,6 +13,7 @@
 #include "platform/db/QueryTableModel.h"
 #include "platform/format/DisplayFormat.h"
 #include "platform/format/FormatSettings.h"
+#include "platform/report/devices/Print.h"
 #include "platform/report/model/DataText.h"
 #include "platform/report/model/Label.h"
 #include "platform/report/model/Line.h"
@@ -321,7 +322,7 @@ void TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick(QObject *)
 {
     Relatorio->setDeviceType(report::printerDeviceName);
     Relatorio->setAllowPrintToFile(true);
-    const report::PrintResult result = Relatorio->print();
+    const report::PrintResult result = report::print(*Relatorio);
     // With no printer installed the pages went to the spool folder: say where.
     if (!result.message.isEmpty())
         ui::Dialogs::information(result.message);

@@ -2,6 +2,7 @@
 #include "support/PdfTools.h"
 
 #include "platform/report/devices/PdfFileDevice.h"
+#include "platform/report/devices/Print.h"
 #include "platform/report/devices/PrinterDevice.h"
 #include "platform/report/model/Image.h"
 #include "platform/report/model/ReportError.h"
@@ -93,7 +94,7 @@ void tst_ReportDevices::pdfFileReadsBack()
     sample.report.setShowPrintDialog(false);
 
     QList<int> progress;
-    const PrintResult result = sample.report.print([&progress](int pages) {
+    const PrintResult result = report::print(sample.report, [&progress](int pages) {
         progress.append(pages);
     });
     QCOMPARE(progress, (QList<int> {1, 2, 3}));
@@ -127,7 +128,7 @@ void tst_ReportDevices::printerWithoutPrinterSpools()
     sample.report.setDeviceType(QStringLiteral("printer"));
     sample.report.setShowPrintDialog(true);   // no dialog without a printer to choose
 
-    const PrintResult printed = sample.report.print();
+    const PrintResult printed = report::print(sample.report);
     QCOMPARE(printed.outcome, PrintResult::Outcome::Spooled);
     QCOMPARE(printed.pageCount, 3);
     QVERIFY(printed.filePath.startsWith(m_dir.filePath(QStringLiteral("spool/Teste-"))));
@@ -140,7 +141,7 @@ void tst_ReportDevices::printerWithoutPrinterSpools()
     const QString path = m_dir.filePath(QStringLiteral("compare.pdf"));
     sample.report.setDeviceType(QStringLiteral("PDFFile"));
     sample.report.setOutputFileName(path);
-    sample.report.print();
+    report::print(sample.report);
     QCOMPARE(sample.hookCalls, 2);
     const QStringList spooledPages = pageTexts(printed.filePath);
     QCOMPARE(spooledPages.size(), 3);
@@ -148,7 +149,7 @@ void tst_ReportDevices::printerWithoutPrinterSpools()
 
     // A second run in the same millisecond still gets a file of its own.
     sample.report.setDeviceType(QStringLiteral("printer"));
-    const PrintResult again = sample.report.print();
+    const PrintResult again = report::print(sample.report);
     QVERIFY(again.filePath != printed.filePath);
     QVERIFY(QFileInfo::exists(printed.filePath));
 }
@@ -167,7 +168,7 @@ void tst_ReportDevices::pdfFileFailures()
     SampleReport sample;
     sample.report.setDeviceType(QStringLiteral("PDFFile"));
     sample.report.setOutputFileName(fileName.isEmpty() ? fileName : m_dir.filePath(fileName));
-    QVERIFY_THROWS_EXCEPTION(ReportError, sample.report.print());
+    QVERIFY_THROWS_EXCEPTION(ReportError, report::print(sample.report));
     if (!fileName.isEmpty() && fileName != QStringLiteral("."))
         QVERIFY(!QFileInfo::exists(m_dir.filePath(fileName)));
 }
@@ -183,7 +184,7 @@ void tst_ReportDevices::pdfFileReplacesExisting()
     SampleReport sample;
     sample.report.setDeviceType(QStringLiteral("PDFFile"));
     sample.report.setOutputFileName(path);
-    sample.report.print();
+    report::print(sample.report);
     QFile written(path);
     QVERIFY(written.open(QIODevice::ReadOnly));
     QCOMPARE(written.read(5), QByteArray("%PDF-"));
@@ -199,7 +200,7 @@ void tst_ReportDevices::pageRange()
     const auto document = sample.report.generate();
     QPageRanges ranges;
     ranges.addRange(2, 3);
-    sample.report.printDocument(*document, ranges);
+    report::printDocument(sample.report, *document, ranges);
     const QStringList pages = pageTexts(path);
     QCOMPARE(pages.size(), 2);
     QVERIFY(pages.at(0).contains(rowText(26)));
@@ -217,7 +218,7 @@ void tst_ReportDevices::pictureStoredOnce()
     const QString path = m_dir.filePath(QStringLiteral("logo.pdf"));
     sample.report.setDeviceType(QStringLiteral("PDFFile"));
     sample.report.setOutputFileName(path);
-    sample.report.print();
+    report::print(sample.report);
 
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -238,7 +239,7 @@ void tst_ReportDevices::deviceNames()
     QFETCH(QString, device);
     SampleReport sample;
     sample.report.setDeviceType(device);
-    QVERIFY_THROWS_EXCEPTION(ReportError, sample.report.print());
+    QVERIFY_THROWS_EXCEPTION(ReportError, report::print(sample.report));
     QCOMPARE(sample.hookCalls, 0);
 }
 

@@ -1,5 +1,6 @@
 #include "ReportFixture.h"
 
+#include "platform/report/devices/Print.h"
 #include "platform/report/devices/PrinterDevice.h"
 #include "platform/report/devices/Viewer.h"
 #include "platform/report/model/ReportError.h"
@@ -74,7 +75,7 @@ void tst_ReportViewer::generateThroughTheScreenDevice()
     SampleReport sample;
     Viewer viewer;
     viewer.setReport(&sample.report);
-    QCOMPARE(sample.report.screenDevice(), &viewer);
+    QCOMPARE(sample.report.screen(), &viewer);
     QCOMPARE(viewer.pageCount(), 0);
     QCOMPARE(viewer.absolutePageNo(), 0);
 
@@ -83,7 +84,7 @@ void tst_ReportViewer::generateThroughTheScreenDevice()
             [&] { statuses.append(viewer.statusText()); });
     QSignalSpy pageChanges(&viewer, &Viewer::pageChanged);
     sample.report.setDeviceType(QStringLiteral("Screen"));
-    const PrintResult result = sample.report.print();
+    const PrintResult result = report::print(sample.report);
 
     QCOMPARE(result.outcome, PrintResult::Outcome::Shown);
     QCOMPARE(result.pageCount, 3);

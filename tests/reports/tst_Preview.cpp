@@ -475,7 +475,7 @@ void tst_Preview::showReportReleasesWindow()
     QCOMPARE(F_Preview, nullptr);
     QCOMPARE(m_generations->count(), 1);
     // The viewer let go of the report with the window.
-    QCOMPARE(m_fixture->report.screenDevice(), nullptr);
+    QCOMPARE(m_fixture->report.screen(), nullptr);
 }
 
 void tst_Preview::generationFailureIsReported()

@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "platform/db/Query.h"
+#include "platform/report/devices/Print.h"
 #include "platform/report/model/Report.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/EnterNavigation.h"
@@ -355,7 +356,7 @@ void TF_Print_Form5::exportar_pdf(report::Report &ppRelatorio, const QString &ca
     ppRelatorio.setDeviceType(report::pdfFileDeviceName);
     ppRelatorio.setOutputFileName(caminho);
     ppRelatorio.setShowPrintDialog(false);
-    ppRelatorio.print();
+    report::print(ppRelatorio);
     ui::Dialogs::information(QStringLiteral("Relatório exportado com sucesso"));
 }
 

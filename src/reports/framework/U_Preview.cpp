@@ -1,6 +1,7 @@
 #include "reports/framework/U_Preview.h"
 
 #include "lookup/NumEdit.h"
+#include "platform/report/devices/Print.h"
 #include "platform/report/devices/Viewer.h"
 #include "platform/report/model/Report.h"
 #include "platform/ui/Dialogs.h"
@@ -356,7 +357,7 @@ void TF_Preview::NumEdit1Enter()
     if (Executed || !ppViewer1->report())
         return;
     // The report prints to its devices, the viewer among them.
-    ppViewer1->report()->print();
+    report::print(*ppViewer1->report());
     Executed = true;
 }
 

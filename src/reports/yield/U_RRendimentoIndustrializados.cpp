@@ -14,6 +14,7 @@
 #include "lookup/SharedDialog.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
+#include "platform/report/devices/Print.h"
 #include "platform/report/model/Report.h"
 #include "platform/reportdata/QueryPipeline.h"
 #include "platform/ui/DateEdit.h"
@@ -525,7 +526,7 @@ void TF_RRendimentoIndustrializados::imprimeRelatorio(QObject *sender, db::Query
     if (sender == B_Imprime) {
         relatorio->setAllowPrintToFile(true);
         relatorio->setDeviceType(report::printerDeviceName);
-        const report::PrintResult result = relatorio->print();
+        const report::PrintResult result = report::print(*relatorio);
         // With no printer installed the pages went to the spool folder: say where.
         if (!result.message.isEmpty())
             ui::Dialogs::information(result.message);

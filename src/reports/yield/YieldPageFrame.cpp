@@ -207,7 +207,7 @@ void placeOrderColumns(report::Report &report, const OrderColumns &names, bool p
         if (report::Element *element = report.findElement(name))
             element->setLeft(left);
     };
-    for (const QString &name : {names.opHeading, names.opField}) {
+    for (const QLatin1StringView name : {names.opHeading, names.opField}) {
         if (report::Element *element = report.findElement(name))
             element->setVisible(perOrder);
     }

@@ -1,5 +1,6 @@
 #include "platform/report/devices/Viewer.h"
 
+#include "platform/report/devices/Print.h"
 #include "platform/report/model/Report.h"
 #include "platform/report/pages/Document.h"
 #include "platform/report/pages/PageRenderer.h"
@@ -34,21 +35,17 @@ Viewer::Viewer(QWidget *parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 }
 
-Viewer::~Viewer()
-{
-    if (m_report && m_report->screenDevice() == this)
-        m_report->setScreenDevice(nullptr);
-}
+Viewer::~Viewer() = default;
 
 void Viewer::setReport(Report *report)
 {
     if (m_report == report)
         return;
-    if (m_report && m_report->screenDevice() == this)
-        m_report->setScreenDevice(nullptr);
+    if (m_report && m_report->screen() == this)
+        m_report->setScreen(nullptr);
     m_report = report;
     if (m_report)
-        m_report->setScreenDevice(this);
+        m_report->setScreen(this);
     setDocument(nullptr);
 }
 
@@ -166,7 +163,7 @@ PrintResult Viewer::print()
     m_report->setCurrentPage(std::max(1, m_page));
     PrintResult result;
     try {
-        result = m_report->print();
+        result = report::print(*m_report);
     } catch (...) {
         if (m_report)
             m_report->setDeviceType(previousDevice);

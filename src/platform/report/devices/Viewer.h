@@ -1,7 +1,6 @@
 #pragma once
 
 #include "platform/report/devices/PrintResult.h"
-#include "platform/report/devices/ScreenDevice.h"
 
 #include <QAbstractScrollArea>
 #include <QImage>
@@ -21,7 +20,7 @@ struct Document;
 // The scroll box: horizontalScrollBar() and verticalScrollBar() carry position (value()),
 // range (maximum(), the bottom position of the vertical bar) and increment (singleStep());
 // viewport()->height() is the client height.
-class Viewer : public QAbstractScrollArea, public ScreenDevice
+class Viewer : public QAbstractScrollArea
 {
     Q_OBJECT
 
@@ -38,7 +37,7 @@ public:
 
     // Generates the report's pages into the viewer (runs its before-print hook) and shows the
     // first page. Progress shows in the status text.
-    PrintResult generate() override;
+    PrintResult generate();
     // Shows an already laid-out document (without a report, printing does nothing).
     void setDocument(std::shared_ptr<const Document> document);
     std::shared_ptr<const Document> document() const { return m_document; }

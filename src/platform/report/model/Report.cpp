@@ -1,8 +1,5 @@
 #include "platform/report/model/Report.h"
 
-#include "platform/report/devices/PdfFileDevice.h"
-#include "platform/report/devices/PrinterDevice.h"
-#include "platform/report/devices/ScreenDevice.h"
 #include "platform/report/fill/Layout.h"
 #include "platform/report/model/DataPipeline.h"
 #include "platform/report/model/Group.h"
@@ -10,7 +7,6 @@
 #include "platform/report/pages/Document.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 
 namespace report {
 
@@ -57,44 +53,6 @@ std::shared_ptr<const Document> Report::generate(const ProgressCallback &progres
         throw ReportError(tr("O relatório não tem dados ligados."));
     Q_EMIT beforePrint();
     return Layout::run(*this, progress);
-}
-
-PrintResult Report::print(const ProgressCallback &progress)
-{
-    if (m_deviceType.compare(screenDeviceName, Qt::CaseInsensitive) == 0) {
-        if (!m_screen)
-            throw ReportError(tr("O relatório não está ligado a uma visualização."));
-        return m_screen->generate();
-    }
-    if (m_deviceType.compare(printerDeviceName, Qt::CaseInsensitive) != 0
-        && m_deviceType.compare(pdfFileDeviceName, Qt::CaseInsensitive) != 0) {
-        throw ReportError(tr("Dispositivo de saída desconhecido: \"%1\".").arg(m_deviceType));
-    }
-    const std::shared_ptr<const Document> document = generate(progress);
-    return printDocument(*document);
-}
-
-PrintResult Report::printDocument(const Document &document, const QPageRanges &pages)
-{
-    if (m_deviceType.compare(pdfFileDeviceName, Qt::CaseInsensitive) == 0) {
-        if (m_outputFileName.isEmpty())
-            throw ReportError(tr("Não foi informado o arquivo de saída do relatório."));
-        PdfFileDevice::write(document, m_outputFileName, pages);
-        PrintResult result;
-        result.outcome = PrintResult::Outcome::FileWritten;
-        result.pageCount = document.pageCount();
-        result.filePath = QFileInfo(m_outputFileName).absoluteFilePath();
-        return result;
-    }
-    if (m_deviceType.compare(printerDeviceName, Qt::CaseInsensitive) == 0) {
-        PrinterDevice::Options options;
-        options.showPrintDialog = m_showPrintDialog;
-        options.allowPrintToFile = m_allowPrintToFile;
-        options.currentPage = m_currentPage;
-        options.pages = pages;
-        return PrinterDevice::print(document, options);
-    }
-    throw ReportError(tr("Dispositivo de saída desconhecido: \"%1\".").arg(m_deviceType));
 }
 
 } // namespace report

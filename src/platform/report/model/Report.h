@@ -1,13 +1,12 @@
 #pragma once
 
-#include "platform/report/devices/PrintResult.h"
 #include "platform/report/model/Band.h"
 #include "platform/report/model/PageSetup.h"
 #include "platform/report/model/ProgressCallback.h"
 
 #include <QDateTime>
 #include <QObject>
-#include <QPageRanges>
+#include <QPointer>
 
 #include <memory>
 #include <vector>
@@ -16,7 +15,6 @@ namespace report {
 
 class DataPipeline;
 class Group;
-class ScreenDevice;
 struct Document;
 
 // Output device names, as the layouts select them.
@@ -29,7 +27,8 @@ inline constexpr QLatin1StringView pdfFileDeviceName("PDFFile");
 // reads its rows from a pipeline it does not own.
 //
 // Producing pages: generate() runs the before-print hook, then lays the rows out into a
-// Document. print() generates and sends the pages to the device named by deviceType().
+// Document. The report names its device and print settings; report::print() (devices/Print.h)
+// generates and sends the pages there.
 //
 // A layout in short:
 //     report.setPageSetup(setup);                       // paper, orientation, margins in mm
@@ -46,7 +45,7 @@ inline constexpr QLatin1StringView pdfFileDeviceName("PDFFile");
 //     connect(&report, &report::Report::beforePrint, this, &Form::ppRelatorioBeforePrint);
 //     report.setPipeline(&pipeline);
 //     report.setDeviceType("printer");
-//     report.print();
+//     report::print(report);
 class Report : public QObject
 {
     Q_OBJECT
@@ -101,22 +100,13 @@ public:
     // The page the print dialog offers as "current page" (the viewer sets the page it shows).
     int currentPage() const { return m_currentPage; }
     void setCurrentPage(int page) { m_currentPage = page; }
-    // The "Screen" device: set by the viewer that shows this report.
-    ScreenDevice *screenDevice() const { return m_screen; }
-    void setScreenDevice(ScreenDevice *screen) { m_screen = screen; }
+    // The viewer showing this report, the "Screen" device: set by the viewer itself.
+    QObject *screen() const { return m_screen; }
+    void setScreen(QObject *viewer) { m_screen = viewer; }
 
     // Runs the before-print hook and lays the rows out. Throws ReportError when the report
     // has no pipeline.
     std::shared_ptr<const Document> generate(const ProgressCallback &progress = {});
-    // Generates and sends the pages to the device named by deviceType(): "Screen" asks the
-    // screen device to generate, "printer" prints (with no printer installed it writes a PDF
-    // into the spool folder and says where), "PDFFile" writes outputFileName(). Throws
-    // ReportError on failure; never reports a failed write as done. `progress` follows the
-    // layout of the printer and file devices (the viewer reports its own).
-    PrintResult print(const ProgressCallback &progress = {});
-    // Sends already generated pages to the printer or PDF file device (not "Screen"),
-    // limited to `pages` when not empty.
-    PrintResult printDocument(const Document &document, const QPageRanges &pages = {});
 
 Q_SIGNALS:
     // Each time the report starts producing pages, before any row is read: the place to set
@@ -139,7 +129,7 @@ private:
     bool m_showPrintDialog = true;
     bool m_allowPrintToFile = false;
     int m_currentPage = 1;
-    ScreenDevice *m_screen = nullptr;
+    QPointer<QObject> m_screen;
 };
 
 } // namespace report
