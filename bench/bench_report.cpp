@@ -8,6 +8,7 @@
 // report_pdf_kb_per_page, report_peak_memory_mb.
 
 #include "platform/format/FormatSettings.h"
+#include "platform/report/fill/Layout.h"
 #include "platform/report/devices/PdfFileDevice.h"
 #include "platform/report/model/DataText.h"
 #include "platform/report/model/Group.h"
@@ -329,7 +330,7 @@ int main(int argc, char **argv)
     QElapsedTimer timer;
     timer.start();
     double cpu = cpuSeconds();
-    const auto document = report.generate();
+    const auto document = report::generate(report);
     const double layoutSeconds = timer.nsecsElapsed() / 1e9;
     const double layoutCpu = cpuSeconds() - cpu;
     const int pages = document->pageCount();

@@ -32,6 +32,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseLocation.h"
 #include "platform/db/Query.h"
+#include "platform/report/fill/Layout.h"
 #include "platform/report/model/Report.h"
 #include "platform/report/pages/Document.h"
 #include "platform/reportdata/QueryPipeline.h"
@@ -162,7 +163,7 @@ void benchLayout(const QString &location, yield::YieldFilter filter, bool groupe
             query.open();
             openTimes.push_back(timer.nsecsElapsed() / 1e6);
             timer.restart();
-            report.generate();
+            report::generate(report);
             layoutTimes.push_back(timer.nsecsElapsed() / 1e6);
         }
         query.close();

@@ -9,6 +9,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/Query.h"
+#include "platform/report/fill/Layout.h"
 #include "platform/report/devices/Print.h"
 #include "platform/report/model/Report.h"
 #include "platform/report/pages/Document.h"
@@ -73,7 +74,7 @@ int writeReport(const QString &pdf, yield::YieldMode mode, const yield::YieldFil
     report.setPipeline(&pipeline);
     report.setDeviceType(report::pdfFileDeviceName);
     report.setOutputFileName(pdf);
-    const auto document = report.generate([&err](int pages) {
+    const auto document = report::generate(report, [&err](int pages) {
         if (pages % 50 == 0) {
             err << "pcp050 report: " << pages << " pages\n";
             err.flush();

@@ -1,6 +1,7 @@
 #include "ReportFixture.h"
 #include "support/PdfTools.h"
 
+#include "platform/report/fill/Layout.h"
 #include "platform/report/devices/PdfFileDevice.h"
 #include "platform/report/devices/Print.h"
 #include "platform/report/devices/PrinterDevice.h"
@@ -197,7 +198,7 @@ void tst_ReportDevices::pageRange()
     const QString path = m_dir.filePath(QStringLiteral("range.pdf"));
     sample.report.setDeviceType(QStringLiteral("PDFFile"));
     sample.report.setOutputFileName(path);
-    const auto document = sample.report.generate();
+    const auto document = report::generate(sample.report);
     QPageRanges ranges;
     ranges.addRange(2, 3);
     report::printDocument(sample.report, *document, ranges);

@@ -164,7 +164,7 @@ void tst_ReportLayout::pagination()
     summary->setText(QStringLiteral("SUMMARY"));
     report.setPipeline(&pipeline);
 
-    const auto document = report.generate();
+    const auto document = report::generate(report);
     QCOMPARE(document->pageCount(), pages);
     QCOMPARE(document->paperSizeMm, QSizeF(210, 297));
     for (const Page &page : document->pages) {
@@ -245,7 +245,7 @@ void tst_ReportLayout::keepTogether()
     group->footer()->setHeight(10);
     report.setPipeline(&pipeline);
 
-    const auto document = report.generate();
+    const auto document = report::generate(report);
     QCOMPARE(document->pageCount(), pages);
     QCOMPARE(fixture::pageOf(*document, QStringLiteral("A")), 1);
     QCOMPARE(fixture::pageOf(*document, QStringLiteral("B")), headerPage);
@@ -283,7 +283,7 @@ void tst_ReportLayout::headingFollowsFirstInnerGroup()
     inner->footer()->setHeight(10);
     report.setPipeline(&pipeline);
 
-    const auto document = report.generate();
+    const auto document = report::generate(report);
     QCOMPARE(fixture::pageOf(*document, rowText(20)), 1);
     QCOMPARE(fixture::pageOf(*document, QStringLiteral("B")), 2);
     QCOMPARE(fixture::itemsWithText(document->pages.at(1), QStringLiteral("B")).first()
@@ -329,7 +329,7 @@ void tst_ReportLayout::sumsPerScopeWithNulls()
     addTotal(report.summary(), QStringLiteral("TT"));
     report.setPipeline(&pipeline);
 
-    const auto document = report.generate();
+    const auto document = report::generate(report);
     QCOMPARE(document->pageCount(), 1);
     const QStringList expected {
         "R001", "R002", "T2", "1,500", "R003", "T2", "2,250", "T1", "3,750",
@@ -371,7 +371,7 @@ void tst_ReportLayout::differsFromRowAbove()
     op->setSuppressRepeatedValues(true);
     report.setPipeline(&pipeline);
 
-    const auto document = report.generate();
+    const auto document = report::generate(report);
     const Page &page = document->pages.first();
     for (int row = 0; row < values.size(); ++row) {
         QString text;
@@ -408,7 +408,7 @@ void tst_ReportLayout::reprintOnNewPage()
     op->setReprintOnNewPage(reprint);
     report.setPipeline(&pipeline);
 
-    const auto document = report.generate();
+    const auto document = report::generate(report);
     QList<int> found;
     for (const Page &page : document->pages) {
         for (const PageItem &item : fixture::itemsWithText(page, QStringLiteral("9"))) {
@@ -445,7 +445,7 @@ void tst_ReportLayout::groupBandsReadFirstAndLastRow()
     addName(report.summary(), QStringLiteral("S"));
     report.setPipeline(&pipeline);
 
-    const auto document = report.generate();
+    const auto document = report::generate(report);
     const QStringList expected {"GH", "a1", "R001", "R002", "GF", "a2",
                                 "GH", "b1", "R003", "GF", "b1", "S", "b1"};
     QCOMPARE(bodyTexts(document->pages.first()), expected);
@@ -472,14 +472,14 @@ void tst_ReportLayout::beforePrintChangesElements()
         report.findElement(QStringLiteral("txtRow"))->setLeft(50);
     });
 
-    auto document = report.generate();
+    auto document = report::generate(report);
     QCOMPARE(calls, 1);
     const Page &page = document->pages.first();
     QCOMPARE(fixture::itemsWithText(page, QStringLiteral("Título 1")).size(), 1);
     QVERIFY(fixture::itemsWithText(page, QStringLiteral("x")).isEmpty());
     QCOMPARE(fixture::itemsWithText(page, rowText(1)).first().rect.left(), 60.0);
 
-    document = report.generate();
+    document = report::generate(report);
     QCOMPARE(calls, 2);
     QCOMPARE(fixture::itemsWithText(document->pages.first(), QStringLiteral("Título 2")).size(),
              1);
@@ -500,7 +500,7 @@ void tst_ReportLayout::hiddenBandTakesNoRoom()
     report.setPipeline(&pipeline);
     connect(&report, &Report::beforePrint, this, [group] { group->footer()->setVisible(false); });
 
-    const auto document = report.generate();
+    const auto document = report::generate(report);
     QCOMPARE(fixture::pageOf(*document, QStringLiteral("GF")), 0);
     QCOMPARE(fixture::itemsWithText(document->pages.first(), rowText(2)).first().rect.top(),
              fixture::bodyTop + 10 + 1);
@@ -519,7 +519,7 @@ void tst_ReportLayout::printDateTime()
     report.setPrintDateTime(QDateTime(QDate(2026, 3, 4), QTime(5, 6, 59)));
     report.setPipeline(&pipeline);
 
-    const auto document = report.generate();
+    const auto document = report::generate(report);
     QCOMPARE(document->pageCount(), 2);
     for (const Page &page : document->pages)
         QCOMPARE(fixture::itemsWithText(page, QStringLiteral("04/03/2026 05:06")).size(), 1);
@@ -567,7 +567,7 @@ void tst_ReportLayout::textFitsItsBox()
     text->setAlignment(Qt::Alignment(alignment));
     report.setPipeline(&pipeline);
 
-    const auto document = report.generate();
+    const auto document = report::generate(report);
     const QList<PageItem> items = fixture::itemsWithText(document->pages.first(), figure);
     QCOMPARE(items.size(), 1);
     const PageItem &item = items.first();
@@ -620,7 +620,7 @@ void tst_ReportLayout::smallerSizesComeInSteps()
     text->setField(QStringLiteral("NAME"));
     report.setPipeline(&pipeline);
 
-    const auto document = report.generate();
+    const auto document = report::generate(report);
     QCOMPARE(document->pageCount(), 1);
     QCOMPARE(bodyTexts(document->pages.first()), names);
     QCOMPARE_LE(document->styles.size(), 9);
@@ -653,7 +653,7 @@ void tst_ReportLayout::shapesAndImages()
     report.header()->add<Image>(QStringLiteral("imgEmpty"))->setGeometry(0, 0, 5, 5);
     report.setPipeline(&pipeline);
 
-    const auto document = report.generate();
+    const auto document = report::generate(report);
     QCOMPARE(document->pageCount(), 2);
     // One copy of the picture, however many pages show it; an empty picture is not drawn.
     QCOMPARE(document->images.size(), 1);
@@ -690,7 +690,7 @@ void tst_ReportLayout::progressCountsPages()
     fixture::addDetail(report);
     report.setPipeline(&pipeline);
     QList<int> seen;
-    const auto document = report.generate([&seen](int pages) { seen.append(pages); });
+    const auto document = report::generate(report, [&seen](int pages) { seen.append(pages); });
     QCOMPARE(seen, (QList<int> {1, 2, 3}));
 }
 
@@ -716,7 +716,7 @@ void tst_ReportLayout::failures()
         report.setPipeline(&pipeline);
     int calls = 0;
     connect(&report, &Report::beforePrint, this, [&calls] { ++calls; });
-    QVERIFY_THROWS_EXCEPTION(ReportError, report.generate());
+    QVERIFY_THROWS_EXCEPTION(ReportError, report::generate(report));
     QCOMPARE(calls, withPipeline ? 1 : 0);
 }
 

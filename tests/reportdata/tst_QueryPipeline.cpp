@@ -1,5 +1,6 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
+#include "platform/report/fill/Layout.h"
 #include "platform/report/model/DataText.h"
 #include "platform/report/model/Report.h"
 #include "platform/report/pages/Document.h"
@@ -66,7 +67,7 @@ void tst_QueryPipeline::readsTheFetchedRows()
     name->setGeometry(0, 0, 40, 4);
     name->setField(QStringLiteral("NAME"));
     report.setPipeline(&pipeline);
-    const auto document = report.generate();
+    const auto document = report::generate(report);
     QCOMPARE(document->pages.first().texts(), (QStringList {"um", "três"}));
     QCOMPARE(query.recNo(), 1);
 }

@@ -21,6 +21,7 @@
 #include "platform/db/Dialect.h"
 #include "platform/db/Query.h"
 #include "platform/format/FormatSettings.h"
+#include "platform/report/fill/Layout.h"
 #include "platform/report/devices/PdfFileDevice.h"
 #include "platform/report/devices/PrinterDevice.h"
 #include "platform/report/devices/Viewer.h"
@@ -368,7 +369,7 @@ tst_YieldReports::generate(report::Report &report, yield::YieldMode mode,
     }
     report.setPipeline(m_pipeline.get());
     report.setPrintDateTime(QDateTime(QDate(2024, 2, 1), QTime(9, 30)));
-    auto document = report.generate();
+    auto document = report::generate(report);
     disconnect(&report, &report::Report::beforePrint, &report, nullptr);
     return document;
 }

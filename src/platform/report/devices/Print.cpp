@@ -3,6 +3,7 @@
 #include "platform/report/devices/PdfFileDevice.h"
 #include "platform/report/devices/PrinterDevice.h"
 #include "platform/report/devices/Viewer.h"
+#include "platform/report/fill/Layout.h"
 #include "platform/report/model/Report.h"
 #include "platform/report/model/ReportError.h"
 #include "platform/report/pages/Document.h"
@@ -42,7 +43,7 @@ PrintResult print(Report &report, const ProgressCallback &progress)
     }
     if (!isDevice(report, printerDeviceName) && !isDevice(report, pdfFileDeviceName))
         throwUnknownDevice(report);
-    const std::shared_ptr<const Document> document = report.generate(progress);
+    const std::shared_ptr<const Document> document = generate(report, progress);
     return printDocument(report, *document);
 }
 

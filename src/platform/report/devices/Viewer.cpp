@@ -1,6 +1,7 @@
 #include "platform/report/devices/Viewer.h"
 
 #include "platform/report/devices/Print.h"
+#include "platform/report/fill/Layout.h"
 #include "platform/report/model/Report.h"
 #include "platform/report/pages/Document.h"
 #include "platform/report/pages/PageRenderer.h"
@@ -62,7 +63,7 @@ PrintResult Viewer::generate()
     };
     std::shared_ptr<const Document> document;
     try {
-        document = m_report->generate(progress);
+        document = report::generate(*m_report, progress);
     } catch (...) {
         m_busy = false;
         setStatus(QString());

@@ -703,4 +703,10 @@ std::shared_ptr<Document> Layout::run(const Report &report, const ProgressCallba
     return Filler(report, progress).run();
 }
 
+std::shared_ptr<const Document> generate(Report &report, const ProgressCallback &progress)
+{
+    report.runBeforePrint();
+    return Layout::run(report, progress);
+}
+
 } // namespace report

@@ -11,7 +11,7 @@ struct Document;
 
 // The fill step: reads the report's rows and lays its bands out into device-independent pages.
 // Text is measured once, at a fixed resolution, so that the screen, the printer and a PDF break
-// pages at the same rows and set every text at the same size. Runs no hook: Report::generate()
+// pages at the same rows and set every text at the same size. Runs no hook: generate() below
 // calls the before-print hook first.
 class Layout
 {
@@ -27,5 +27,9 @@ public:
     // rather than lose characters.
     static constexpr double minimumPointSize = 6.0;
 };
+
+// Produces a report's pages: runs its before-print hook, then lays the rows out. Throws
+// ReportError when the report has no pipeline.
+std::shared_ptr<const Document> generate(Report &report, const ProgressCallback &progress = {});
 
 } // namespace report

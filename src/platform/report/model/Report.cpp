@@ -1,10 +1,8 @@
 #include "platform/report/model/Report.h"
 
-#include "platform/report/fill/Layout.h"
 #include "platform/report/model/DataPipeline.h"
 #include "platform/report/model/Group.h"
 #include "platform/report/model/ReportError.h"
-#include "platform/report/pages/Document.h"
 
 #include <QCoreApplication>
 
@@ -47,12 +45,11 @@ Element *Report::findElement(const QString &name) const
     return nullptr;
 }
 
-std::shared_ptr<const Document> Report::generate(const ProgressCallback &progress)
+void Report::runBeforePrint()
 {
     if (!m_pipeline)
         throw ReportError(tr("O relatório não tem dados ligados."));
     Q_EMIT beforePrint();
-    return Layout::run(*this, progress);
 }
 
 } // namespace report

@@ -2,7 +2,6 @@
 
 #include "platform/report/model/Band.h"
 #include "platform/report/model/PageSetup.h"
-#include "platform/report/model/ProgressCallback.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -15,7 +14,6 @@ namespace report {
 
 class DataPipeline;
 class Group;
-struct Document;
 
 // Output device names, as the layouts select them.
 inline constexpr QLatin1StringView screenDeviceName("Screen");
@@ -26,9 +24,9 @@ inline constexpr QLatin1StringView pdfFileDeviceName("PDFFile");
 // first), a detail band printed once per row, and a summary after the last row. The report
 // reads its rows from a pipeline it does not own.
 //
-// Producing pages: generate() runs the before-print hook, then lays the rows out into a
-// Document. The report names its device and print settings; report::print() (devices/Print.h)
-// generates and sends the pages there.
+// Producing pages: report::generate() (fill/Layout.h) runs the before-print hook, then lays the
+// rows out into a Document. The report names its device and print settings; report::print()
+// (devices/Print.h) generates and sends the pages there.
 //
 // A layout in short:
 //     report.setPageSetup(setup);                       // paper, orientation, margins in mm
@@ -104,9 +102,9 @@ public:
     QObject *screen() const { return m_screen; }
     void setScreen(QObject *viewer) { m_screen = viewer; }
 
-    // Runs the before-print hook and lays the rows out. Throws ReportError when the report
-    // has no pipeline.
-    std::shared_ptr<const Document> generate(const ProgressCallback &progress = {});
+    // Runs the before-print hook; the fill step's generate() (fill/Layout.h) calls it before it
+    // lays the rows out. Throws ReportError when the report has no pipeline.
+    void runBeforePrint();
 
 Q_SIGNALS:
     // Each time the report starts producing pages, before any row is read: the place to set
