@@ -92,6 +92,19 @@ yield::YieldFilter readFilter(const CommandLine &line, yield::YieldMode mode)
     return filter;
 }
 
+// A report needs its PDF and may leave the mode to --group; a data set needs its mode.
+YieldArguments readYieldArguments(const CommandLine &line, bool report)
+{
+    YieldArguments arguments;
+    arguments.database = line.requiredValue(QStringLiteral("db"));
+    arguments.output = report ? line.requiredValue(QStringLiteral("pdf"))
+                              : line.value(QStringLiteral("xlsx"));
+    arguments.mode = readMode(line, report);
+    arguments.filter = readFilter(line, arguments.mode);
+    line.expectEnd();
+    return arguments;
+}
+
 } // namespace
 
 void declareDatasetOptions(CommandLine &line)
@@ -106,26 +119,14 @@ void declareReportOptions(CommandLine &line)
     line.addOption(QStringLiteral("pdf"), QStringLiteral("FILE"));
 }
 
-YieldArguments readDatasetArguments(CommandLine &line)
+YieldArguments readDatasetArguments(const CommandLine &line)
 {
-    YieldArguments arguments;
-    arguments.database = line.requiredValue(QStringLiteral("db"));
-    arguments.output = line.value(QStringLiteral("xlsx"));
-    arguments.mode = readMode(line, false);
-    arguments.filter = readFilter(line, arguments.mode);
-    line.expectEnd();
-    return arguments;
+    return readYieldArguments(line, false);
 }
 
-YieldArguments readReportArguments(CommandLine &line)
+YieldArguments readReportArguments(const CommandLine &line)
 {
-    YieldArguments arguments;
-    arguments.database = line.requiredValue(QStringLiteral("db"));
-    arguments.output = line.requiredValue(QStringLiteral("pdf"));
-    arguments.mode = readMode(line, true);
-    arguments.filter = readFilter(line, arguments.mode);
-    line.expectEnd();
-    return arguments;
+    return readYieldArguments(line, true);
 }
 
 } // namespace cli

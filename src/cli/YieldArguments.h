@@ -19,8 +19,8 @@ void declareDatasetOptions(CommandLine &line);
 void declareReportOptions(CommandLine &line);
 
 // `dataset` needs --mode; `report` takes grouped when --group is given without --process.
-YieldArguments readDatasetArguments(CommandLine &line);
-YieldArguments readReportArguments(CommandLine &line);
+YieldArguments readDatasetArguments(const CommandLine &line);
+YieldArguments readReportArguments(const CommandLine &line);
 
 inline constexpr const char *YieldFilterUsage =
     "--company N [--line N] [--shift N]\n      [--product N] [--process N] [--group KEY]"
