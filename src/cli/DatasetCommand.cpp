@@ -45,19 +45,15 @@ void writeDataSetWorkbook(db::Query &query, const QString &path)
     err << "pcp050 dataset: " << query.recordCount() << " rows written to " << path << "\n";
 }
 
-int runDataset(const QStringList &argumentList)
+int runDataset(CommandLine &line)
 {
-    Arguments arguments(argumentList);
-    const QString location = takeDatabase(arguments);
-    const QString workbookPath = arguments.take(QStringLiteral("--xlsx"));
-    const yield::YieldMode mode = takeYieldMode(arguments, false);
-    const yield::YieldFilter filter = takeYieldFilter(arguments, mode);
-    arguments.expectEnd();
+    const YieldArguments arguments = readDatasetArguments(line);
+    const QString &workbookPath = arguments.output;
 
-    openDataBase(location, QString::fromLatin1(connectionName));
+    openDataBase(arguments.database, QString::fromLatin1(connectionName));
     try {
         db::Query query{db::DataBaseAlias};
-        yield::prepareDataSet(query, mode, filter);
+        yield::prepareDataSet(query, arguments.mode, arguments.filter);
         query.open();
         if (workbookPath.isEmpty()) {
             QTextStream out(stdout);
@@ -83,6 +79,7 @@ Command datasetCommand()
         QStringLiteral("dataset"),
         QStringLiteral("dataset --db DIR|URI --mode single|grouped ")
             + QLatin1String(YieldFilterUsage) + QStringLiteral("\n      [--xlsx FILE]"),
+        declareDatasetOptions,
         runDataset,
     };
 }

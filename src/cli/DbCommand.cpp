@@ -18,9 +18,9 @@ constexpr QLatin1StringView connectionName("pcp050-db");
 
 // The role password comes from a file or from the environment, never from the command line,
 // where every user of the machine could read it in the process list.
-QString rolePassword(Arguments &arguments)
+QString rolePassword(const CommandLine &line)
 {
-    const QString file = arguments.take(QStringLiteral("--role-password-file"));
+    const QString file = line.value(QStringLiteral("role-password-file"));
     if (!file.isNull()) {
         QFile source(file);
         if (!source.open(QIODevice::ReadOnly | QIODevice::Text))
@@ -33,28 +33,38 @@ QString rolePassword(Arguments &arguments)
     return qEnvironmentVariable("PCP050_ROLE_PASSWORD");
 }
 
-int run(const QStringList &argumentList)
+void declareOptions(CommandLine &line)
 {
-    Arguments arguments(argumentList);
-    const QString action = arguments.takePositional(QStringLiteral("action (init or demo)"));
+    line.addOption(QStringLiteral("role-password-file"), QStringLiteral("FILE"));
+    line.addOption(QStringLiteral("scale"), QStringLiteral("N"));
+    line.addOption(QStringLiteral("seed"), QStringLiteral("S"));
+    line.addOption(QStringLiteral("last-day"), QStringLiteral("dd/mm/yyyy"));
+}
+
+int run(CommandLine &line)
+{
+    const QString action = line.takePositional(QStringLiteral("action (init or demo)"));
     if (action != QLatin1String("init") && action != QLatin1String("demo"))
         throw UsageError(QStringLiteral("unknown action \"%1\"").arg(action));
     const bool demo = action == QLatin1String("demo");
 
-    const QString password = rolePassword(arguments);
+    const QString password = rolePassword(line);
     plant::DemoOptions options;
     if (demo) {
-        const qint64 scale = arguments.takeInteger(QStringLiteral("--scale"), 1);
+        const qint64 scale = line.integer(QStringLiteral("scale"), 1);
         if (scale < 1 || scale > 1000)
             throw UsageError(QStringLiteral("--scale must be between 1 and 1000"));
         options.scale = int(scale);
-        options.seed = quint64(arguments.takeInteger(QStringLiteral("--seed"), 1));
+        options.seed = quint64(line.integer(QStringLiteral("seed"), 1));
         // Production up to today, so that the screen's default period (today) shows a report.
-        const QDate lastDay = arguments.takeDate(QStringLiteral("--last-day"));
+        const QDate lastDay = line.date(QStringLiteral("last-day"));
         options.lastDay = lastDay.isNull() ? QDate::currentDate() : lastDay;
+    } else {
+        for (const char *demoOnly : {"scale", "seed", "last-day"})
+            line.expectUnset(QLatin1String(demoOnly));
     }
-    const QString where = arguments.takePositional(QStringLiteral("database folder or URI"));
-    arguments.expectEnd();
+    const QString where = line.takePositional(QStringLiteral("database folder or URI"));
+    line.expectEnd();
     const db::DatabaseLocation location = db::DatabaseLocation::parse(where);
 
     QTextStream err(stderr);
@@ -111,6 +121,7 @@ Command dbCommand()
             "      connects by itself, is taken from the file or from PCP050_ROLE_PASSWORD; with\n"
             "      neither the stored one stays, and a plant that never got one refuses every\n"
             "      password."),
+        declareOptions,
         run,
     };
 }

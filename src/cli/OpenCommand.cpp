@@ -215,18 +215,25 @@ int runModule(const Library &library, QSqlDatabase &database, bool modal, bool s
     return smokeUser && smokeUser->sawMessage() ? 1 : 0;
 }
 
-int run(const QStringList &arguments)
+void declareOptions(CommandLine &line)
 {
-    Arguments args(arguments);
-    const QString location = args.take(QStringLiteral("--db"));
-    const bool modal = args.takeFlag(QStringLiteral("--modal"));
-    const bool smoke = args.takeFlag(QStringLiteral("--smoke"));
-    const qint64 language = args.takeInteger(QStringLiteral("--language"), 1);
-    const qint64 company = args.takeInteger(QStringLiteral("--company"), 1);
-    const QString user = args.take(QStringLiteral("--user"));
-    args.expectEnd();
-    if (location.isEmpty())
-        throw UsageError(QStringLiteral("--db is required"));
+    line.addOption(QStringLiteral("db"), QStringLiteral("DIR|URI"));
+    line.addSwitch(QStringLiteral("modal"));
+    line.addSwitch(QStringLiteral("smoke"));
+    line.addOption(QStringLiteral("language"), QStringLiteral("N"));
+    line.addOption(QStringLiteral("company"), QStringLiteral("N"));
+    line.addOption(QStringLiteral("user"), QStringLiteral("NAME"));
+}
+
+int run(CommandLine &line)
+{
+    const bool modal = line.isSet(QStringLiteral("modal"));
+    const bool smoke = line.isSet(QStringLiteral("smoke"));
+    const qint64 language = line.integer(QStringLiteral("language"), 1);
+    const qint64 company = line.integer(QStringLiteral("company"), 1);
+    const QString user = line.value(QStringLiteral("user"));
+    line.expectEnd();
+    const QString location = line.requiredValue(QStringLiteral("db"));
 
     const db::DatabaseLocation where = db::DatabaseLocation::parse(location);
     // Declared before the connection so that it is unloaded after the connection is closed:
@@ -260,7 +267,8 @@ Command openCommand()
         QStringLiteral("open"),
         QStringLiteral("open --db DIR|URI [--modal] [--language N] [--company N] [--user NAME] "
                        "[--smoke]"),
-        &run,
+        declareOptions,
+        run,
     };
 }
 

@@ -88,21 +88,14 @@ int writeReport(const QString &pdf, yield::YieldMode mode, const yield::YieldFil
     return 0;
 }
 
-int runReport(const QStringList &argumentList)
+int runReport(CommandLine &line)
 {
-    Arguments arguments(argumentList);
-    const QString location = takeDatabase(arguments);
-    const QString pdf = arguments.take(QStringLiteral("--pdf"));
-    if (pdf.isEmpty())
-        throw UsageError(QStringLiteral("--pdf is required"));
-    const yield::YieldMode mode = takeYieldMode(arguments, true);
-    const yield::YieldFilter filter = takeYieldFilter(arguments, mode);
-    arguments.expectEnd();
+    const YieldArguments arguments = readReportArguments(line);
 
-    openDataBase(location, connectionName);
+    openDataBase(arguments.database, connectionName);
     int status = 0;
     try {
-        status = writeReport(pdf, mode, filter);
+        status = writeReport(arguments.output, arguments.mode, arguments.filter);
     } catch (...) {
         db::Connection::remove(db::DataBaseAlias);
         throw;
@@ -119,6 +112,7 @@ Command reportCommand()
         QStringLiteral("report"),
         QStringLiteral("report --db DIR|URI [--mode single|grouped] ")
             + QLatin1String(YieldFilterUsage) + QStringLiteral("\n      --pdf FILE"),
+        declareReportOptions,
         runReport,
     };
 }

@@ -5,19 +5,24 @@
 namespace cli {
 namespace {
 
-QString required(Arguments &arguments, const QString &name)
+void declareYieldOptions(CommandLine &line)
 {
-    const QString value = arguments.take(name);
-    if (value.isEmpty())
-        throw UsageError(QStringLiteral("%1 is required").arg(name));
-    return value;
+    line.addOption(QStringLiteral("db"), QStringLiteral("DIR|URI"));
+    line.addOption(QStringLiteral("mode"), QStringLiteral("single|grouped"));
+    for (const char *code : {"company", "line", "shift", "product", "process"})
+        line.addOption(QLatin1String(code), QStringLiteral("N"));
+    line.addOption(QStringLiteral("group"), QStringLiteral("KEY"));
+    line.addOption(QStringLiteral("from"), QStringLiteral("dd/mm/yyyy"));
+    line.addOption(QStringLiteral("to"), QStringLiteral("dd/mm/yyyy"));
+    line.addOption(QStringLiteral("period"), QStringLiteral("programming|closing"));
+    line.addSwitch(QStringLiteral("per-order"));
 }
 
-QDate day(Arguments &arguments, const QString &name)
+QDate day(const CommandLine &line, const QString &name)
 {
-    const QDate date = arguments.takeDate(name);
+    const QDate date = line.date(name);
     if (date.isNull())
-        throw UsageError(QStringLiteral("%1 is required").arg(name));
+        throw UsageError(QStringLiteral("--%1 is required").arg(name));
     return date;
 }
 
@@ -27,37 +32,30 @@ double code(qint64 value, const QString &name)
 {
     constexpr qint64 largestExact = qint64(1) << 53;
     if (value < -largestExact || value > largestExact)
-        throw UsageError(QStringLiteral("%1 is out of range: %2").arg(name).arg(value));
+        throw UsageError(QStringLiteral("--%1 is out of range: %2").arg(name).arg(value));
     return double(value);
 }
 
-double requiredCode(Arguments &arguments, const QString &name)
+double requiredCode(const CommandLine &line, const QString &name)
 {
-    const QString text = required(arguments, name);
-    bool ok = false;
-    const qint64 value = text.toLongLong(&ok);
-    if (!ok)
-        throw UsageError(QStringLiteral("%1 must be a whole number, not \"%2\"").arg(name, text));
-    return code(value, name);
+    line.requiredValue(name);
+    return code(line.integer(name, 0), name);
 }
 
-double optionalCode(Arguments &arguments, const QString &name)
+double optionalCode(const CommandLine &line, const QString &name)
 {
-    return code(arguments.takeInteger(name, 0), name);
+    return code(line.integer(name, 0), name);
 }
 
-} // namespace
-
-yield::YieldMode takeYieldMode(Arguments &arguments, bool inferFromGroup)
+yield::YieldMode readMode(const CommandLine &line, bool inferFromGroup)
 {
-    const QString modeText = arguments.take(QStringLiteral("--mode"));
+    const QString modeText = line.value(QStringLiteral("mode"));
     if (modeText.isNull()) {
         if (!inferFromGroup)
             throw UsageError(QStringLiteral("--mode is required"));
-        Arguments probe = arguments;
-        const bool group = !probe.take(QStringLiteral("--group")).isNull();
-        const bool process = !probe.take(QStringLiteral("--process")).isNull();
-        return group && !process ? yield::YieldMode::Grouped : yield::YieldMode::Single;
+        return line.isSet(QStringLiteral("group")) && !line.isSet(QStringLiteral("process"))
+                   ? yield::YieldMode::Grouped
+                   : yield::YieldMode::Single;
     }
     if (modeText == QLatin1String("grouped"))
         return yield::YieldMode::Grouped;
@@ -66,23 +64,23 @@ yield::YieldMode takeYieldMode(Arguments &arguments, bool inferFromGroup)
     throw UsageError(QStringLiteral("--mode must be single or grouped, not \"%1\"").arg(modeText));
 }
 
-yield::YieldFilter takeYieldFilter(Arguments &arguments, yield::YieldMode mode)
+yield::YieldFilter readFilter(const CommandLine &line, yield::YieldMode mode)
 {
     yield::YieldFilter filter;
-    filter.company = requiredCode(arguments, QStringLiteral("--company"));
-    filter.line = optionalCode(arguments, QStringLiteral("--line"));
-    filter.shift = optionalCode(arguments, QStringLiteral("--shift"));
-    filter.product = optionalCode(arguments, QStringLiteral("--product"));
+    filter.company = requiredCode(line, QStringLiteral("company"));
+    filter.line = optionalCode(line, QStringLiteral("line"));
+    filter.shift = optionalCode(line, QStringLiteral("shift"));
+    filter.product = optionalCode(line, QStringLiteral("product"));
+    // The other mode's option is accepted and left unused, so one line of filters serves both.
     if (mode == yield::YieldMode::Single) {
-        filter.process = requiredCode(arguments, QStringLiteral("--process"));
-        arguments.take(QStringLiteral("--group"));
+        filter.process = requiredCode(line, QStringLiteral("process"));
     } else {
-        filter.groupKey = required(arguments, QStringLiteral("--group"));
-        arguments.takeInteger(QStringLiteral("--process"), 0);
+        filter.groupKey = line.requiredValue(QStringLiteral("group"));
+        line.integer(QStringLiteral("process"), 0);
     }
-    filter.firstDay = day(arguments, QStringLiteral("--from"));
-    filter.lastDay = day(arguments, QStringLiteral("--to"));
-    const QString period = arguments.take(QStringLiteral("--period"));
+    filter.firstDay = day(line, QStringLiteral("from"));
+    filter.lastDay = day(line, QStringLiteral("to"));
+    const QString period = line.value(QStringLiteral("period"));
     if (period.isNull() || period == QLatin1String("programming"))
         filter.periodType = 0;
     else if (period == QLatin1String("closing"))
@@ -90,13 +88,45 @@ yield::YieldFilter takeYieldFilter(Arguments &arguments, yield::YieldMode mode)
     else
         throw UsageError(
             QStringLiteral("--period must be programming or closing, not \"%1\"").arg(period));
-    filter.printOption = arguments.takeFlag(QStringLiteral("--per-order")) ? 1 : 0;
+    filter.printOption = line.isSet(QStringLiteral("per-order")) ? 1 : 0;
     return filter;
 }
 
-QString takeDatabase(Arguments &arguments)
+// A report needs its PDF and may leave the mode to --group; a data set needs its mode.
+YieldArguments readYieldArguments(const CommandLine &line, bool report)
 {
-    return required(arguments, QStringLiteral("--db"));
+    YieldArguments arguments;
+    arguments.database = line.requiredValue(QStringLiteral("db"));
+    arguments.output = report ? line.requiredValue(QStringLiteral("pdf"))
+                              : line.value(QStringLiteral("xlsx"));
+    arguments.mode = readMode(line, report);
+    arguments.filter = readFilter(line, arguments.mode);
+    line.expectEnd();
+    return arguments;
+}
+
+} // namespace
+
+void declareDatasetOptions(CommandLine &line)
+{
+    declareYieldOptions(line);
+    line.addOption(QStringLiteral("xlsx"), QStringLiteral("FILE"));
+}
+
+void declareReportOptions(CommandLine &line)
+{
+    declareYieldOptions(line);
+    line.addOption(QStringLiteral("pdf"), QStringLiteral("FILE"));
+}
+
+YieldArguments readDatasetArguments(const CommandLine &line)
+{
+    return readYieldArguments(line, false);
+}
+
+YieldArguments readReportArguments(const CommandLine &line)
+{
+    return readYieldArguments(line, true);
 }
 
 } // namespace cli

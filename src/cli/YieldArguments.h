@@ -1,22 +1,26 @@
 #pragma once
 
-#include "cli/Command.h"
+#include "cli/CommandLine.h"
 #include "reports/yield/YieldDataSets.h"
 
 namespace cli {
 
-// The options `pcp050 dataset` and `pcp050 report` share, so both read a filter the same way.
+// The arguments of `pcp050 dataset` and `pcp050 report`, declared and read in one place so that
+// both read a filter the same way.
+struct YieldArguments
+{
+    QString database;                   // --db DIR|URI
+    QString output;                     // --xlsx FILE (dataset; null when absent) or --pdf FILE
+    yield::YieldMode mode = yield::YieldMode::Single;
+    yield::YieldFilter filter;
+};
 
-// --mode single|grouped. Without it: `fallback`, or when `inferFromGroup` is set, grouped
-// when --group is given without --process.
-yield::YieldMode takeYieldMode(Arguments &arguments, bool inferFromGroup);
+void declareDatasetOptions(CommandLine &line);
+void declareReportOptions(CommandLine &line);
 
-// --company N [--line N] [--shift N] [--product N] --process N (single) | --group KEY (grouped)
-// --from dd/mm/yyyy --to dd/mm/yyyy [--period programming|closing] [--per-order]
-yield::YieldFilter takeYieldFilter(Arguments &arguments, yield::YieldMode mode);
-
-// --db DIR|URI, required.
-QString takeDatabase(Arguments &arguments);
+// `dataset` needs --mode; `report` takes grouped when --group is given without --process.
+YieldArguments readDatasetArguments(const CommandLine &line);
+YieldArguments readReportArguments(const CommandLine &line);
 
 inline constexpr const char *YieldFilterUsage =
     "--company N [--line N] [--shift N]\n      [--product N] [--process N] [--group KEY]"

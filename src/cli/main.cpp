@@ -40,26 +40,52 @@ int main(int argc, char *argv[])
         && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QStringList arguments = app.arguments().mid(1);
 
+    QTextStream out(stdout);
     QTextStream err(stderr);
-    const QString name = arguments.isEmpty() ? QString() : arguments.takeFirst();
-    if (name.isEmpty() || name == QLatin1String("--help") || name == QLatin1String("-h")) {
-        QTextStream out(stdout);
-        cli::printUsage(name.isEmpty() ? err : out);
-        return name.isEmpty() ? 2 : 0;
+    // pcp050's own options stand before the command's name; all after it is the command's.
+    cli::CommandLine line(cli::CommandLine::OptionPlacement::BeforeFirstPositional);
+    line.addSwitch(QStringLiteral("version"));
+    try {
+        line.parse(app.arguments().mid(1));
+    } catch (const cli::UsageError &e) {
+        err << "pcp050: " << e.what() << "\n";
+        cli::printUsage(err);
+        return 2;
     }
+    if (line.helpRequested()) {
+        cli::printUsage(out);
+        return 0;
+    }
+    if (line.isSet(QStringLiteral("version"))) {
+        out << "pcp050 " << PCP050_VERSION << "\n";
+        return 0;
+    }
+    QStringList arguments = line.takeRemaining();
+    if (arguments.isEmpty()) {
+        cli::printUsage(err);
+        return 2;
+    }
+    const QString name = arguments.takeFirst();
     const auto found = cli::registry().find(name);
     if (found == cli::registry().end()) {
         err << "pcp050: unknown command \"" << name << "\"\n";
         cli::printUsage(err);
         return 2;
     }
+    const cli::Command &command = found->second;
     try {
-        return found->second.run(arguments);
+        cli::CommandLine commandLine;
+        command.declareOptions(commandLine);
+        commandLine.parse(arguments);
+        if (commandLine.helpRequested()) {
+            out << "usage: pcp050 " << command.usage << "\n";
+            return 0;
+        }
+        return command.run(commandLine);
     } catch (const cli::UsageError &e) {
-        err << "pcp050 " << name << ": " << e.what() << "\nusage: pcp050 "
-            << found->second.usage << "\n";
+        err << "pcp050 " << name << ": " << e.what() << "\nusage: pcp050 " << command.usage
+            << "\n";
         return 2;
     } catch (const db::DatabaseError &e) {
         err << "pcp050 " << name << ": " << e.message() << "\n";

@@ -147,6 +147,14 @@ void tst_DatasetCommand::badArguments_data()
                        QStringLiteral("--process"), QStringLiteral("1")}
                   + period
         << QStringLiteral("--company is out of range: -9223372036854775808");
+    // The group was forgotten: "--company" is not a group, and the company is not left out.
+    QTest::newRow("option name as a value")
+        << QStringList{QStringLiteral("--db"), QStringLiteral("/nowhere"),
+                       QStringLiteral("--mode"), QStringLiteral("grouped"),
+                       QStringLiteral("--group"), QStringLiteral("--company"),
+                       QStringLiteral("1")}
+                  + period
+        << QStringLiteral("--group needs a value, not the option \"--company\"");
     QTest::newRow("left over")
         << base + QStringList{QStringLiteral("--mode"), QStringLiteral("single"),
                               QStringLiteral("--process"), QStringLiteral("1"),

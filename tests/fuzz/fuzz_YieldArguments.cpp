@@ -5,7 +5,7 @@
 
 #include "FuzzSupport.h"
 
-#include "cli/Command.h"
+#include "cli/CommandLine.h"
 #include "cli/YieldArguments.h"
 
 #include <algorithm>
@@ -18,13 +18,7 @@ using namespace cli;
 
 constexpr double largestExactCode = 9007199254740992.0; // 2^53
 
-struct Reading
-{
-    QString database;
-    QString output;
-    yield::YieldMode mode = yield::YieldMode::Single;
-    yield::YieldFilter filter;
-};
+using Reading = YieldArguments;
 
 bool operator==(const Reading &a, const Reading &b)
 {
@@ -37,24 +31,17 @@ bool operator==(const Reading &a, const Reading &b)
            && f.periodType == g.periodType && f.printOption == g.printOption;
 }
 
-// In the order of `pcp050 dataset` (outputOption "--xlsx") or `pcp050 report` ("--pdf").
+// As `pcp050 dataset` (output option "--xlsx") or `pcp050 report` ("--pdf") reads them.
 std::optional<Reading> read(const QStringList &list, bool report)
 {
-    Arguments arguments(list);
-    Reading reading;
+    CommandLine line;
+    (report ? declareReportOptions : declareDatasetOptions)(line);
     try {
-        reading.database = takeDatabase(arguments);
-        reading.output = arguments.take(report ? QStringLiteral("--pdf")
-                                               : QStringLiteral("--xlsx"));
-        if (report && reading.output.isEmpty())
-            return std::nullopt;
-        reading.mode = takeYieldMode(arguments, report);
-        reading.filter = takeYieldFilter(arguments, reading.mode);
-        arguments.expectEnd();
+        line.parse(list);
+        return report ? readReportArguments(line) : readDatasetArguments(line);
     } catch (const UsageError &) {
         return std::nullopt;
     }
-    return reading;
 }
 
 // Whole numbers as digits, whatever their size (no cast that could overflow).
@@ -125,7 +112,7 @@ void checkRaw(const QStringList &list)
 QString value(FuzzedDataProvider &input)
 {
     const QString text = fuzz::text(input, 24);
-    return text.isEmpty() || text.startsWith(QLatin1String("--")) ? QStringLiteral("v") : text;
+    return text.isEmpty() || text.startsWith(QLatin1Char('-')) ? QStringLiteral("v") : text;
 }
 
 qint64 fuzzedCode(FuzzedDataProvider &input)
