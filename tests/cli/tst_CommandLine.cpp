@@ -1,6 +1,7 @@
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
+
+#include "support/CommandRun.h"
 
 // How `pcp050` reads its arguments, as a script sees it: status, standard output and standard
 // error. Every case here is refused or answered before a database is touched.
@@ -78,13 +79,10 @@ void tst_CommandLine::answers()
     QFETCH(QString, out);
     QFETCH(QString, err);
 
-    QProcess process;
-    process.start(QStringLiteral(PCP050_BIN_DIR "/pcp050"), arguments);
-    QVERIFY(process.waitForFinished(60000));
-    const QString output = QString::fromUtf8(process.readAllStandardOutput());
-    const QString errors = QString::fromUtf8(process.readAllStandardError());
-    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-    QVERIFY2(process.exitCode() == status, qPrintable(errors));
+    const testsupport::CommandRun run = testsupport::runPcp050(arguments);
+    const QString output = run.outText();
+    const QString errors = run.errText();
+    QVERIFY2(run.status == status, qPrintable(errors));
     QVERIFY2(QRegularExpression(out).match(output).hasMatch(), qPrintable(output));
     QVERIFY2(errors.contains(err), qPrintable(errors));
 }

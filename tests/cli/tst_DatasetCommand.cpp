@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "session/PlantDatabase.h"
+#include "support/CommandRun.h"
 #include "support/TestDatabases.h"
 #include "support/XlsxReader.h"
 
@@ -20,28 +21,9 @@ namespace {
 
 const QString plantConnection = QStringLiteral("tst-dataset-command");
 
-struct Result
+testsupport::CommandRun runCommand(const QStringList &arguments)
 {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-Result runCommand(const QStringList &arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral(PCP050_BIN_DIR "/pcp050"),
-                  QStringList{QStringLiteral("dataset")} + arguments);
-    Result result;
-    if (!process.waitForFinished(120000)) {
-        process.kill();
-        process.waitForFinished();
-        return result;
-    }
-    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    result.out = process.readAllStandardOutput();
-    result.err = process.readAllStandardError();
-    return result;
+    return testsupport::runPcp050(QStringList{QStringLiteral("dataset")} + arguments);
 }
 
 // A line with stages making ham (code 20) from shoulder (code 10) in one order of one table.
@@ -167,20 +149,20 @@ void tst_DatasetCommand::badArguments()
     QFETCH(QStringList, arguments);
     QFETCH(QString, message);
 
-    const Result result = runCommand(arguments);
-    QCOMPARE(result.exitCode, 2);
+    const testsupport::CommandRun result = runCommand(arguments);
+    QCOMPARE(result.status, 2);
     QVERIFY(result.out.isEmpty());
     QVERIFY2(QString::fromUtf8(result.err).contains(message), result.err.constData());
 }
 
 void tst_DatasetCommand::missingDatabase()
 {
-    const Result result = runCommand(
+    const testsupport::CommandRun result = runCommand(
         {QStringLiteral("--db"), QStringLiteral("/nowhere/plant"), QStringLiteral("--mode"),
          QStringLiteral("single"), QStringLiteral("--company"), QStringLiteral("1"),
          QStringLiteral("--process"), QStringLiteral("1"), QStringLiteral("--from"),
          QStringLiteral("01/03/2024"), QStringLiteral("--to"), QStringLiteral("31/03/2024")});
-    QCOMPARE(result.exitCode, 1);
+    QCOMPARE(result.status, 1);
     QVERIFY(result.out.isEmpty());
     QVERIFY(!result.err.isEmpty());
 }
@@ -241,9 +223,9 @@ void tst_DatasetCommand::csvOutput()
     if (QTest::currentTestFailed())
         return;
 
-    const Result result = runCommand(QStringList{QStringLiteral("--db"), fresh.locationText()}
+    const testsupport::CommandRun result = runCommand(QStringList{QStringLiteral("--db"), fresh.locationText()}
                                      + arguments);
-    QVERIFY2(result.exitCode == 0, result.err.constData());
+    QVERIFY2(result.status == 0, result.err.constData());
     QCOMPARE(result.out, expected);
 }
 
@@ -287,10 +269,10 @@ void tst_DatasetCommand::xlsxOutput()
         return;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("dataset.xlsx"));
-    const Result result = runCommand(QStringList{QStringLiteral("--db"), location}
+    const testsupport::CommandRun result = runCommand(QStringList{QStringLiteral("--db"), location}
                                      + singlePerOrder()
                                      + QStringList{QStringLiteral("--xlsx"), path});
-    QVERIFY2(result.exitCode == 0, result.err.constData());
+    QVERIFY2(result.status == 0, result.err.constData());
     QVERIFY(result.out.isEmpty());
 
     // The figures of the CSV, numbers as numbers; a number column's NULL is 0, as in every
@@ -322,10 +304,10 @@ void tst_DatasetCommand::xlsxMissingFolder()
         return;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("missing/dataset.xlsx"));
-    const Result result = runCommand(QStringList{QStringLiteral("--db"), location}
+    const testsupport::CommandRun result = runCommand(QStringList{QStringLiteral("--db"), location}
                                      + singlePerOrder()
                                      + QStringList{QStringLiteral("--xlsx"), path});
-    QCOMPARE(result.exitCode, 1);
+    QCOMPARE(result.status, 1);
     const QString err = QString::fromUtf8(result.err);
     QVERIFY2(err.contains(QStringLiteral("Não foi possível gravar o arquivo \"%1\".\n"
                                          "A pasta \"%2\" não existe.\n"
@@ -365,7 +347,7 @@ void tst_DatasetCommand::xlsxDiskFullKeepsTheEarlierFile()
                                            "cmp -s \"$0\" \"$2\" && echo kept\n"
                                            "ls -A \"$1\"\n"),
                             earlier, mountPoint, target,
-                            QStringLiteral(PCP050_BIN_DIR "/pcp050"), QStringLiteral("dataset"),
+                            testsupport::pcp050Program(), QStringLiteral("dataset"),
                             QStringLiteral("--db"), location}
                     + singlePerOrder() + QStringList{QStringLiteral("--xlsx"), target});
     QVERIFY(child.waitForFinished(120000));

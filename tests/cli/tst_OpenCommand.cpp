@@ -1,42 +1,18 @@
 #include <QCoreApplication>
 #include <QFile>
-#include <QProcess>
+#include <QProcessEnvironment>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "session/PlantDatabase.h"
+#include "support/CommandRun.h"
 #include "support/TestDatabases.h"
 
 using testsupport::Backend;
 
 namespace {
-
-struct Run
-{
-    int status = -1;
-    QString out;
-    QString err;
-};
-
-Run pcp050(const QStringList &arguments, const QProcessEnvironment &environment)
-{
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(PCP050_BIN_DIR "/pcp050"), arguments);
-    Run run;
-    if (!process.waitForFinished(120000)) {
-        process.kill();
-        process.waitForFinished();
-        run.err = QStringLiteral("timed out");
-        return run;
-    }
-    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
-}
 
 } // namespace
 
@@ -59,7 +35,7 @@ private:
 
 void tst_OpenCommand::initTestCase()
 {
-    QVERIFY(QFile::exists(QStringLiteral(PCP050_BIN_DIR "/pcp050")));
+    QVERIFY(QFile::exists(testsupport::pcp050Program()));
 }
 
 QProcessEnvironment tst_OpenCommand::environment() const
@@ -97,8 +73,8 @@ void tst_OpenCommand::opensAndCloses()
                           "--company", "2"};
     if (modal)
         arguments.append(QStringLiteral("--modal"));
-    const Run run = pcp050(arguments, environment());
-    QVERIFY2(run.status == 0, qPrintable(run.err));
+    const testsupport::CommandRun run = testsupport::runPcp050(arguments, environment());
+    QVERIFY2(run.status == 0, run.err.constData());
 
     // The module consumed every hand-shake row the command left.
     {
@@ -124,17 +100,18 @@ void tst_OpenCommand::badArguments_data()
 void tst_OpenCommand::badArguments()
 {
     QFETCH(QStringList, arguments);
-    const Run run = pcp050(arguments, environment());
+    const testsupport::CommandRun run = testsupport::runPcp050(arguments, environment());
     QCOMPARE(run.status, 2);
-    QVERIFY(run.err.contains(QStringLiteral("usage: pcp050 open")));
+    QVERIFY(run.errText().contains(QStringLiteral("usage: pcp050 open")));
 }
 
 void tst_OpenCommand::missingPlant()
 {
     QTemporaryDir empty;
-    const Run run = pcp050({"open", "--db", empty.path(), "--smoke"}, environment());
+    const testsupport::CommandRun run
+        = testsupport::runPcp050({"open", "--db", empty.path(), "--smoke"}, environment());
     QCOMPARE(run.status, 1);
-    QVERIFY2(run.err.contains(QStringLiteral("no plant database")), qPrintable(run.err));
+    QVERIFY2(run.errText().contains(QStringLiteral("no plant database")), run.err.constData());
 }
 
 QTEST_MAIN(tst_OpenCommand)

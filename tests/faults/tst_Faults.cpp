@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -25,6 +24,7 @@
 #include "reports/yield/YieldDataSets.h"
 #include "session/PlantDatabase.h"
 #include "support/ErrorWindowUser.h"
+#include "support/CommandRun.h"
 #include "support/TestDatabases.h"
 
 using testsupport::Backend;
@@ -185,8 +185,7 @@ void tst_Faults::plantFile()
     if (arguments.last() == QLatin1String("--pdf"))
         arguments.append(pdf);
 
-    QProcess process;
-    QString program = QStringLiteral(PCP050_BIN_DIR "/pcp050");
+    QString program = testsupport::pcp050Program();
     if (fault == Fault::Unreadable) {
         // Another user may go through the folders; only the file is closed to them.
         for (const QString &path : {QFileInfo(folder).path(), folder, output.path()}) {
@@ -200,14 +199,12 @@ void tst_Faults::plantFile()
                     + arguments;
         program = QStringLiteral("setpriv");
     }
-    process.start(program, arguments);
-    QVERIFY(process.waitForFinished(60000));
-    const QString error = QString::fromUtf8(process.readAllStandardError());
-    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-    QVERIFY2(process.exitCode() == 1, qPrintable(error));
+    const testsupport::CommandRun run = testsupport::runProgram(program, arguments);
+    const QString error = run.errText();
+    QVERIFY2(run.status == 1, qPrintable(error));
     QVERIFY2(error.contains(QDir::toNativeSeparators(file)), qPrintable(error));
     QVERIFY2(error.contains(reason), qPrintable(error));
-    QCOMPARE(process.readAllStandardOutput(), QByteArray());
+    QCOMPARE(run.out, QByteArray());
     QVERIFY(!QFile::exists(pdf));
 }
 

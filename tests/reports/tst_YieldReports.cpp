@@ -1,5 +1,4 @@
 #include <QDir>
-#include <QProcess>
 #include <QRadioButton>
 #include <QRawFont>
 #include <QScopeGuard>
@@ -41,6 +40,7 @@
 #include "reports/yield/YieldHeaderLookup.h"
 #include "session/PlantDatabase.h"
 #include "session/U_VELTO.h"
+#include "support/CommandRun.h"
 #include "support/ErrorWindowUser.h"
 #include "support/ModalWindow.h"
 #include "support/PdfTools.h"
@@ -754,17 +754,14 @@ void tst_YieldReports::commandPdfOnAFullDisk()
         "echo \"exit=$?\"\n"
         "echo \"kept=$(cat \"$1/rendimento.pdf\")\"\n"
         "echo \"files=$(ls -A \"$1\" | tr '\\n' ' ')\"\n");
-    QProcess command;
-    command.start(QStringLiteral("unshare"),
-                  {QStringLiteral("--user"), QStringLiteral("--map-root-user"),
-                   QStringLiteral("--mount"), QStringLiteral("sh"), QStringLiteral("-c"), script,
-                   QStringLiteral("sh"), mountPoint.path(), QStringLiteral(PCP050_BIN_DIR "/pcp050"),
-                   m_fresh->locationText()});
-    QVERIFY(command.waitForFinished(60000));
-    const QString error = QString::fromUtf8(command.readAllStandardError());
-    QVERIFY2(command.exitCode() == 0, qPrintable(error));
-    const QStringList lines = QString::fromUtf8(command.readAllStandardOutput())
-                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const testsupport::CommandRun command = testsupport::runProgram(
+        QStringLiteral("unshare"),
+        {QStringLiteral("--user"), QStringLiteral("--map-root-user"), QStringLiteral("--mount"),
+         QStringLiteral("sh"), QStringLiteral("-c"), script, QStringLiteral("sh"),
+         mountPoint.path(), testsupport::pcp050Program(), m_fresh->locationText()});
+    const QString error = command.errText();
+    QVERIFY2(command.status == 0, qPrintable(error));
+    const QStringList lines = command.outText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines, (QStringList{QStringLiteral("exit=1"),
                                  QStringLiteral("kept=the earlier report"),
                                  QStringLiteral("files=rendimento.pdf ")}));
@@ -788,16 +785,14 @@ void tst_YieldReports::commandPdf()
         return;
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("rendimento.pdf"));
-    QProcess command;
-    command.start(QStringLiteral(PCP050_BIN_DIR "/pcp050"),
-                  {QStringLiteral("report"), QStringLiteral("--db"), m_fresh->locationText(),
-                   QStringLiteral("--company"), QStringLiteral("1"), QStringLiteral("--process"),
-                   QStringLiteral("3"), QStringLiteral("--from"), QStringLiteral("01/01/2024"),
-                   QStringLiteral("--to"), QStringLiteral("31/01/2024"),
-                   QStringLiteral("--per-order"), QStringLiteral("--pdf"), pdf});
-    QVERIFY(command.waitForFinished(60000));
-    QVERIFY2(command.exitCode() == 0, command.readAllStandardError().constData());
-    QCOMPARE(QString::fromLocal8Bit(command.readAllStandardOutput()).trimmed(), pdf);
+    const testsupport::CommandRun command = testsupport::runPcp050(
+        {QStringLiteral("report"), QStringLiteral("--db"), m_fresh->locationText(),
+         QStringLiteral("--company"), QStringLiteral("1"), QStringLiteral("--process"),
+         QStringLiteral("3"), QStringLiteral("--from"), QStringLiteral("01/01/2024"),
+         QStringLiteral("--to"), QStringLiteral("31/01/2024"), QStringLiteral("--per-order"),
+         QStringLiteral("--pdf"), pdf});
+    QVERIFY2(command.status == 0, command.err.constData());
+    QCOMPARE(command.outText().trimmed(), pdf);
 
     QVERIFY(pdftools::qpdfAccepts(pdf));
     const QString content = pdftools::pageTexts(pdf).join(QLatin1Char('\f'));

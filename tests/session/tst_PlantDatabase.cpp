@@ -1,6 +1,6 @@
 #include <QFile>
 #include <QImage>
-#include <QProcess>
+#include <QProcessEnvironment>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -15,6 +15,7 @@
 #include "platform/db/embedded/EmbeddedServer.h"
 #include "session/DemoPlant.h"
 #include "session/PlantDatabase.h"
+#include "support/CommandRun.h"
 #include "support/TestDatabases.h"
 
 using testsupport::Backend;
@@ -892,19 +893,15 @@ void tst_PlantDatabase::dbCommand()
     QTemporaryDir dir;
     for (QString &argument : arguments)
         argument.replace(QStringLiteral("@DIR@"), dir.path() + QStringLiteral("/plant"));
-    QProcess command;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("PCP050_ROLE_PASSWORD"), QStringLiteral("SEGREDO9X"));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    command.setProcessEnvironment(environment);
-    command.start(QStringLiteral(PCP050_BIN_DIR "/pcp050"), arguments);
-    QVERIFY(command.waitForFinished(60000));
-    const QString errors = QString::fromUtf8(command.readAllStandardError());
-    QCOMPARE(command.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(command.exitCode(), exitCode);
+    const testsupport::CommandRun command = testsupport::runPcp050(arguments, environment);
+    const QString errors = command.errText();
+    QCOMPARE(command.status, exitCode);
     QVERIFY2(errors.contains(stderrHas), qPrintable(errors));
     QVERIFY(!errors.contains(QLatin1String("SEGREDO9X")));
-    QCOMPARE(command.readAllStandardOutput(), QByteArray());
+    QCOMPARE(command.out, QByteArray());
     if (exitCode == 0) {
         for (const QString &schema : db::plantSchemas())
             QVERIFY(QFile::exists(dir.filePath(QStringLiteral("plant/%1.sqlite").arg(schema))));
@@ -940,16 +937,13 @@ void tst_PlantDatabase::dbCommandStoresTheRolePassword()
         secret.close();
         arguments << QStringLiteral("--role-password-file") << secret.fileName();
     }
-    QProcess command;
     QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
     variables.remove(QStringLiteral("PCP050_ROLE_PASSWORD"));
     if (!environment.isNull())
         variables.insert(QStringLiteral("PCP050_ROLE_PASSWORD"), environment);
-    command.setProcessEnvironment(variables);
-    command.start(QStringLiteral(PCP050_BIN_DIR "/pcp050"), arguments);
-    QVERIFY(command.waitForFinished(60000));
-    const QString errors = QString::fromUtf8(command.readAllStandardError());
-    QCOMPARE(command.exitCode(), 0);
+    const testsupport::CommandRun command = testsupport::runPcp050(arguments, variables);
+    const QString errors = command.errText();
+    QCOMPARE(command.status, 0);
     QVERIFY(!errors.contains(QLatin1String("AMBIENTE7")));
     QVERIFY(!errors.contains(QLatin1String("ARQUIVO8")));
 
