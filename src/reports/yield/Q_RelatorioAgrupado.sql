@@ -9,30 +9,10 @@
 -- and take the type of the date column they meet.
 --
 -- The filters of tables, lines and the group are written once, in expressions that are not
--- materialised: each reader takes them into its own joins, and both servers plan as if they
+-- materialised (the tables and lines in TabelaLinha.sql, shared with the single-process
+-- statement): each reader takes them into its own joins, and both servers plan as if they
 -- were written out there, with the date and key indexes.
--- The company's production tables of the period.
-WITH tabela AS NOT MATERIALIZED (
-    SELECT tp.id_tabela_pcp,
-           tp.id_linha_producao
-      FROM velto_pcp.tabela_pcp tp
-     WHERE ((CAST(:tipo_periodo AS NUMERIC) = 0
-             AND tp.data_programacao BETWEEN :data_inicial AND :data_final)
-            OR (COALESCE(CAST(:tipo_periodo AS NUMERIC), 1) <> 0
-                AND tp.data_encerramento BETWEEN :data_inicial AND :data_final))
-       AND tp.codigo_empresa = CAST(:codigo_empresa AS BIGINT)
-),
--- The industrialised lines of the permitted companies that the line filter lets through.
-linha AS NOT MATERIALIZED (
-    SELECT lp.id_linha_producao,
-           lp.descricao
-      FROM velto_pcp.linha_producao lp
-     WHERE lp.codigo_empresa IN (SELECT ep.codigo_empresa FROM velto.empresas_permitidas ep)
-       AND lp.tipo_processo = 'I'
-       AND lp.id_linha_producao = CASE WHEN CAST(:id_linha_producao AS BIGINT) = 0
-                                       THEN lp.id_linha_producao
-                                       ELSE CAST(:id_linha_producao AS BIGINT) END
-),
+WITH {{TABELA_LINHA}},
 -- The line-process rows with the group's key, on every line.
 processo_grupo AS NOT MATERIALIZED (
     SELECT lpp.id_linha_producao,
