@@ -83,17 +83,12 @@ void buildRelatorioAgrupado(report::Report &report)
     report::Group *line = report.addGroup(QStringLiteral("ID_LINHA_PRODUCAO"));
     line->setKeepTogether(true);
 
-    layout::BreakHeading breakHeading;
-    breakHeading.key = QLatin1StringView("Linha");
-    breakHeading.caption = QStringLiteral("Linha Produção:");
-    breakHeading.captionLeft = 0.3;
-    breakHeading.captionWidth = 24.5;
-    breakHeading.field = QStringLiteral("P_DESCRICAO_LINHA");
-    breakHeading.fieldLeft = 25.1;
-    breakHeading.boxLeft = 99.7;
-    breakHeading.boxWidth = 163.8;
-    breakHeading.boxHeight = 4.8;
-    report::Band *heading = layout::addBreakHeading(line, Names, breakHeading, Dividers);
+    report::Band *heading = layout::addBreakHeading(
+        line, Names,
+        {.key = QLatin1StringView("Linha"), .caption = QStringLiteral("Linha Produção:"),
+         .captionLeft = 0.3, .captionWidth = 24.5, .field = QStringLiteral("P_DESCRICAO_LINHA"),
+         .fieldLeft = 25.1, .boxLeft = 99.7, .boxWidth = 163.8, .boxHeight = 4.8},
+        Dividers);
     layout::addHorizontalLine(heading, QStringLiteral("ppLineBlocosAgrupar"), 99.5, 11.1, 164.0);
     layout::addField(heading, QStringLiteral("ppTxtProcesso1Agrupar"),
                      QStringLiteral("DESCRICAO_PROCESSO_1"), 100.3, 7.1, 93.4, Qt::AlignHCenter);

@@ -80,17 +80,12 @@ void buildRelatorioUnico(report::Report &report)
     report::Group *table = report.addGroup(QStringLiteral("ID_TABELA_PCP"));
     table->setKeepTogether(true);
 
-    layout::BreakHeading breakHeading;
-    breakHeading.key = QLatin1StringView("ProdutoQuebra");
-    breakHeading.caption = QStringLiteral("Produto:");
-    breakHeading.captionLeft = 1.3;
-    breakHeading.captionWidth = 12.2;
-    breakHeading.field = QStringLiteral("P_PRODUTO_QUEBRA");
-    breakHeading.fieldLeft = 14.0;
-    breakHeading.boxLeft = 101.9;
-    breakHeading.boxWidth = 161.7;
-    breakHeading.boxHeight = 4.5;
-    report::Band *heading = layout::addBreakHeading(product, Names, breakHeading, Dividers);
+    report::Band *heading = layout::addBreakHeading(
+        product, Names,
+        {.key = QLatin1StringView("ProdutoQuebra"), .caption = QStringLiteral("Produto:"),
+         .captionLeft = 1.3, .captionWidth = 12.2, .field = QStringLiteral("P_PRODUTO_QUEBRA"),
+         .fieldLeft = 14.0, .boxLeft = 101.9, .boxWidth = 161.7, .boxHeight = 4.5},
+        Dividers);
     layout::addHorizontalLine(heading, QStringLiteral("ppLineBlocos"), 101.6, 9.5,
                               width - 101.6);
     const QList<report::Label *> blockTitles {
