@@ -40,6 +40,16 @@ bool isDigit(QChar c)
     return c >= u'0' && c <= u'9';
 }
 
+// The characters the filter handles at all: digits, the sign, the separators and the editing
+// commands; anything else is refused with a beep.
+bool isFilteredCharacter(QChar character, QChar decimal)
+{
+    const char16_t code = character.unicode();
+    return isDigit(character) || character == u'-' || character == u',' || character == u'.'
+           || character == decimal || code == backspaceCharacter || code == copyCharacter
+           || code == pasteCharacter || code == cutCharacter;
+}
+
 // The character a key stroke types, as the edit's filter sees it, or QChar() for keys that only
 // move or edit (arrows, Home, Delete, ...) and go straight to the standard editing.
 QChar typedCharacter(const QKeyEvent *event)
@@ -259,76 +269,83 @@ void TNumEdit::keyPressEvent(QKeyEvent *event)
 QChar TNumEdit::filterCharacter(QChar character)
 {
     const QChar decimal = decimalSeparator();
+    // Either separator key types the separator of the settings.
     if (character == u',' || character == u'.')
         character = decimal;
-
-    const char16_t code = character.unicode();
-    const bool allowed = isDigit(character) || character == u'-' || character == u','
-                         || character == u'.' || character == decimal
-                         || code == backspaceCharacter || code == copyCharacter
-                         || code == pasteCharacter || code == cutCharacter;
-    if (!allowed) {
+    if (!mayType(character, decimal)) {
         beep();
         return {};
     }
-    // Nothing may be typed in front of the minus sign.
-    if (value() < 0 && caretPosition() == 0 && !hasSelectedText() && character != u'-') {
-        beep();
-        return {};
-    }
-    if (character == decimal && m_decimals == 0) {
-        beep();
-        return {};
-    }
-
-    if (character == u'-') {
-        if (wholeTextSelected())
-            return character;
-        // Anywhere else '-' toggles the sign and the caret keeps its place among the digits.
-        const double current = value();
-        if (current == 0)
-            return {};
-        const QString before = text();
-        const int caret = caretPosition();
-        setText(current > 0 ? u'-' + before : before.mid(1));
-        setCursorPosition(qMax(0, caret + int(text().size() - before.size())));
-        return {};
-    }
-
-    if (character == decimal) {
-        const QString current = text();
-        const qsizetype separatorAt = current.indexOf(decimal);
-        const bool whole = wholeTextSelected();
-        if (separatorAt >= 0 && !whole) {
-            setCursorPosition(int(separatorAt + 1));
-            return {};
-        }
-        const int caret = caretPosition();
-        if (!whole && caret + m_decimals < current.size()) {
-            // Whatever stands behind the new separator becomes its decimals; keep no more of
-            // it than fits.
-            setText(current.left(caret + m_decimals));
-            setCursorPosition(caret);
-        }
-        return character;
-    }
-
-    if (isDigit(character)) {
-        const QString current = text();
-        const qsizetype separatorAt = current.indexOf(decimal);
-        const int caret = cursorPosition();
-        if (separatorAt >= 0 && caret > separatorAt && !hasSelectedText()
-            && current.size() - separatorAt - 1 >= m_decimals) {
-            if (caret >= current.size()) {
-                beep();
-                return {};
-            }
-            // Typing inside a full decimal part pushes the last decimal out.
-            setText(current.left(current.size() - 1));
-            setCursorPosition(caret);
-        }
-    }
+    if (character == u'-')
+        return typeMinus(character);
+    if (character == decimal)
+        return typeSeparator(character);
+    if (isDigit(character))
+        return typeDigit(character, decimal);
     return character;
+}
+
+bool TNumEdit::mayType(QChar character, QChar decimal) const
+{
+    if (!isFilteredCharacter(character, decimal))
+        return false;
+    // Nothing may be typed in front of the minus sign.
+    if (value() < 0 && caretPosition() == 0 && !hasSelectedText() && character != u'-')
+        return false;
+    return character != decimal || m_decimals != 0;
+}
+
+QChar TNumEdit::typeMinus(QChar minus)
+{
+    if (wholeTextSelected())
+        return minus;
+    // Anywhere else '-' toggles the sign and the caret keeps its place among the digits.
+    const double current = value();
+    if (current == 0)
+        return {};
+    const QString before = text();
+    const int caret = caretPosition();
+    setText(current > 0 ? u'-' + before : before.mid(1));
+    setCursorPosition(qMax(0, caret + int(text().size() - before.size())));
+    return {};
+}
+
+QChar TNumEdit::typeSeparator(QChar decimal)
+{
+    const QString current = text();
+    const qsizetype separatorAt = current.indexOf(decimal);
+    const bool whole = wholeTextSelected();
+    if (separatorAt >= 0 && !whole) {
+        setCursorPosition(int(separatorAt + 1));
+        return {};
+    }
+    const int caret = caretPosition();
+    if (!whole && caret + m_decimals < current.size()) {
+        // Whatever stands behind the new separator becomes its decimals; keep no more of it
+        // than fits.
+        setText(current.left(caret + m_decimals));
+        setCursorPosition(caret);
+    }
+    return decimal;
+}
+
+QChar TNumEdit::typeDigit(QChar digit, QChar decimal)
+{
+    const QString current = text();
+    const qsizetype separatorAt = current.indexOf(decimal);
+    const int caret = cursorPosition();
+    const bool decimalsFull = separatorAt >= 0 && caret > separatorAt && !hasSelectedText()
+                              && current.size() - separatorAt - 1 >= m_decimals;
+    if (!decimalsFull)
+        return digit;
+    if (caret >= current.size()) {
+        beep();
+        return {};
+    }
+    // Typing inside a full decimal part pushes the last decimal out.
+    setText(current.left(current.size() - 1));
+    setCursorPosition(caret);
+    return digit;
 }
 
 void TNumEdit::insertCharacter(QChar character)

@@ -100,6 +100,14 @@ private:
     // the character that the standard editing should still insert, or QChar() when it was
     // cancelled (with or without a beep).
     QChar filterCharacter(QChar character);
+    // Whether `character` passes at all: an editing command or a number's character, not in
+    // front of the minus sign, and no separator when there are no decimals.
+    bool mayType(QChar character, QChar decimal) const;
+    // The steps per character: each edits the text where it must and returns what the
+    // standard editing still inserts, or QChar().
+    QChar typeMinus(QChar minus);
+    QChar typeSeparator(QChar decimal);
+    QChar typeDigit(QChar digit, QChar decimal);
     void insertCharacter(QChar character);
     bool fitsWidth(const QString &text) const;
     bool rangeCheck();

@@ -38,12 +38,12 @@ const QString ProductList = QStringLiteral(
 
 // The oldest pick list: the caller's statement with its search parameter, the three search
 // modes, the row kept for GetResults and the sort routine that rewrites the statement.
-class tst_PesquisaGlobal : public testsupport::PickListTestBase
+class tst_PesquisaGlobal : public testsupport::PickListDialogTest<TF_PesquisaGlobal>
 {
     Q_OBJECT
 
 public:
-    tst_PesquisaGlobal() : PickListTestBase(HostName) {}
+    tst_PesquisaGlobal() : PickListDialogTest(HostName) {}
 
 private Q_SLOTS:
     void initTestCase();
@@ -64,18 +64,8 @@ private Q_SLOTS:
 private:
     void openOn(Backend backend);
     QVariant runDialog(const std::function<void()> &interact);
-    template<typename T>
-    T *child(const char *name) const
-    {
-        T *widget = m_dialog->findChild<T *>(QLatin1String(name));
-        if (!widget)
-            qFatal("no child %s", name);
-        return widget;
-    }
-    QList<qint64> gridCodes() const;
+    QList<qint64> gridCodes() const { return gridColumn("DBGrid1", 0); }
     void clickTitle(int column);
-
-    std::unique_ptr<TF_PesquisaGlobal> m_dialog;
 };
 
 void tst_PesquisaGlobal::initTestCase()
@@ -90,8 +80,7 @@ void tst_PesquisaGlobal::init()
 
 void tst_PesquisaGlobal::cleanup()
 {
-    m_dialog.reset();
-    finishTest();
+    finishDialogTest();
 }
 
 void tst_PesquisaGlobal::openOn(Backend backend)
@@ -110,21 +99,7 @@ void tst_PesquisaGlobal::openOn(Backend backend)
 
 QVariant tst_PesquisaGlobal::runDialog(const std::function<void()> &interact)
 {
-    QTimer::singleShot(0, m_dialog.get(), [this, interact] {
-        interact();
-        if (m_dialog->isVisible())
-            m_dialog->reject();
-    });
-    return m_dialog->Open();
-}
-
-QList<qint64> tst_PesquisaGlobal::gridCodes() const
-{
-    const auto *grid = child<QTableView>("DBGrid1");
-    QList<qint64> codes;
-    for (int row = 0; row < grid->model()->rowCount(); ++row)
-        codes.append(grid->model()->index(row, 0).data().toLongLong());
-    return codes;
+    return playWhileOpen([this] { return m_dialog->Open(); }, interact);
 }
 
 void tst_PesquisaGlobal::clickTitle(int column)
@@ -180,8 +155,7 @@ void tst_PesquisaGlobal::threeTitleClicks()
     openOn(backend);
     auto *query = m_dialog->query();
     const QVariant chosen = runDialog([&] {
-        QTest::keyClicks(child<QLineEdit>("Word_Search"), QStringLiteral("bov"));
-        QTest::mouseClick(child<QToolButton>("B_Pesquisa"), Qt::LeftButton);
+        searchFor(QStringLiteral("bov"), nullptr, StartSearch::Button);
         QCOMPARE(query->paramByName(QStringLiteral("WordSearch")).value().toString(),
                  QStringLiteral("%BOV%"));
         const QList<qint64> ascending{101, 102, 107};
@@ -269,10 +243,8 @@ void tst_PesquisaGlobal::searchModes()
         // On show: every row whose description is not null, the search box in focus.
         QCOMPARE(gridCodes(), (QList<qint64>{101, 102, 104, 107}));
         QCOMPARE(m_dialog->focusWidget(), child<QWidget>("Word_Search"));
-        QTest::mouseClick(child<QRadioButton>(qPrintable(mode)), Qt::LeftButton);
-        child<QLineEdit>("Word_Search")->setText(text);
         // Enter on the search bar searches, then hands the focus to the grid.
-        QTest::keyClick(child<QLineEdit>("Word_Search"), Qt::Key_Return);
+        searchFor(text, qPrintable(mode), StartSearch::Enter);
         QCOMPARE(m_dialog->query()->paramByName(QStringLiteral("WordSearch")).value().toString(),
                  parameter);
         QCOMPARE(gridCodes(), listed);

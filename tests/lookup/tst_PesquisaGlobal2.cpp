@@ -50,12 +50,12 @@ QString preselectedOperator(QDialog &dialog, Open open)
 
 // The earlier argument-driven pick list: the shared search bar with its own operator order and
 // button, and no confirming by itself.
-class tst_PesquisaGlobal2 : public testsupport::PickListTestBase
+class tst_PesquisaGlobal2 : public testsupport::PickListDialogTest<TF_PesquisaGlobal2>
 {
     Q_OBJECT
 
 public:
-    tst_PesquisaGlobal2() : PickListTestBase(HostName) {}
+    tst_PesquisaGlobal2() : PickListDialogTest(HostName) {}
 
 private Q_SLOTS:
     void initTestCase();
@@ -74,17 +74,8 @@ private Q_SLOTS:
 private:
     void openOn(Backend backend);
     QVariant runDialog(pgStyle style, int resultField, const std::function<void()> &interact);
-    template<typename T>
-    T *child(const char *name) const
-    {
-        T *widget = m_dialog->findChild<T *>(QLatin1String(name));
-        if (!widget)
-            qFatal("no child %s", name);
-        return widget;
-    }
-    QList<qint64> gridCodes() const;
-
-    std::unique_ptr<TF_PesquisaGlobal2> m_dialog;
+    // ROWID is listed here: the code is the second column.
+    QList<qint64> gridCodes() const { return gridColumn("DBGrid1", 1); }
 };
 
 void tst_PesquisaGlobal2::initTestCase()
@@ -99,8 +90,7 @@ void tst_PesquisaGlobal2::init()
 
 void tst_PesquisaGlobal2::cleanup()
 {
-    m_dialog.reset();
-    finishTest();
+    finishDialogTest();
 }
 
 void tst_PesquisaGlobal2::openOn(Backend backend)
@@ -117,22 +107,8 @@ void tst_PesquisaGlobal2::openOn(Backend backend)
 QVariant tst_PesquisaGlobal2::runDialog(pgStyle style, int resultField,
                                         const std::function<void()> &interact)
 {
-    QTimer::singleShot(0, m_dialog.get(), [this, interact] {
-        interact();
-        if (m_dialog->isVisible())
-            m_dialog->reject();
-    });
-    return m_dialog->Open(ProductList, resultField, 3, 1, style);
-}
-
-QList<qint64> tst_PesquisaGlobal2::gridCodes() const
-{
-    // ROWID is listed here: the code is the second column.
-    const auto *grid = child<QTableView>("DBGrid1");
-    QList<qint64> codes;
-    for (int row = 0; row < grid->model()->rowCount(); ++row)
-        codes.append(grid->model()->index(row, 1).data().toLongLong());
-    return codes;
+    return playWhileOpen(
+        [&] { return m_dialog->Open(ProductList, resultField, 3, 1, style); }, interact);
 }
 
 void tst_PesquisaGlobal2::defaultOperatorNumbering_data()
@@ -195,8 +171,7 @@ void tst_PesquisaGlobal2::oneRowStaysListed()
         QVERIFY(child<QToolButton>("B_Pesquisa")->isEnabled());
         QCOMPARE(m_dialog->findChild<QToolButton *>(QStringLiteral("B_Localiza")), nullptr);
 
-        QTest::keyClicks(child<QLineEdit>("Word_Search"), QStringLiteral("costela"));
-        QTest::mouseClick(child<QToolButton>("B_Pesquisa"), Qt::LeftButton);
+        searchFor(QStringLiteral("costela"), nullptr, StartSearch::Button);
         QVERIFY(m_dialog->isVisible());
         QCOMPARE(gridCodes(), QList<qint64>{102});
         QTest::mouseClick(child<QToolButton>("B_OK"), Qt::LeftButton);

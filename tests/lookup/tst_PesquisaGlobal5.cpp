@@ -64,12 +64,12 @@ Q_DECLARE_METATYPE(Case)
 //   108 ALCATRA, 101 CARNE BOVINA MOIDA, 104 COSTELA BOVINA, 105 FRANGO 50% DESOSSADO,
 //   102 Linguiça Toscana, 103 PÃO D'ÁGUA, 107 bife de fígado bovino
 // (106 PICANHA SUINA and 109 without a description belong to a blocked material).
-class tst_PesquisaGlobal5 : public testsupport::PickListTestBase
+class tst_PesquisaGlobal5 : public testsupport::PickListDialogTest<TF_PesquisaGlobal5>
 {
     Q_OBJECT
 
 public:
-    tst_PesquisaGlobal5() : PickListTestBase(HostName) {}
+    tst_PesquisaGlobal5() : PickListDialogTest(HostName) {}
 
 private Q_SLOTS:
     void initTestCase();
@@ -99,24 +99,10 @@ private Q_SLOTS:
 private:
     void openOn(Backend backend,
                 testsupport::ServerLocale locale = testsupport::ServerLocale::Cluster);
-    // Runs Open with `interact` played while the dialog is up; a dialog still up afterwards is
-    // cancelled so a failed check cannot hang the test.
-    QVariant runDialog(const std::function<QVariant()> &open,
-                       const std::function<void()> &interact);
     QVariant openProducts(const std::function<void()> &interact);
 
-    template<typename T>
-    T *child(const char *name) const
-    {
-        T *widget = m_dialog->findChild<T *>(QLatin1String(name));
-        if (!widget)
-            qFatal("no child %s", name);
-        return widget;
-    }
-    QList<qint64> gridCodes(int column = 0) const;
+    QList<qint64> gridCodes(int column = 0) const { return gridColumn("DBGrid1", column); }
     void typeAndSearch(const QString &text, Case letterCase);
-
-    std::unique_ptr<TF_PesquisaGlobal5> m_dialog;
 };
 
 void tst_PesquisaGlobal5::initTestCase()
@@ -131,8 +117,7 @@ void tst_PesquisaGlobal5::init()
 
 void tst_PesquisaGlobal5::cleanup()
 {
-    m_dialog.reset();
-    finishTest();
+    finishDialogTest();
 }
 
 void tst_PesquisaGlobal5::openOn(Backend backend, testsupport::ServerLocale locale)
@@ -152,30 +137,10 @@ void tst_PesquisaGlobal5::openOn(Backend backend, testsupport::ServerLocale loca
     m_dialog = std::make_unique<TF_PesquisaGlobal5>();
 }
 
-QVariant tst_PesquisaGlobal5::runDialog(const std::function<QVariant()> &open,
-                                        const std::function<void()> &interact)
-{
-    QTimer::singleShot(0, m_dialog.get(), [this, interact] {
-        interact();
-        if (m_dialog->isVisible())
-            m_dialog->reject();
-    });
-    return open();
-}
-
 QVariant tst_PesquisaGlobal5::openProducts(const std::function<void()> &interact)
 {
-    return runDialog([this] { return m_dialog->Open(ProductList, 1, 2, 3, pgWordSearch, {}); },
-                     interact);
-}
-
-QList<qint64> tst_PesquisaGlobal5::gridCodes(int column) const
-{
-    const auto *grid = child<QTableView>("DBGrid1");
-    QList<qint64> codes;
-    for (int row = 0; row < grid->model()->rowCount(); ++row)
-        codes.append(grid->model()->index(row, column).data().toLongLong());
-    return codes;
+    return playWhileOpen(
+        [this] { return m_dialog->Open(ProductList, 1, 2, 3, pgWordSearch, {}); }, interact);
 }
 
 void tst_PesquisaGlobal5::typeAndSearch(const QString &text, Case letterCase)
@@ -183,14 +148,7 @@ void tst_PesquisaGlobal5::typeAndSearch(const QString &text, Case letterCase)
     const char *radio = letterCase == Case::Upper   ? "RadioMaiuscula"
                         : letterCase == Case::Lower ? "RadioMinuscula"
                                                     : "RadioIdentico";
-    QTest::mouseClick(child<QRadioButton>(radio), Qt::LeftButton);
-    auto *box = child<QLineEdit>("Word_Search");
-    QTest::mouseClick(box, Qt::LeftButton);
-    box->clear();
-    // Typed key by key, accented letters included.
-    for (const QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    QTest::keyClick(box, Qt::Key_Return);
+    searchFor(text, radio, StartSearch::Enter);
 }
 
 void tst_PesquisaGlobal5::search_data()
@@ -387,7 +345,7 @@ void tst_PesquisaGlobal5::quotedTitles()
     QFETCH(Backend, backend);
     openOn(backend);
     bool stayedOpen = true;
-    const QVariant chosen = runDialog(
+    const QVariant chosen = playWhileOpen(
         [this] { return m_dialog->Open(ShiftList, 1, 2, 3, pgWordSearch, {}); }, [&] {
             auto *columns = child<QComboBox>("ComboBox1");
             QCOMPARE(columns->itemText(0), QStringLiteral("Código"));
@@ -426,7 +384,7 @@ void tst_PesquisaGlobal5::rowIdHidden()
     const QString statement = QStringLiteral(
         "SELECT sequencial_produto AS ROWID, codigo_produto, descricao FROM velto_ven.produto "
         "WHERE descricao IS NOT NULL ORDER BY descricao");
-    const QVariant chosen = runDialog(
+    const QVariant chosen = playWhileOpen(
         [&] { return m_dialog->Open(statement, resultField, 3, 1, pgWordSearch, {}); }, [&] {
             auto *columns = child<QComboBox>("ComboBox1");
             QCOMPARE(columns->count(), 2);
@@ -458,7 +416,7 @@ void tst_PesquisaGlobal5::singleStyle()
 {
     QFETCH(Backend, backend);
     openOn(backend);
-    const QVariant chosen = runDialog(
+    const QVariant chosen = playWhileOpen(
         [this] {
             return m_dialog->Open(ProductList, 2, 2, 3, pgSingle,
                                   QStringLiteral(" codigo_produto "));
@@ -492,7 +450,7 @@ void tst_PesquisaGlobal5::searchKeyWithoutText()
     openOn(backend);
     const QString everything = QStringLiteral(
         "SELECT codigo_produto, descricao FROM velto_ven.produto ORDER BY codigo_produto");
-    runDialog([&] { return m_dialog->Open(everything, 1, 2, 3, pgWordSearch, {}); }, [&] {
+    playWhileOpen([&] { return m_dialog->Open(everything, 1, 2, 3, pgWordSearch, {}); }, [&] {
         QCOMPARE(m_dialog->tag(), 1);
         QCOMPARE(gridCodes().size(), 9);
         QVERIFY(!child<QWidget>("B_Localiza")->isEnabled());

@@ -57,12 +57,13 @@ Q_DECLARE_METATYPE(Result)
 
 // The multi-select pick list of the report filters, driven as a user drives it, on both
 // servers.
-class tst_PesquisaGlobal5Report : public testsupport::PickListTestBase
+class tst_PesquisaGlobal5Report
+    : public testsupport::PickListDialogTest<TF_PesquisaGlobal5Report>
 {
     Q_OBJECT
 
 public:
-    tst_PesquisaGlobal5Report() : PickListTestBase(HostName) {}
+    tst_PesquisaGlobal5Report() : PickListDialogTest(HostName) {}
 
 private Q_SLOTS:
     void initTestCase();
@@ -86,24 +87,13 @@ private Q_SLOTS:
 
 private:
     void openOn(Backend backend);
-    // Runs Open with `interact` played while the dialog is up; a dialog still up afterwards is
-    // cancelled so a failed check cannot hang the test.
+    // Runs Open with `interact` played while the dialog is up.
     Result runDialog(const std::function<void()> &interact);
-
-    template<typename T>
-    T *child(const char *name) const
-    {
-        T *widget = m_dialog->findChild<T *>(QLatin1String(name));
-        if (!widget)
-            qFatal("no child %s", name);
-        return widget;
-    }
     QTableView *grid() const { return child<QTableView>("cxGrid1"); }
-    QList<qint64> gridCodes() const;
+    // Column 0 is the check box; the code is the first data column.
+    QList<qint64> gridCodes() const { return gridColumn("cxGrid1", 1); }
     QList<qint64> redCodes() const;
     void tick(int row);
-
-    std::unique_ptr<TF_PesquisaGlobal5Report> m_dialog;
 };
 
 void tst_PesquisaGlobal5Report::initTestCase()
@@ -118,8 +108,7 @@ void tst_PesquisaGlobal5Report::init()
 
 void tst_PesquisaGlobal5Report::cleanup()
 {
-    m_dialog.reset();
-    finishTest();
+    finishDialogTest();
 }
 
 void tst_PesquisaGlobal5Report::openOn(Backend backend)
@@ -137,23 +126,11 @@ void tst_PesquisaGlobal5Report::openOn(Backend backend)
 
 Result tst_PesquisaGlobal5Report::runDialog(const std::function<void()> &interact)
 {
-    QTimer::singleShot(0, m_dialog.get(), [this, interact] {
-        if (!m_dialog->isVisible())
-            return;
-        interact();
+    // A list that confirms itself never shows: there is nothing to play then.
+    return playWhileOpen([this] { return m_dialog->Open(); }, [this, interact] {
         if (m_dialog->isVisible())
-            m_dialog->reject();
+            interact();
     });
-    return m_dialog->Open();
-}
-
-QList<qint64> tst_PesquisaGlobal5Report::gridCodes() const
-{
-    // Column 0 is the check box; the code is the first data column.
-    QList<qint64> codes;
-    for (int row = 0; row < grid()->model()->rowCount(); ++row)
-        codes.append(grid()->model()->index(row, 1).data().toLongLong());
-    return codes;
 }
 
 QList<qint64> tst_PesquisaGlobal5Report::redCodes() const

@@ -265,6 +265,50 @@ void preparePlant(const testsupport::FreshDatabase &fresh, const char *rows)
     QSqlDatabase::removeDatabase(QStringLiteral("setup"));
 }
 
+// What the host holds while the screen is up: its connection and the library.
+struct Host
+{
+    QSqlDatabase database;
+    Library library;
+    QPointer<QWidget> screen;
+};
+
+// The host's first steps on the small plant: the plant, the host's connection to it and the
+// hand-shake row of the default company 3.
+void connectHost(const testsupport::FreshDatabase &fresh, Host &host)
+{
+    preparePlant(fresh, hostPlantRows);
+    if (QTest::currentTestFailed())
+        return;
+    host.database = openAsTheHost(fresh);
+    addRow(host.database, QStringLiteral("*BDE*DEFAULT COMPANY"), QStringLiteral("3"), 1);
+}
+
+// Loads the library, hands it the connection, picks company 3 for the session when
+// `pickCompany` and opens the screen non-modally, as the only screen up.
+void showScreen(Host &host, Backend backend, bool pickCompany)
+{
+    host.library = loadLibrary();
+    QVERIFY2(host.library.handle, dlerror());
+    host.library.dbSync(nullptr, &host.database, nullptr);
+    if (pickCompany)
+        setSessionCompany(host.database, backend, 3);
+    host.library.open(nullptr, 0);
+    QCOMPARE(screens().size(), 1);
+    host.screen = screens().first();
+}
+
+// The host's last steps after LibExit: it closes its connection before it unloads the
+// library, and the unloading takes the screen with it.
+void unloadLibrary(Host &host)
+{
+    host.database.close();
+    host.database = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QLatin1String(hostConnection));
+    QCOMPARE(dlclose(host.library.handle), 0);
+    QVERIFY(!host.screen);
+}
+
 template<typename Widget>
 Widget *child(QWidget *parent, const char *name)
 {
@@ -356,29 +400,25 @@ void tst_HostLoad::hostSession()
     addRow(database, QStringLiteral("HOST OWN ROW"), QStringLiteral("x"), 3);
 
     User user;
-    void *library = dlopen(QFile::encodeName(libraryPath()).constData(), RTLD_NOW | RTLD_LOCAL);
-    QVERIFY2(library, dlerror());
-    const auto dbSync = reinterpret_cast<DBSyncFunction>(dlsym(library, "DBSync"));
-    const auto open = reinterpret_cast<OpenFunction>(
-        dlsym(library, "Ex_F_RRendimentoIndustrializados"));
-    const auto libExit = reinterpret_cast<LibExitFunction>(dlsym(library, "LibExit"));
-    QVERIFY(dbSync && open && libExit);
+    const Library library = loadLibrary();
+    QVERIFY2(library.handle, dlerror());
+    QVERIFY(library.dbSync && library.open && library.libExit);
     // The module's own code stays inside.
-    QCOMPARE(dlsym(library, "_ZN6module6Module8instanceEv"), nullptr);
-    QCOMPARE(dlsym(library, "LerParametrosSessao"), nullptr);
+    QCOMPARE(dlsym(library.handle, "_ZN6module6Module8instanceEv"), nullptr);
+    QCOMPARE(dlsym(library.handle, "LerParametrosSessao"), nullptr);
     QVERIFY(screens().isEmpty());
     // Start-up made the shared dialogs, hidden; the pick lists have no export of their own.
     const QStringList shared{"F_Erro", "F_PesquisaGlobal", "F_PesquisaGlobal2",
                              "F_PesquisaGlobal5", "F_PesquisaGlobal5Report"};
     QCOMPARE(sharedWindows(), shared);
 
-    dbSync(nullptr, &database, nullptr);
+    library.dbSync(nullptr, &database, nullptr);
     QCoreApplication::processEvents();
     QCOMPARE(testsupport::sessionRowNames(database), QStringList{QStringLiteral("HOST OWN ROW")});
     QCOMPARE(user.languageChanges > 0, languageChanges);
 
     // Non-modal: the call returns with the screen up.
-    open(nullptr, 0);
+    library.open(nullptr, 0);
     QCOMPARE(screens().size(), 1);
     QPointer<QWidget> nonModal = screens().first();
     QVERIFY(nonModal->isVisible());
@@ -389,7 +429,7 @@ void tst_HostLoad::hostSession()
     QVERIFY(!exportButton->isVisibleTo(nonModal));
 
     // Modal: the call returns once the user closed it, and the screen is gone.
-    open(nullptr, 1);
+    library.open(nullptr, 1);
     QCOMPARE(user.modalScreens, 1);
     QCOMPARE(screens(), QList<QWidget *>{nonModal.data()});
     QVERIFY(user.messages.isEmpty());
@@ -398,7 +438,7 @@ void tst_HostLoad::hostSession()
         // The embedded server's clock a day ahead: a warning instead of the screen.
         {
             const testsupport::EnvironmentVariable clock("PCP050_SERVER_CLOCK_OFFSET", "86400");
-            open(nullptr, 2);
+            library.open(nullptr, 2);
         }
         QCOMPARE(user.modalScreens, 1);
         QCOMPARE(user.messages, QStringList{QStringLiteral(
@@ -412,9 +452,9 @@ void tst_HostLoad::hostSession()
     };
     QCOMPARE(visualiza(), language == QLatin1String("2") ? QStringLiteral("&Ver")
                                                          : QStringLiteral("&Visualiza"));
-    libExit();
+    library.libExit();
     QCOMPARE(sharedWindows(), QStringList());
-    libExit();
+    library.libExit();
     QVERIFY(nonModal);
     // The host's application keeps none of the module's translations.
     QCOMPARE(visualiza(), QStringLiteral("&Visualiza"));
@@ -428,7 +468,7 @@ void tst_HostLoad::hostSession()
     database = QSqlDatabase();
     QSqlDatabase::removeDatabase(QLatin1String(hostConnection));
 
-    QCOMPARE(dlclose(library), 0);
+    QCOMPARE(dlclose(library.handle), 0);
     // Unloading frees what the module still owned.
     QVERIFY(!nonModal);
     QVERIFY(screens().isEmpty());
@@ -520,19 +560,15 @@ void tst_HostLoad::pickLists()
 {
     QFETCH(Backend, backend);
     testsupport::FreshDatabase fresh(backend);
-    preparePlant(fresh, hostPlantRows);
+    Host host;
+    connectHost(fresh, host);
     if (QTest::currentTestFailed())
         return;
-    QSqlDatabase database = openAsTheHost(fresh);
-    addRow(database, QStringLiteral("*BDE*DEFAULT COMPANY"), QStringLiteral("3"), 1);
-
     User user;
-    const Library library = loadLibrary();
-    QVERIFY2(library.handle, dlerror());
-    library.dbSync(nullptr, &database, nullptr);
-    library.open(nullptr, 0);
-    QCOMPARE(screens().size(), 1);
-    QPointer<QWidget> screen = screens().first();
+    showScreen(host, backend, false);
+    if (QTest::currentTestFailed())
+        return;
+    QWidget *screen = host.screen;
 
     struct Pick
     {
@@ -572,19 +608,15 @@ void tst_HostLoad::pickLists()
                  QString::fromUtf8(pick.caption));
     }
 
-    library.libExit();
+    host.library.libExit();
     // The non-modal screen lives on until the library is unloaded; its pick list is gone.
-    QVERIFY(screen);
+    QVERIFY(host.screen);
     QTest::mouseClick(child<QAbstractButton>(screen, "btnProduto"), Qt::LeftButton);
     QCOMPARE(user.messages.size(), 1);
     QVERIFY2(user.messages.first().contains(QStringLiteral("F_PesquisaGlobal5")),
              qPrintable(user.messages.first()));
 
-    database.close();
-    database = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QLatin1String(hostConnection));
-    QCOMPARE(dlclose(library.handle), 0);
-    QVERIFY(!screen);
+    unloadLibrary(host);
 }
 
 void tst_HostLoad::reportThenUnload_data()
@@ -607,11 +639,11 @@ void tst_HostLoad::reportThenUnload()
     QVERIFY(QFont::substitutes(QStringLiteral("Arial")).isEmpty());
 
     testsupport::FreshDatabase fresh(backend);
-    preparePlant(fresh, hostPlantRows);
+    Host host;
+    connectHost(fresh, host);
     if (QTest::currentTestFailed())
         return;
-    QSqlDatabase database = openAsTheHost(fresh);
-    addRow(database, QStringLiteral("*BDE*DEFAULT COMPANY"), QStringLiteral("3"), 1);
+    QSqlDatabase &database = host.database;
     const auto likeHeedsCase = [&database] {
         QSqlQuery probe(database);
         return probe.exec(QStringLiteral("SELECT 'a' LIKE 'A'")) && probe.next()
@@ -626,13 +658,10 @@ void tst_HostLoad::reportThenUnload()
     }
 
     User user;
-    const Library library = loadLibrary();
-    QVERIFY2(library.handle, dlerror());
-    library.dbSync(nullptr, &database, nullptr);
-    setSessionCompany(database, backend, 3);
-    library.open(nullptr, 0);
-    QCOMPARE(screens().size(), 1);
-    QPointer<QWidget> screen = screens().first();
+    showScreen(host, backend, true);
+    if (QTest::currentTestFailed())
+        return;
+    QWidget *screen = host.screen;
 
     // January 2024, per production order: the preview draws its first page.
     child<QDateEdit>(screen, "edtInicial")->setDate(QDate(2024, 1, 1));
@@ -648,16 +677,12 @@ void tst_HostLoad::reportThenUnload()
     QCOMPARE(user.answered, QStringList{QStringLiteral("F_Preview")});
     QCOMPARE(status, QStringLiteral("Página 1 de 1"));
 
-    library.libExit();
+    host.library.libExit();
     QVERIFY(QFont::substitutes(QStringLiteral("Arial")).isEmpty());
     if (backend == Backend::Sqlite)
         QCOMPARE(likeHeedsCase(), hostLikeCaseSensitive);
 
-    database.close();
-    database = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QLatin1String(hostConnection));
-    QCOMPARE(dlclose(library.handle), 0);
-    QVERIFY(!screen);
+    unloadLibrary(host);
 }
 
 // The server ends the host's session while the screen is up (an administrator, a restart): the
@@ -666,24 +691,19 @@ void tst_HostLoad::reportThenUnload()
 void tst_HostLoad::lostSessionShowsTheErrorWindow()
 {
     testsupport::FreshDatabase fresh(Backend::Postgres);
-    preparePlant(fresh, hostPlantRows);
+    Host host;
+    connectHost(fresh, host);
     if (QTest::currentTestFailed())
         return;
-    QSqlDatabase database = openAsTheHost(fresh);
-    addRow(database, QStringLiteral("*BDE*DEFAULT COMPANY"), QStringLiteral("3"), 1);
-
     User user;
-    const Library library = loadLibrary();
-    QVERIFY2(library.handle, dlerror());
-    library.dbSync(nullptr, &database, nullptr);
-    setSessionCompany(database, Backend::Postgres, 3);
-    library.open(nullptr, 0);
-    QCOMPARE(screens().size(), 1);
-    QPointer<QWidget> screen = screens().first();
+    showScreen(host, Backend::Postgres, true);
+    if (QTest::currentTestFailed())
+        return;
+    QWidget *screen = host.screen;
     child<QDateEdit>(screen, "edtInicial")->setDate(QDate(2024, 1, 1));
     child<QDateEdit>(screen, "edtFinal")->setDate(QDate(2024, 1, 31));
 
-    QSqlQuery backend(database);
+    QSqlQuery backend(host.database);
     QVERIFY2(backend.exec(QStringLiteral("SELECT pg_backend_pid()")) && backend.next(),
              qPrintable(backend.lastError().text()));
     // From another connection; the call returns once the session is gone.
@@ -701,14 +721,10 @@ void tst_HostLoad::lostSessionShowsTheErrorWindow()
     QCOMPARE(shown, QStringLiteral("A conexão com o banco de dados foi perdida. "
                                    "Feche o sistema e entre novamente."));
     QVERIFY2(user.messages.isEmpty(), qPrintable(user.messages.join(QLatin1Char('\n'))));
-    QVERIFY(screen && screen->isVisible());
+    QVERIFY(host.screen && screen->isVisible());
 
-    library.libExit();
-    database.close();
-    database = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QLatin1String(hostConnection));
-    QCOMPARE(dlclose(library.handle), 0);
-    QVERIFY(!screen);
+    host.library.libExit();
+    unloadLibrary(host);
 }
 
 void tst_HostLoad::accountingFailureListsAndClears_data()
@@ -761,18 +777,14 @@ void tst_HostLoad::accountingFailureListsAndClears()
                                  "WHERE velto.ctb_online() IS NULL"));
     }
 
-    void *library = dlopen(QFile::encodeName(libraryPath()).constData(), RTLD_NOW | RTLD_LOCAL);
-    QVERIFY2(library, dlerror());
-    const auto dbSync = reinterpret_cast<DBSyncFunction>(dlsym(library, "DBSync"));
-    const auto open = reinterpret_cast<OpenFunction>(
-        dlsym(library, "Ex_F_RRendimentoIndustrializados"));
-    const auto libExit = reinterpret_cast<LibExitFunction>(dlsym(library, "LibExit"));
-    QVERIFY(dbSync && open && libExit);
+    const Library library = loadLibrary();
+    QVERIFY2(library.handle, dlerror());
+    QVERIFY(library.dbSync && library.open && library.libExit);
 
-    dbSync(nullptr, &database, nullptr);
+    library.dbSync(nullptr, &database, nullptr);
     {
         ListingReader user;
-        open(nullptr, 0);
+        library.open(nullptr, 0);
         QCOMPARE(user.listedKeys, (QStringList{"11", "12"}));
         QCOMPARE(user.footer, QStringLiteral("Total:2"));
         // The listing is all the user sees of this failure.
@@ -784,11 +796,11 @@ void tst_HostLoad::accountingFailureListsAndClears()
     for (QWidget *widget : QApplication::topLevelWidgets())
         QVERIFY(widget->objectName() != QLatin1String("F_ProcessarContabilizacaoInconsistencia"));
 
-    libExit();
+    library.libExit();
     database.close();
     database = QSqlDatabase();
     QSqlDatabase::removeDatabase(QLatin1String(hostConnection));
-    QCOMPARE(dlclose(library), 0);
+    QCOMPARE(dlclose(library.handle), 0);
 }
 
 int main(int argc, char *argv[])

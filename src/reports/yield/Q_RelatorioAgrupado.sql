@@ -7,32 +7,39 @@
 -- sequence among its rows with this key; a line where the key has a single row takes no part.
 -- Number parameters are cast so PostgreSQL does not have to guess their type; dates stay bare
 -- and take the type of the date column they meet.
-WITH grupo AS (
-    SELECT lpp2.id_linha_producao,
-           MIN(lpp2.sequencia) AS primeira_sequencia,
-           MAX(lpp2.sequencia) AS ultima_sequencia
-      FROM velto_pcp.linha_producao_processo lpp2
-     WHERE lpp2.agrupar = :agrupar
-     GROUP BY lpp2.id_linha_producao, lpp2.agrupar
+--
+-- The filters of tables, lines and the group are written once, in expressions that are not
+-- materialised (the tables and lines in TabelaLinha.sql, shared with the single-process
+-- statement): each reader takes them into its own joins, and both servers plan as if they
+-- were written out there, with the date and key indexes.
+WITH {{TABELA_LINHA}},
+-- The line-process rows with the group's key, on every line.
+processo_grupo AS NOT MATERIALIZED (
+    SELECT lpp.id_linha_producao,
+           lpp.id_processo,
+           lpp.sequencia
+      FROM velto_pcp.linha_producao_processo lpp
+     WHERE lpp.agrupar = :agrupar
+),
+grupo AS (
+    SELECT pg.id_linha_producao,
+           MIN(pg.sequencia) AS primeira_sequencia,
+           MAX(pg.sequencia) AS ultima_sequencia
+      FROM processo_grupo pg
+     GROUP BY pg.id_linha_producao
     HAVING COUNT(1) > 1
 ),
 -- Line-process rows of the group, with the lines that take part in this report.
 membro AS (
     SELECT lp.id_linha_producao,
            lp.descricao AS descricao_linha,
-           lpp.id_processo,
-           lpp.sequencia,
+           pg.id_processo,
+           pg.sequencia,
            g.primeira_sequencia,
            g.ultima_sequencia
-      FROM velto_pcp.linha_producao lp
-      JOIN velto_pcp.linha_producao_processo lpp ON lpp.id_linha_producao = lp.id_linha_producao
+      FROM linha lp
+      JOIN processo_grupo pg ON pg.id_linha_producao = lp.id_linha_producao
       JOIN grupo g ON g.id_linha_producao = lp.id_linha_producao
-     WHERE lpp.agrupar = :agrupar
-       AND lp.codigo_empresa IN (SELECT ep.codigo_empresa FROM velto.empresas_permitidas ep)
-       AND lp.tipo_processo = 'I'
-       AND lp.id_linha_producao = CASE WHEN CAST(:id_linha_producao AS BIGINT) = 0
-                                       THEN lp.id_linha_producao
-                                       ELSE CAST(:id_linha_producao AS BIGINT) END
 ),
 -- Items of the period, with their product and process.
 item AS (
@@ -45,15 +52,10 @@ item AS (
            pr.codigo_produto,
            pr.descricao AS descricao_produto,
            pc.descricao AS descricao_processo
-      FROM velto_pcp.tabela_pcp tp
+      FROM tabela tp
       JOIN velto_pcp.item_tabela_pcp itp ON itp.id_tabela_pcp = tp.id_tabela_pcp
       JOIN velto_ven.produto pr ON pr.sequencial_produto = itp.sequencial_produto
       JOIN velto_pcp.processo pc ON pc.id_processo = itp.id_processo
-     WHERE ((CAST(:tipo_periodo AS NUMERIC) = 0
-             AND tp.data_programacao BETWEEN :data_inicial AND :data_final)
-            OR (COALESCE(CAST(:tipo_periodo AS NUMERIC), 1) <> 0
-                AND tp.data_encerramento BETWEEN :data_inicial AND :data_final))
-       AND tp.codigo_empresa = CAST(:codigo_empresa AS BIGINT)
 ),
 -- Structure: one row per line, table, item product, process and sequence, whether or not
 -- anything was weighed. The final product and the two processes are those of the highest and

@@ -8,33 +8,11 @@
 --   dates as YYYY-MM-DD HH:MM:SS text, and so are they bound);
 -- * a code filter of 0 compares the column with itself, so a NULL column never matches, not
 --   even under "all", as on the plant server;
--- * the period filter is split by period type so that each half can use its date index;
 -- * pcp_round rounds half away from zero on both servers;
 -- * the filters of tables, lines and products, which weighings and lots share, are written
---   once, in expressions that are not materialised: each reader takes them into its own joins,
---   and both servers plan as if they were written out there, with the date and key indexes.
--- The company's production tables of the period.
-WITH tabela AS NOT MATERIALIZED (
-    SELECT tp.id_tabela_pcp,
-           tp.id_linha_producao
-      FROM velto_pcp.tabela_pcp tp
-     WHERE ((CAST(:tipo_periodo AS NUMERIC) = 0
-             AND tp.data_programacao BETWEEN :data_inicial AND :data_final)
-            OR (COALESCE(CAST(:tipo_periodo AS NUMERIC), 1) <> 0
-                AND tp.data_encerramento BETWEEN :data_inicial AND :data_final))
-       AND tp.codigo_empresa = CAST(:codigo_empresa AS BIGINT)
-),
--- The industrialised lines of the permitted companies that the line filter lets through.
-linha AS NOT MATERIALIZED (
-    SELECT lp.id_linha_producao,
-           lp.possui_etapas_producao
-      FROM velto_pcp.linha_producao lp
-     WHERE lp.codigo_empresa IN (SELECT ep.codigo_empresa FROM velto.empresas_permitidas ep)
-       AND lp.tipo_processo = 'I'
-       AND lp.id_linha_producao = CASE WHEN CAST(:id_linha_producao AS BIGINT) = 0
-                                       THEN lp.id_linha_producao
-                                       ELSE CAST(:id_linha_producao AS BIGINT) END
-),
+--   once, in expressions that are not materialised (the tables and lines in TabelaLinha.sql,
+--   shared with the grouped statement).
+WITH {{TABELA_LINHA}},
 -- The products the product filter lets through, as the products tables are to make.
 produto_filtro AS NOT MATERIALIZED (
     SELECT pr.sequencial_produto,

@@ -16,6 +16,9 @@ using layout::Column;
 
 constexpr std::array<double, 3> Dividers = {99.5, 194.2, 263.5};
 
+constexpr layout::LayoutNames Names = {QLatin1StringView("Agrupar"),
+                                       QLatin1StringView("ppTxtPeriodoAgrupar")};
+
 constexpr layout::OrderColumns OrderColumnNames = {
     QLatin1StringView("ppLblOpAgrupar"), QLatin1StringView("ppTxtOpAgrupar"),
     QLatin1StringView("ppLblItemAgrupar"), QLatin1StringView("ppTxtItemAgrupar"),
@@ -69,21 +72,9 @@ QList<Column> columns(const QString &totalSuffix)
 void buildRelatorioAgrupado(report::Report &report)
 {
     report.setObjectName(QStringLiteral("ppRelatorioAgrupado"));
-    layout::PageFrame frame;
-    frame.logoName = QLatin1String(RelatorioAgrupadoLogo);
-    frame.titleName = QStringLiteral("ppLblTituloAgrupar");
-    frame.userName = QStringLiteral("ppLblUsuarioAgrupar");
+    layout::PageFrame frame = layout::sharedPageFrame(
+        Names, QLatin1StringView(RelatorioAgrupadoLogo), {20.9, 25.1, 28.8, 32.5});
     frame.headerHeight = 38.1;
-    frame.rows = {
-        {20.9, QStringLiteral("ppLblTxtEmpresaAgrupar"), QStringLiteral("Empresa:"),
-         QStringLiteral("ppLblEmpresaAgrupar")},
-        {25.1, QStringLiteral("ppLblTxtLinhaProducaoAgrupar"),
-         QStringLiteral("Linha de Produção:"), QStringLiteral("ppLblLinhaProducaoAgrupar")},
-        {28.8, QStringLiteral("ppLblTxtTurnoProducaoAgrupar"), QStringLiteral("Turno Produção:"),
-         QStringLiteral("ppLblTurnoProducaoAgrupar")},
-        {32.5, QStringLiteral("ppTxtPeriodoAgrupar"), QString(),
-         QStringLiteral("ppLblPeriodoAgrupar")},
-    };
     frame.boxTop = 32.5;
     frame.closingLineTop = 37.8;
     layout::buildPageFrame(report, frame);
@@ -92,17 +83,12 @@ void buildRelatorioAgrupado(report::Report &report)
     report::Group *line = report.addGroup(QStringLiteral("ID_LINHA_PRODUCAO"));
     line->setKeepTogether(true);
 
-    report::Band *heading = line->header();
-    heading->setHeight(16.1);
-    layout::addLabel(heading, QStringLiteral("ppLblTxtLinhaAgrupar"),
-                     QStringLiteral("Linha Produção:"), 0.3, 1.6, 24.5, Qt::AlignRight, true);
-    layout::addField(heading, QStringLiteral("ppTxtLinhaAgrupar"),
-                     QStringLiteral("P_DESCRICAO_LINHA"), 25.1, 1.6, 87.0, Qt::AlignLeft, true);
-    layout::addHeadingBox(heading, QStringLiteral("ppShapeTitulosAgrupar"), 99.7, 6.4, 163.8,
-                          4.8);
-    layout::addHorizontalLine(heading, QStringLiteral("ppLineGrupoTopoAgrupar"), 0, 6.1, width);
-    layout::addHorizontalLine(heading, QStringLiteral("ppLineGrupoBaseAgrupar"), 0, 16.1, width);
-    layout::addVerticalLines(heading, QStringLiteral("ppLineGrupoColunaAgrupar"), Dividers, 6.1);
+    report::Band *heading = layout::addBreakHeading(
+        line, Names,
+        {.key = QLatin1StringView("Linha"), .caption = QStringLiteral("Linha Produção:"),
+         .captionLeft = 0.3, .captionWidth = 24.5, .field = QStringLiteral("P_DESCRICAO_LINHA"),
+         .fieldLeft = 25.1, .boxLeft = 99.7, .boxWidth = 163.8, .boxHeight = 4.8},
+        Dividers);
     layout::addHorizontalLine(heading, QStringLiteral("ppLineBlocosAgrupar"), 99.5, 11.1, 164.0);
     layout::addField(heading, QStringLiteral("ppTxtProcesso1Agrupar"),
                      QStringLiteral("DESCRICAO_PROCESSO_1"), 100.3, 7.1, 93.4, Qt::AlignHCenter);
@@ -112,40 +98,24 @@ void buildRelatorioAgrupado(report::Report &report)
                      263.5, 7.4, width - 263.5, Qt::AlignHCenter);
     layout::addHeadings(heading, columns(QString()), 12.2);
 
-    report::Band *detail = report.detail();
-    detail->setHeight(4.0);
-    layout::addDetailFields(detail, columns(QString()), 0.3);
-    layout::addVerticalLines(detail, QStringLiteral("ppLineDetalheColunaAgrupar"), Dividers, 0);
+    layout::addDetailBand(report, Names, columns(QString()), Dividers);
 
     report::Band *lineTotals = line->footer();
-    lineTotals->setHeight(4.8);
-    layout::addTotals(lineTotals, QStringLiteral("ppDBCalcLinha"),
-                      columns(QStringLiteral("_LINHA")), 0.6);
-    layout::addVerticalLines(lineTotals, QStringLiteral("ppLineLinhaColuna"), Dividers, 0);
+    layout::addTotalsBand(lineTotals, QLatin1StringView("Linha"),
+                          columns(QStringLiteral("_LINHA")), Dividers);
     layout::addHorizontalLine(lineTotals, QStringLiteral("ppLineLinhaTopo"), 0, 0, width);
     layout::addHorizontalLine(lineTotals, QStringLiteral("ppLineLinhaBase"), 0, 4.8, width);
 
-    report::Band *summary = report.summary();
-    summary->setHeight(14.0);
-    layout::addHorizontalLine(summary, QStringLiteral("ppLineTotalTopoAgrupar"), 0, 2.4, width);
-    layout::addLabel(summary, QStringLiteral("ppLblTotalAgrupar"), QStringLiteral("TOTAL"), 0.0,
-                     3.4, 20.0, Qt::AlignLeft, true);
-    layout::addTotals(summary, QStringLiteral("ppDBCalcGeral"), columns(QStringLiteral("_GERAL")),
-                      3.4);
-    layout::addHorizontalLine(summary, QStringLiteral("ppLineTotalBaseAgrupar"), 0, 7.4, width);
+    layout::addSummary(report, Names, columns(QStringLiteral("_GERAL")),
+                       {.height = 14.0, .upperRule = 2.4, .labelLeft = 0.0, .row = 3.4,
+                        .lowerRule = 7.4});
 }
 
 void applyRelatorioAgrupadoHeader(report::Report &report, const YieldReportHeader &header,
                                   bool &logoLoaded)
 {
-    layout::loadLogoOnce(report, QLatin1String(RelatorioAgrupadoLogo), logoLoaded);
-    layout::setLabelText(report, QStringLiteral("ppLblEmpresaAgrupar"), header.company);
-    layout::setLabelText(report, QStringLiteral("ppLblLinhaProducaoAgrupar"), header.line);
-    layout::setLabelText(report, QStringLiteral("ppLblTurnoProducaoAgrupar"), header.shift);
-    layout::setLabelText(report, QStringLiteral("ppTxtPeriodoAgrupar"), periodCaption(header));
-    layout::setLabelText(report, QStringLiteral("ppLblPeriodoAgrupar"), periodText(header));
-    layout::setLabelText(report, QStringLiteral("ppLblTituloAgrupar"), titleText(header));
-    layout::setLabelText(report, QStringLiteral("ppLblUsuarioAgrupar"), header.user);
+    layout::applySharedHeader(report, Names, QLatin1StringView(RelatorioAgrupadoLogo), header,
+                              logoLoaded);
     layout::placeOrderColumns(report, OrderColumnNames, header.printOption == 1);
 }
 

@@ -15,6 +15,9 @@ using layout::Column;
 
 constexpr std::array<double, 3> Dividers = {101.6, 182.8, 263.5};
 
+constexpr layout::LayoutNames Names = {QLatin1StringView(),
+                                       QLatin1StringView("ppLblTxtPeriodo")};
+
 constexpr layout::OrderColumns OrderColumnNames = {
     QLatin1StringView("ppLblOp"), QLatin1StringView("ppTxtOp"),
     QLatin1StringView("ppLblItem"), QLatin1StringView("ppTxtItem"),
@@ -62,22 +65,11 @@ QList<Column> columns(const QString &yieldField)
 void buildRelatorioUnico(report::Report &report)
 {
     report.setObjectName(QStringLiteral("ppRelatorioUnico"));
-    layout::PageFrame frame;
-    frame.logoName = QLatin1String(RelatorioUnicoLogo);
-    frame.titleName = QStringLiteral("ppLblTitulo");
-    frame.userName = QStringLiteral("ppLblUsuario");
+    layout::PageFrame frame = layout::sharedPageFrame(
+        Names, QLatin1StringView(RelatorioUnicoLogo), {20.1, 24.3, 28.6, 32.8});
     frame.headerHeight = 42.9;
-    frame.rows = {
-        {20.1, QStringLiteral("ppLblTxtEmpresa"), QStringLiteral("Empresa:"),
-         QStringLiteral("ppLblEmpresa")},
-        {24.3, QStringLiteral("ppLblTxtLinhaProducao"), QStringLiteral("Linha de Produção:"),
-         QStringLiteral("ppLblLinhaProducao")},
-        {28.6, QStringLiteral("ppLblTxtTurnoProducao"), QStringLiteral("Turno Produção:"),
-         QStringLiteral("ppLblTurnoProducao")},
-        {32.8, QStringLiteral("ppLblTxtPeriodo"), QString(), QStringLiteral("ppLblPeriodo")},
-        {36.8, QStringLiteral("ppLblTxtProduto"), QStringLiteral("Produto:"),
-         QStringLiteral("ppLblProduto")},
-    };
+    frame.rows.append({36.8, QStringLiteral("ppLblTxtProduto"), QStringLiteral("Produto:"),
+                       QStringLiteral("ppLblProduto")});
     frame.boxTop = 37.3;
     frame.closingLineTop = 42.6;
     layout::buildPageFrame(report, frame);
@@ -88,16 +80,12 @@ void buildRelatorioUnico(report::Report &report)
     report::Group *table = report.addGroup(QStringLiteral("ID_TABELA_PCP"));
     table->setKeepTogether(true);
 
-    report::Band *heading = product->header();
-    heading->setHeight(16.1);
-    layout::addLabel(heading, QStringLiteral("ppLblTxtProdutoQuebra"), QStringLiteral("Produto:"),
-                     1.3, 1.6, 12.2, Qt::AlignRight, true);
-    layout::addField(heading, QStringLiteral("ppTxtProdutoQuebra"),
-                     QStringLiteral("P_PRODUTO_QUEBRA"), 14.0, 1.6, 87.0, Qt::AlignLeft, true);
-    layout::addHeadingBox(heading, QStringLiteral("ppShapeTitulos"), 101.9, 6.4, 161.7, 4.5);
-    layout::addHorizontalLine(heading, QStringLiteral("ppLineGrupoTopo"), 0, 6.1, width);
-    layout::addHorizontalLine(heading, QStringLiteral("ppLineGrupoBase"), 0, 16.1, width);
-    layout::addVerticalLines(heading, QStringLiteral("ppLineGrupoColuna"), Dividers, 6.1);
+    report::Band *heading = layout::addBreakHeading(
+        product, Names,
+        {.key = QLatin1StringView("ProdutoQuebra"), .caption = QStringLiteral("Produto:"),
+         .captionLeft = 1.3, .captionWidth = 12.2, .field = QStringLiteral("P_PRODUTO_QUEBRA"),
+         .fieldLeft = 14.0, .boxLeft = 101.9, .boxWidth = 161.7, .boxHeight = 4.5},
+        Dividers);
     layout::addHorizontalLine(heading, QStringLiteral("ppLineBlocos"), 101.6, 9.5,
                               width - 101.6);
     const QList<report::Label *> blockTitles {
@@ -114,50 +102,32 @@ void buildRelatorioUnico(report::Report &report)
         title->setFont(title->font().family(), 7);
     layout::addHeadings(heading, columns(QString()), 11.6);
 
-    report::Band *detail = report.detail();
-    detail->setHeight(4.0);
-    layout::addDetailFields(detail, columns(QString()), 0.3);
-    layout::addVerticalLines(detail, QStringLiteral("ppLineDetalheColuna"), Dividers, 0);
+    layout::addDetailBand(report, Names, columns(QString()), Dividers);
 
     report::Band *tableTotals = table->footer();
-    tableTotals->setHeight(4.8);
-    layout::addTotals(tableTotals, QStringLiteral("ppDBCalcOp"),
-                      columns(QStringLiteral("PERCENTUAL_RENDIMENTO_OP")), 0.6);
-    layout::addVerticalLines(tableTotals, QStringLiteral("ppLineOpColuna"), Dividers, 0);
+    layout::addTotalsBand(tableTotals, QLatin1StringView("Op"),
+                          columns(QStringLiteral("PERCENTUAL_RENDIMENTO_OP")), Dividers);
     layout::addHorizontalLine(tableTotals, QStringLiteral("ppLineOpTopo"), 101.6, 0,
                               width - 101.6);
     layout::addHorizontalLine(tableTotals, QStringLiteral("ppLineOpBase"), 0, 4.8, width);
 
     report::Band *productTotals = product->footer();
-    productTotals->setHeight(4.8);
-    layout::addTotals(productTotals, QStringLiteral("ppDBCalcProduto"),
-                      columns(QStringLiteral("PERCENTUAL_RENDIMENTO_PRODUTO")), 0.6);
-    layout::addVerticalLines(productTotals, QStringLiteral("ppLineProdutoColuna"), Dividers, 0);
+    layout::addTotalsBand(productTotals, QLatin1StringView("Produto"),
+                          columns(QStringLiteral("PERCENTUAL_RENDIMENTO_PRODUTO")), Dividers);
     layout::addHorizontalLine(productTotals, QStringLiteral("ppLineProdutoBase"), 0, 4.8, width);
 
-    report::Band *summary = report.summary();
-    summary->setHeight(14.3);
-    layout::addHorizontalLine(summary, QStringLiteral("ppLineTotalTopo"), 0, 1.3, width);
-    layout::addLabel(summary, QStringLiteral("ppLblTotal"), QStringLiteral("TOTAL"), 1.3, 1.9,
-                     20.0, Qt::AlignLeft, true);
-    layout::addTotals(summary, QStringLiteral("ppDBCalcGeral"),
-                      columns(QStringLiteral("PERCENTUAL_RENDIMENTO_GERAL")), 1.9);
-    layout::addHorizontalLine(summary, QStringLiteral("ppLineTotalBase"), 0, 6.4, width);
+    layout::addSummary(report, Names, columns(QStringLiteral("PERCENTUAL_RENDIMENTO_GERAL")),
+                       {.height = 14.3, .upperRule = 1.3, .labelLeft = 1.3, .row = 1.9,
+                        .lowerRule = 6.4});
 }
 
 void applyRelatorioUnicoHeader(report::Report &report, const YieldReportHeader &header,
                                bool &logoLoaded)
 {
-    layout::loadLogoOnce(report, QLatin1String(RelatorioUnicoLogo), logoLoaded);
-    layout::setLabelText(report, QStringLiteral("ppLblEmpresa"), header.company);
-    layout::setLabelText(report, QStringLiteral("ppLblLinhaProducao"), header.line);
-    layout::setLabelText(report, QStringLiteral("ppLblTurnoProducao"), header.shift);
-    layout::setLabelText(report, QStringLiteral("ppLblTxtPeriodo"), periodCaption(header));
-    layout::setLabelText(report, QStringLiteral("ppLblPeriodo"), periodText(header));
+    layout::applySharedHeader(report, Names, QLatin1StringView(RelatorioUnicoLogo), header,
+                              logoLoaded);
     layout::setLabelText(report, QStringLiteral("ppLblTxtProduto"), QStringLiteral("Produto:"));
     layout::setLabelText(report, QStringLiteral("ppLblProduto"), productText(header));
-    layout::setLabelText(report, QStringLiteral("ppLblTitulo"), titleText(header));
-    layout::setLabelText(report, QStringLiteral("ppLblUsuario"), header.user);
     const bool perOrder = header.printOption == 1;
     report.group(1)->footer()->setVisible(perOrder);
     layout::placeOrderColumns(report, OrderColumnNames, perOrder);

@@ -446,9 +446,9 @@ yield::YieldFilter TF_RRendimentoIndustrializados::filtro() const
 void TF_RRendimentoIndustrializados::buildReports()
 {
     Q_RelatorioUnico = listQuery(this, QStringLiteral("Q_RelatorioUnico"));
-    Q_RelatorioUnico->loadSql(yield::relatorioUnicoSqlPath());
+    Q_RelatorioUnico->setSql(yield::relatorioUnicoSql());
     Q_RelatorioAgrupado = listQuery(this, QStringLiteral("Q_RelatorioAgrupado"));
-    Q_RelatorioAgrupado->loadSql(yield::relatorioAgrupadoSqlPath());
+    Q_RelatorioAgrupado->setSql(yield::relatorioAgrupadoSql());
     ppDBPipelineRelatorio = std::make_unique<QueryPipeline>(Q_RelatorioUnico);
     ppPipelineRelatorioAgrupado = std::make_unique<QueryPipeline>(Q_RelatorioAgrupado);
 

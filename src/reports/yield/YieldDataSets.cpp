@@ -4,14 +4,27 @@
 
 namespace yield {
 
-QString relatorioUnicoSqlPath()
+namespace {
+
+QString dataSetSql(const QString &name)
 {
-    return QStringLiteral(":/sql/reports/yield/Q_RelatorioUnico.sql");
+    const QString folder = QStringLiteral(":/sql/reports/yield/");
+    QString text = db::readStatementFile(folder + name);
+    text.replace(QLatin1StringView("{{TABELA_LINHA}}"),
+                 db::readStatementFile(folder + QStringLiteral("TabelaLinha.sql")).trimmed());
+    return text;
 }
 
-QString relatorioAgrupadoSqlPath()
+} // namespace
+
+QString relatorioUnicoSql()
 {
-    return QStringLiteral(":/sql/reports/yield/Q_RelatorioAgrupado.sql");
+    return dataSetSql(QStringLiteral("Q_RelatorioUnico.sql"));
+}
+
+QString relatorioAgrupadoSql()
+{
+    return dataSetSql(QStringLiteral("Q_RelatorioAgrupado.sql"));
 }
 
 namespace {
@@ -47,10 +60,10 @@ void prepareDataSet(db::Query &query, YieldMode mode, const YieldFilter &filter)
 {
     query.close();
     if (mode == YieldMode::Single) {
-        query.loadSql(relatorioUnicoSqlPath());
+        query.setSql(relatorioUnicoSql());
         bindRelatorioUnico(query, filter);
     } else {
-        query.loadSql(relatorioAgrupadoSqlPath());
+        query.setSql(relatorioAgrupadoSql());
         bindRelatorioAgrupado(query, filter);
     }
 }

@@ -28,9 +28,10 @@ struct YieldFilter
 
 enum class YieldMode { Single, Grouped };
 
-// The statement of each data set, as a resource ":/sql/reports/yield/...".
-QString relatorioUnicoSqlPath();
-QString relatorioAgrupadoSqlPath();
+// The statement of each data set (resources ":/sql/reports/yield/..."), with the tables and
+// lines both choose alike ({{TABELA_LINHA}}, TabelaLinha.sql) put in.
+QString relatorioUnicoSql();
+QString relatorioAgrupadoSql();
 
 // Bind the parameters of Q_RelatorioUnico / Q_RelatorioAgrupado: numbers as floating point,
 // the two days as dates (the time of day cut off). The query must hold the statement already.

@@ -2,6 +2,7 @@
 
 #include "platform/report/model/Band.h"
 #include "platform/report/model/DataText.h"
+#include "platform/report/model/Group.h"
 #include "platform/report/model/Image.h"
 #include "platform/report/model/Label.h"
 #include "platform/report/model/Line.h"
@@ -9,6 +10,7 @@
 #include "platform/report/model/Report.h"
 #include "platform/report/model/SumText.h"
 #include "platform/report/model/SystemText.h"
+#include "reports/yield/YieldReportHeader.h"
 #include "session/U_VELTO.h"
 
 namespace yield::layout {
@@ -247,6 +249,90 @@ QList<Column> leadingColumns(const OrderColumns &names, const QString &codeField
     description.left = 27.8;
     description.width = descriptionWidth;
     return {op, code, description};
+}
+
+PageFrame sharedPageFrame(const LayoutNames &names, QLatin1StringView logoName,
+                          const std::array<double, 4> &rowTops)
+{
+    PageFrame frame;
+    frame.logoName = logoName;
+    frame.titleName = names(QStringLiteral("ppLblTitulo"));
+    frame.userName = names(QStringLiteral("ppLblUsuario"));
+    frame.rows = {
+        {rowTops[0], names(QStringLiteral("ppLblTxtEmpresa")), QStringLiteral("Empresa:"),
+         names(QStringLiteral("ppLblEmpresa"))},
+        {rowTops[1], names(QStringLiteral("ppLblTxtLinhaProducao")),
+         QStringLiteral("Linha de Produção:"), names(QStringLiteral("ppLblLinhaProducao"))},
+        {rowTops[2], names(QStringLiteral("ppLblTxtTurnoProducao")),
+         QStringLiteral("Turno Produção:"), names(QStringLiteral("ppLblTurnoProducao"))},
+        {rowTops[3], names.periodCaption, QString(), names(QStringLiteral("ppLblPeriodo"))},
+    };
+    return frame;
+}
+
+report::Band *addBreakHeading(report::Group *group, const LayoutNames &names,
+                              const BreakHeading &heading, std::span<const double> dividers)
+{
+    const double width = printableWidth();
+    report::Band *band = group->header();
+    band->setHeight(16.1);
+    addLabel(band, names(QStringLiteral("ppLblTxt") + heading.key), heading.caption,
+             heading.captionLeft, 1.6, heading.captionWidth, Qt::AlignRight, true);
+    addField(band, names(QStringLiteral("ppTxt") + heading.key), heading.field,
+             heading.fieldLeft, 1.6, 87.0, Qt::AlignLeft, true);
+    addHeadingBox(band, names(QStringLiteral("ppShapeTitulos")), heading.boxLeft, 6.4,
+                  heading.boxWidth, heading.boxHeight);
+    addHorizontalLine(band, names(QStringLiteral("ppLineGrupoTopo")), 0, 6.1, width);
+    addHorizontalLine(band, names(QStringLiteral("ppLineGrupoBase")), 0, 16.1, width);
+    addVerticalLines(band, names(QStringLiteral("ppLineGrupoColuna")), dividers, 6.1);
+    return band;
+}
+
+void addDetailBand(report::Report &report, const LayoutNames &names,
+                   const QList<Column> &columns, std::span<const double> dividers)
+{
+    report::Band *detail = report.detail();
+    detail->setHeight(4.0);
+    addDetailFields(detail, columns, 0.3);
+    addVerticalLines(detail, names(QStringLiteral("ppLineDetalheColuna")), dividers, 0);
+}
+
+void addTotalsBand(report::Band *band, QLatin1StringView key, const QList<Column> &columns,
+                   std::span<const double> dividers)
+{
+    band->setHeight(4.8);
+    addTotals(band, QStringLiteral("ppDBCalc") + key, columns, 0.6);
+    addVerticalLines(band, QStringLiteral("ppLine") + key + QStringLiteral("Coluna"), dividers,
+                     0);
+}
+
+void addSummary(report::Report &report, const LayoutNames &names, const QList<Column> &columns,
+                const SummaryPlaces &places)
+{
+    const double width = printableWidth();
+    report::Band *summary = report.summary();
+    summary->setHeight(places.height);
+    addHorizontalLine(summary, names(QStringLiteral("ppLineTotalTopo")), 0, places.upperRule,
+                      width);
+    addLabel(summary, names(QStringLiteral("ppLblTotal")), QStringLiteral("TOTAL"),
+             places.labelLeft, places.row, 20.0, Qt::AlignLeft, true);
+    addTotals(summary, QStringLiteral("ppDBCalcGeral"), columns, places.row);
+    addHorizontalLine(summary, names(QStringLiteral("ppLineTotalBase")), 0, places.lowerRule,
+                      width);
+}
+
+void applySharedHeader(report::Report &report, const LayoutNames &names,
+                       QLatin1StringView logoName, const YieldReportHeader &header,
+                       bool &logoLoaded)
+{
+    loadLogoOnce(report, logoName, logoLoaded);
+    setLabelText(report, names(QStringLiteral("ppLblEmpresa")), header.company);
+    setLabelText(report, names(QStringLiteral("ppLblLinhaProducao")), header.line);
+    setLabelText(report, names(QStringLiteral("ppLblTurnoProducao")), header.shift);
+    setLabelText(report, names.periodCaption, periodCaption(header));
+    setLabelText(report, names(QStringLiteral("ppLblPeriodo")), periodText(header));
+    setLabelText(report, names(QStringLiteral("ppLblTitulo")), titleText(header));
+    setLabelText(report, names(QStringLiteral("ppLblUsuario")), header.user);
 }
 
 } // namespace yield::layout

@@ -4,14 +4,20 @@
 #include <QList>
 #include <QString>
 
+#include <array>
 #include <span>
 
 namespace report {
 class Band;
 class DataText;
+class Group;
 class Label;
 class Report;
 } // namespace report
+
+namespace yield {
+struct YieldReportHeader;
+}
 
 // The parts the two yield reports share: the page frame (paper, header frame, footer), the
 // display formats, and the column tables from which their headings, detail lines and totals
@@ -107,5 +113,68 @@ void placeOrderColumns(report::Report &report, const OrderColumns &names, bool p
 // `names`, showing `codeField` and `descriptionField`.
 QList<Column> leadingColumns(const OrderColumns &names, const QString &codeField,
                              const QString &descriptionField, double descriptionWidth);
+
+// The names of the parts both layouts have: the same words in both, followed by the layout's
+// suffix. Only the period's caption is named apart.
+struct LayoutNames
+{
+    QLatin1StringView suffix;
+    QLatin1StringView periodCaption;
+
+    QString operator()(const QString &word) const { return word + suffix; }
+};
+
+// The page frame both layouts start from: the logo, title and user named after `names`, and
+// the company, line, shift and period rows at `rowTops`. The layout adds its own heights and
+// rows.
+PageFrame sharedPageFrame(const LayoutNames &names, QLatin1StringView logoName,
+                          const std::array<double, 4> &rowTops);
+
+// A break's heading: the break's caption and value in bold on top (named ppLblTxt<key> and
+// ppTxt<key> with the suffix), under them the grey box behind the column headings between two
+// rules the page wide, and the column dividers down from the upper rule. The layout adds its
+// block titles and the headings.
+struct BreakHeading
+{
+    QLatin1StringView key;
+    QString caption;
+    double captionLeft = 0;
+    double captionWidth = 0;
+    QString field;
+    double fieldLeft = 0;
+    double boxLeft = 0;
+    double boxWidth = 0;
+    double boxHeight = 0;
+};
+report::Band *addBreakHeading(report::Group *group, const LayoutNames &names,
+                              const BreakHeading &heading, std::span<const double> dividers);
+
+// The detail band: a line of fields between the column dividers.
+void addDetailBand(report::Report &report, const LayoutNames &names,
+                   const QList<Column> &columns, std::span<const double> dividers);
+
+// A group footer with the group's totals (ppDBCalc<key>) between the column dividers
+// (ppLine<key>Coluna). The layout adds its rules.
+void addTotalsBand(report::Band *band, QLatin1StringView key, const QList<Column> &columns,
+                   std::span<const double> dividers);
+
+// Where the summary's parts stand: the rule above, the "TOTAL" label and the grand totals on
+// one row, and the rule below.
+struct SummaryPlaces
+{
+    double height = 0;
+    double upperRule = 0;
+    double labelLeft = 0;
+    double row = 0;
+    double lowerRule = 0;
+};
+void addSummary(report::Report &report, const LayoutNames &names, const QList<Column> &columns,
+                const SummaryPlaces &places);
+
+// The print-time texts both layouts show: the logo once in the life of the window, company,
+// line, shift, period, title and user.
+void applySharedHeader(report::Report &report, const LayoutNames &names,
+                       QLatin1StringView logoName, const YieldReportHeader &header,
+                       bool &logoLoaded);
 
 } // namespace yield::layout
