@@ -1,30 +1,18 @@
 #include "reports/yield/YieldDataSets.h"
 
 #include "platform/db/Query.h"
+#include "reports/yield/YieldStatements.h"
 
 namespace yield {
 
-namespace {
-
-QString dataSetSql(const QString &name)
-{
-    const QString folder = QStringLiteral(":/sql/reports/yield/");
-    QString text = db::readStatementFile(folder + name);
-    text.replace(QLatin1StringView("{{TABELA_LINHA}}"),
-                 db::readStatementFile(folder + QStringLiteral("TabelaLinha.sql")).trimmed());
-    return text;
-}
-
-} // namespace
-
 QString relatorioUnicoSql()
 {
-    return dataSetSql(QStringLiteral("Q_RelatorioUnico.sql"));
+    return statementFile(QStringLiteral("Q_RelatorioUnico.sql"));
 }
 
 QString relatorioAgrupadoSql()
 {
-    return dataSetSql(QStringLiteral("Q_RelatorioAgrupado.sql"));
+    return statementFile(QStringLiteral("Q_RelatorioAgrupado.sql"));
 }
 
 namespace {

@@ -3,26 +3,13 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/Query.h"
+#include "reports/yield/YieldStatements.h"
 
 namespace yield {
 
-namespace {
-
-QString listFile(const QString &name)
-{
-    return db::readStatementFile(QStringLiteral(":/sql/reports/yield/lists/") + name).trimmed();
-}
-
-} // namespace
-
 QString listSql(const QString &name)
 {
-    QString text = listFile(name);
-    // The process lists choose their lines and processes with one shared expression.
-    const QLatin1StringView shared("{{PROCESSO_LINHA}}");
-    if (text.contains(shared))
-        text.replace(shared, listFile(QStringLiteral("ProcessoLinha.sql")));
-    return text;
+    return statementFile(QStringLiteral("lists/") + name).trimmed();
 }
 
 void loadProcessoAgrupado(db::Query &query)

@@ -12,7 +12,7 @@ namespace yield {
 inline constexpr QLatin1StringView Todos("<Todos>");
 
 // The screen's list and pick-list statements (":/sql/reports/yield/lists/<name>"), as text,
-// with the process lists' shared expression ({{PROCESSO_LINHA}}, ProcessoLinha.sql) put in.
+// with their shared expressions put in (statementFile()).
 QString listSql(const QString &name);
 
 // Puts the process-group list's statement into `query`. Its process names are joined with the
