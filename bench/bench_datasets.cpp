@@ -216,7 +216,7 @@ void benchBackend(const QString &backend, const QString &location)
         };
         // On a busy machine the wall time mostly measures the wait for a core; on the embedded
         // server the whole work runs on this thread, so its processor time is given as well.
-        const bool embedded = backend == QLatin1String("sqlite");
+        const bool embedded = backend == QLatin1StringView("sqlite");
         const double base = medianOf(baselineTimes, &Timing::wall);
         const double baseCpu = medianOf(baselineTimes, &Timing::cpu);
         bench(backend + QStringLiteral("_baseline_ms"), base, "ms");
@@ -224,7 +224,7 @@ void benchBackend(const QString &backend, const QString &location)
             bench(backend + QStringLiteral("_baseline_cpu_ms"), baseCpu, "ms");
         for (size_t i = 0; i < owned.size(); ++i) {
             const double value = medianOf(times[i], &Timing::wall);
-            const QString name = backend + QLatin1Char('_') + QLatin1String(DataSets[i].name);
+            const QString name = backend + QLatin1Char('_') + QLatin1StringView(DataSets[i].name);
             bench(name + QStringLiteral("_ms"), value, "ms");
             bench(name + QStringLiteral("_ratio"), value / base, "x");
             if (embedded) {
@@ -249,7 +249,7 @@ void benchBackend(const QString &backend, const QString &location)
             times.push_back(measured.wallMs);
             peak = std::max(peak, measured.peakRssKib);
         }
-        const QString name = backend + QStringLiteral("_cli_") + QLatin1String(dataSet.name);
+        const QString name = backend + QStringLiteral("_cli_") + QLatin1StringView(dataSet.name);
         bench(name + QStringLiteral("_ms"), benchsupport::median(times), "ms");
         bench(name + QStringLiteral("_peak_rss"), double(peak), "KiB");
     }

@@ -236,7 +236,7 @@ void run(const QString &name, const db::DatabaseLocation &location)
         std::printf("BENCH %s_cpu %.1f ms\n", qPrintable(name), timing.cpuMs);
         // The first listing, every product unfiltered, until the dialog is up.
         QString openName = name;
-        openName.replace(QLatin1String("_search_"), QLatin1String("_open_"));
+        openName.replace(QLatin1StringView("_search_"), QLatin1StringView("_open_"));
         std::printf("BENCH %s %.1f ms\n", qPrintable(openName), timing.openWallMs);
         std::fprintf(stderr, "bench_lookup: %d of %d products found\n", timing.rows,
                      ProductCount);

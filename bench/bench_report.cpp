@@ -85,9 +85,9 @@ T *addText(Band *band, const QString &name, double left, double top, double w,
 void addSums(Band *band, const QString &prefix, const QString &percentField)
 {
     for (const Column &column : columns) {
-        auto *sum = addText<SumText>(band, prefix + QLatin1String(column.field), column.left,
+        auto *sum = addText<SumText>(band, prefix + QLatin1StringView(column.field), column.left,
                                      0.5, column.width, Qt::AlignRight, true);
-        sum->setField(QLatin1String(column.field));
+        sum->setField(QLatin1StringView(column.field));
         sum->setDisplayFormat(weight);
     }
     auto *yield = addText<DataText>(band, prefix + percentField, 265.4, 0.5, 17.2,
@@ -182,7 +182,7 @@ void buildLayout(Report &report, const QImage &logo)
     int h = 0;
     for (const Column &column : columns) {
         addText<Label>(productHeader, QStringLiteral("lblCol%1").arg(h), column.left, 11.6,
-                       column.width, Qt::AlignRight)->setText(QLatin1String(headings[h]));
+                       column.width, Qt::AlignRight)->setText(QLatin1StringView(headings[h]));
         ++h;
     }
     addText<Label>(productHeader, QStringLiteral("ppLblOp"), 0.3, 11.6, 12.2, Qt::AlignRight)
@@ -220,7 +220,7 @@ void buildLayout(Report &report, const QImage &logo)
     for (const Column &column : columns) {
         auto *value = addText<DataText>(detail, QStringLiteral("txt") + column.field,
                                         column.left, 0.3, column.width, Qt::AlignRight);
-        value->setField(QLatin1String(column.field));
+        value->setField(QLatin1StringView(column.field));
         value->setDisplayFormat(weight);
     }
     addRules(detail, QStringLiteral("ruleD"), 0);

@@ -132,7 +132,7 @@ int runChild(const QString &writer, const QString &location, const QString &path
         QElapsedTimer timer;
         const double processorStart = processorSeconds();
         timer.start();
-        if (writer == QLatin1String("export")) {
+        if (writer == QLatin1StringView("export")) {
             form.exportar_excel2(query, path);
             if (dialogs.last().caption != QStringLiteral(".:: Processo Concluído ::."))
                 throw std::runtime_error(dialogs.last().text.toStdString());
@@ -181,7 +181,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     try {
         const QStringList arguments = app.arguments();
-        if (arguments.size() == 5 && arguments.at(1) == QLatin1String("--child"))
+        if (arguments.size() == 5 && arguments.at(1) == QLatin1StringView("--child"))
             return runChild(arguments.at(2), arguments.at(3), arguments.at(4));
 
         const QString location = benchsupport::cachedEmbeddedDemoPlant(Scale);

@@ -79,7 +79,7 @@ void CommandLine::checkValues() const
         if (!argument.startsWith(QLatin1Char('-')))
             return false;
         QString name = argument.section(QLatin1Char('='), 0, 0);
-        name.remove(0, name.startsWith(QLatin1String("--")) ? 2 : 1);
+        name.remove(0, name.startsWith(QLatin1StringView("--")) ? 2 : 1);
         for (const QCommandLineOption &option : m_options) {
             if (option.names().contains(name))
                 return true;

@@ -78,7 +78,7 @@ Command datasetCommand()
     return {
         QStringLiteral("dataset"),
         QStringLiteral("dataset --db DIR|URI --mode single|grouped ")
-            + QLatin1String(YieldFilterUsage) + QStringLiteral("\n      [--xlsx FILE]"),
+            + QLatin1StringView(YieldFilterUsage) + QStringLiteral("\n      [--xlsx FILE]"),
         declareDatasetOptions,
         runDataset,
     };

@@ -44,9 +44,9 @@ void declareOptions(CommandLine &line)
 int run(CommandLine &line)
 {
     const QString action = line.takePositional(QStringLiteral("action (init or demo)"));
-    if (action != QLatin1String("init") && action != QLatin1String("demo"))
+    if (action != QLatin1StringView("init") && action != QLatin1StringView("demo"))
         throw UsageError(QStringLiteral("unknown action \"%1\"").arg(action));
-    const bool demo = action == QLatin1String("demo");
+    const bool demo = action == QLatin1StringView("demo");
 
     const QString password = rolePassword(line);
     plant::DemoOptions options;
@@ -61,7 +61,7 @@ int run(CommandLine &line)
         options.lastDay = lastDay.isNull() ? QDate::currentDate() : lastDay;
     } else {
         for (const char *demoOnly : {"scale", "seed", "last-day"})
-            line.expectUnset(QLatin1String(demoOnly));
+            line.expectUnset(QLatin1StringView(demoOnly));
     }
     const QString where = line.takePositional(QStringLiteral("database folder or URI"));
     line.expectEnd();

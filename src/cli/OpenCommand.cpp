@@ -41,7 +41,7 @@ QSqlDatabase openHostConnection(const db::DatabaseLocation &location, const QStr
                 QStringLiteral("no plant database in %1 (create one with \"pcp050 db init\")")
                     .arg(location.folder));
         QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
-                                                          QLatin1String(hostConnectionName));
+                                                          QLatin1StringView(hostConnectionName));
         database.setDatabaseName(QStringLiteral(":memory:"));
         if (!database.open())
             throw db::DatabaseError(database.lastError().text());
@@ -50,7 +50,7 @@ QSqlDatabase openHostConnection(const db::DatabaseLocation &location, const QStr
         return database;
     }
     QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"),
-                                                      QLatin1String(hostConnectionName));
+                                                      QLatin1StringView(hostConnectionName));
     database.setHostName(location.host);
     if (location.port > 0)
         database.setPort(location.port);
@@ -181,7 +181,7 @@ public:
     {
         database.close();
         database = QSqlDatabase();
-        QSqlDatabase::removeDatabase(QLatin1String(hostConnectionName));
+        QSqlDatabase::removeDatabase(QLatin1StringView(hostConnectionName));
     }
     Q_DISABLE_COPY(HostConnection)
 

@@ -111,7 +111,7 @@ Command reportCommand()
     return {
         QStringLiteral("report"),
         QStringLiteral("report --db DIR|URI [--mode single|grouped] ")
-            + QLatin1String(YieldFilterUsage) + QStringLiteral("\n      --pdf FILE"),
+            + QLatin1StringView(YieldFilterUsage) + QStringLiteral("\n      --pdf FILE"),
         declareReportOptions,
         runReport,
     };

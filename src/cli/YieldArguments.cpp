@@ -10,7 +10,7 @@ void declareYieldOptions(CommandLine &line)
     line.addOption(QStringLiteral("db"), QStringLiteral("DIR|URI"));
     line.addOption(QStringLiteral("mode"), QStringLiteral("single|grouped"));
     for (const char *code : {"company", "line", "shift", "product", "process"})
-        line.addOption(QLatin1String(code), QStringLiteral("N"));
+        line.addOption(QLatin1StringView(code), QStringLiteral("N"));
     line.addOption(QStringLiteral("group"), QStringLiteral("KEY"));
     line.addOption(QStringLiteral("from"), QStringLiteral("dd/mm/yyyy"));
     line.addOption(QStringLiteral("to"), QStringLiteral("dd/mm/yyyy"));
@@ -57,9 +57,9 @@ yield::YieldMode readMode(const CommandLine &line, bool inferFromGroup)
                    ? yield::YieldMode::Grouped
                    : yield::YieldMode::Single;
     }
-    if (modeText == QLatin1String("grouped"))
+    if (modeText == QLatin1StringView("grouped"))
         return yield::YieldMode::Grouped;
-    if (modeText == QLatin1String("single"))
+    if (modeText == QLatin1StringView("single"))
         return yield::YieldMode::Single;
     throw UsageError(QStringLiteral("--mode must be single or grouped, not \"%1\"").arg(modeText));
 }
@@ -81,9 +81,9 @@ yield::YieldFilter readFilter(const CommandLine &line, yield::YieldMode mode)
     filter.firstDay = day(line, QStringLiteral("from"));
     filter.lastDay = day(line, QStringLiteral("to"));
     const QString period = line.value(QStringLiteral("period"));
-    if (period.isNull() || period == QLatin1String("programming"))
+    if (period.isNull() || period == QLatin1StringView("programming"))
         filter.periodType = 0;
-    else if (period == QLatin1String("closing"))
+    else if (period == QLatin1StringView("closing"))
         filter.periodType = 1;
     else
         throw UsageError(

@@ -143,7 +143,7 @@ bool TF_Erro::eventFilter(QObject *watched, QEvent *event)
 void TF_Erro::Translate(QObject *, const std::exception &E)
 {
     const QString message = ui::exceptionText(E);
-    if (message.contains(QLatin1String(accountingMarker), Qt::CaseSensitive))
+    if (message.contains(QLatin1StringView(accountingMarker), Qt::CaseSensitive))
         accountingRoad();
     else
         messageRoad(message);

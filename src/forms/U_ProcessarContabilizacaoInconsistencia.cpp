@@ -79,7 +79,7 @@ public:
     {
         const QVariant raw = QueryPipeline::value(row, field);
         if (raw.isNull() || !query() || query()->field(field).fieldName().compare(
-                                              QLatin1String("DATA"), Qt::CaseInsensitive) != 0)
+                                              QLatin1StringView("DATA"), Qt::CaseInsensitive) != 0)
             return raw;
         return QVariant(query()->fieldAt(row, field).asDateTime());
     }
@@ -196,7 +196,7 @@ void TF_ProcessarContabilizacaoInconsistencia::updateFooter()
     for (const QString &name : Q_Inconsistencia->fieldNames())
         Q_Inconsistencia->fieldByName(name).setVisible(false);
     for (const GridColumn &gridColumn : gridColumns) {
-        const db::Field field = Q_Inconsistencia->fieldByName(QLatin1String(gridColumn.field));
+        const db::Field field = Q_Inconsistencia->fieldByName(QLatin1StringView(gridColumn.field));
         field.setVisible(true);
         field.setDisplayLabel(QString::fromUtf16(gridColumn.caption));
     }
@@ -206,11 +206,11 @@ void TF_ProcessarContabilizacaoInconsistencia::updateFooter()
             Q_Inconsistencia->field(DS_Inconsistencia->fieldIndex(i)).fieldName();
         for (const GridColumn &gridColumn : gridColumns) {
             if (gridColumn.width > 0
-                && name.compare(QLatin1String(gridColumn.field), Qt::CaseInsensitive) == 0) {
+                && name.compare(QLatin1StringView(gridColumn.field), Qt::CaseInsensitive) == 0) {
                 cxGrid1->setColumnWidth(i, gridColumn.width);
             }
         }
-        if (name.compare(QLatin1String("DATA"), Qt::CaseInsensitive) == 0)
+        if (name.compare(QLatin1StringView("DATA"), Qt::CaseInsensitive) == 0)
             cxGrid1->setItemDelegateForColumn(i, m_dateDelegate);
         else
             cxGrid1->setItemDelegateForColumn(i, nullptr);
@@ -273,7 +273,7 @@ void TF_ProcessarContabilizacaoInconsistencia::buildRelatorio()
                  QRectF(printColumn.titleLeft, 33.3, 20, 3.4), 8);
         auto *text = detail->add<report::DataText>(QStringLiteral("ppDBText%1").arg(n));
         text->setGeometry(printColumn.left, 0.2, printColumn.width, 3.4);
-        text->setField(QLatin1String(printColumn.field));
+        text->setField(QLatin1StringView(printColumn.field));
         if (printColumn.alignedRight)
             text->setAlignment(Qt::AlignRight);
     }

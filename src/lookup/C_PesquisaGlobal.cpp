@@ -36,7 +36,7 @@ QRadioButton *modeButton(QWidget *parent, const char *name, const QString &text,
                          const QString &hint)
 {
     auto *button = new QRadioButton(text, parent);
-    button->setObjectName(QLatin1String(name));
+    button->setObjectName(QLatin1StringView(name));
     button->setToolTip(hint);
     return button;
 }
@@ -143,7 +143,7 @@ void TF_PesquisaGlobal::setSearchParameter()
         value = term + percent;
     else if (RadioButton3->isChecked())
         value = percent + term;
-    Query->paramByName(QLatin1String(searchParameter)).setAsString(value);
+    Query->paramByName(QLatin1StringView(searchParameter)).setAsString(value);
 }
 
 void TF_PesquisaGlobal::B_PesquisaClick()

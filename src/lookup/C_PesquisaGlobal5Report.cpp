@@ -47,7 +47,7 @@ QToolButton *pictureButton(QWidget *parent, const char *name, const QString &hin
                            QStyle::StandardPixmap picture)
 {
     auto *button = new QToolButton(parent);
-    button->setObjectName(QLatin1String(name));
+    button->setObjectName(QLatin1StringView(name));
     button->setToolTip(hint);
     button->setIcon(parent->style()->standardIcon(picture));
     button->setAutoRaise(true);
@@ -184,9 +184,9 @@ std::optional<QStringList> TF_PesquisaGlobal5Report::openAndShow()
     m_grid->setColumnHidden(MultiSelectModel::CheckColumn, !multiple);
 
     const bool guessed = parameters.nomeCampoAtivo.isEmpty()
-                         && parameters.Sql.toUpper().contains(QLatin1String(guessedActiveName));
+                         && parameters.Sql.toUpper().contains(QLatin1StringView(guessedActiveName));
     if (guessed)
-        parameters.nomeCampoAtivo = QLatin1String(guessedActiveName);
+        parameters.nomeCampoAtivo = QLatin1StringView(guessedActiveName);
 
     Query->close();
     Query->setSql(statement());
@@ -226,7 +226,7 @@ void TF_PesquisaGlobal5Report::bindColumns()
     const int activeAt = parameters.nomeCampoAtivo.isEmpty()
                              ? -1
                              : fieldNamed(names, parameters.nomeCampoAtivo);
-    const int selectionAt = multiple ? fieldNamed(names, QLatin1String(selectionFieldName)) : -1;
+    const int selectionAt = multiple ? fieldNamed(names, QLatin1StringView(selectionFieldName)) : -1;
     DataSource1->bind(multiple, selectionAt, activeAt, pnlAtivo->isVisibleTo(this));
 
     QStringList entries = names;
@@ -307,9 +307,9 @@ void TF_PesquisaGlobal5Report::B_LocalizaClick()
         const QString &column = parametrosPesquisa.nomeCampoAtivo;
         QString line;
         if (chkAtivos->isChecked() && !chkInativos->isChecked())
-            line = QLatin1String("AND ") + column + QLatin1String(" = 1");
+            line = QLatin1StringView("AND ") + column + QLatin1StringView(" = 1");
         else if (chkInativos->isChecked() && !chkAtivos->isChecked())
-            line = QLatin1String("AND ") + column + QLatin1String(" = 0");
+            line = QLatin1StringView("AND ") + column + QLatin1StringView(" = 0");
         Query->addSqlLine(line);
     }
     openQuery();

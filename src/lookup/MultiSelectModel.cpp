@@ -100,7 +100,7 @@ bool MultiSelectModel::isInactive(int row) const
 {
     if (m_activeField < 0)
         return true;
-    return m_query->fieldAt(row, m_activeField).displayText() != QLatin1String("1");
+    return m_query->fieldAt(row, m_activeField).displayText() != QLatin1StringView("1");
 }
 
 QVariant MultiSelectModel::data(const QModelIndex &index, int role) const

@@ -42,7 +42,7 @@ QAction *PickListForm::menuEntry(QMenu *menu, const char *name, const QString &t
                                  const QString &key)
 {
     auto *action = menu->addAction(text + QLatin1Char('\t') + key);
-    action->setObjectName(QLatin1String(name));
+    action->setObjectName(QLatin1StringView(name));
     return action;
 }
 
@@ -63,7 +63,7 @@ PickListForm::PickListForm(const QString &objectName, const Options &options, QW
     Query->setObjectName(QStringLiteral("Query"));
 
     m_grid = new QTableView(this);
-    m_grid->setObjectName(QLatin1String(options.gridName));
+    m_grid->setObjectName(QLatin1StringView(options.gridName));
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);

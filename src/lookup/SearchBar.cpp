@@ -78,7 +78,7 @@ QStringList SearchBar::operatorCaptions(OperatorOrder order)
 {
     QStringList captions = db::searchOperators();
     if (order == OperatorOrder::ContainsFirst)
-        captions.move(captions.indexOf(QLatin1String("Contendo")), 0);
+        captions.move(captions.indexOf(QLatin1StringView("Contendo")), 0);
     return captions;
 }
 
@@ -116,14 +116,14 @@ db::LetterCase SearchBar::letterCase() const
 
 db::Predicate SearchBar::predicate(const QString &operatorCaption, const QString &term) const
 {
-    return db::searchPredicate(operatorCaption, term, QLatin1String(parameterName));
+    return db::searchPredicate(operatorCaption, term, QLatin1StringView(parameterName));
 }
 
 void SearchBar::applyTo(db::Query &query) const
 {
     const db::SearchCondition condition
         = db::searchCondition(m_columns->currentText(), letterCase(), m_operators->currentText(),
-                              m_text->text(), QLatin1String(parameterName));
+                              m_text->text(), QLatin1StringView(parameterName));
     query.setSql(db::withCondition(query.sql(), condition.line));
     query.paramByName(condition.parameterName).setAsString(condition.value);
 }

@@ -34,8 +34,8 @@ QString filterErrorText()
 QString titleSortedStatement(const QString &statement, const QString &fieldName)
 {
     const QString lower = statement.toLower();
-    const qsizetype where = lower.indexOf(QLatin1String("where"));
-    const qsizetype orderBy = lower.indexOf(QLatin1String("order by"));
+    const qsizetype where = lower.indexOf(QLatin1StringView("where"));
+    const qsizetype orderBy = lower.indexOf(QLatin1StringView("order by"));
     // The keyword and the blank after it are left behind.
     const qsizetype conditionStart = where + whereLength + 1;
     const qsizetype orderingStart = orderBy + orderByLength + 1;
@@ -57,16 +57,16 @@ QString titleSortedStatement(const QString &statement, const QString &fieldName)
 
     QString sorted = head;
     if (!condition.isEmpty())
-        sorted += QLatin1String(" where ") + condition.trimmed();
+        sorted += QLatin1StringView(" where ") + condition.trimmed();
 
     const QString quoted = db::quoteIdentifier(fieldName);
     const QString ascending = QStringLiteral(" ASC /* ORDER ASC */");
     const QString descending = QStringLiteral(" DESC /* ORDER DESC */");
     const QString direction
-        = statement.contains(QLatin1String(" order by ") + quoted + ascending) ? descending
+        = statement.contains(QLatin1StringView(" order by ") + quoted + ascending) ? descending
                                                                                : ascending;
     if (ordering != quoted)
-        sorted += QLatin1String(" order by ") + quoted + direction;
+        sorted += QLatin1StringView(" order by ") + quoted + direction;
     return sorted;
 }
 
@@ -76,7 +76,7 @@ void sortOnTitle(db::Query &query, const QString &fieldName)
     const QStringList oldLines = query.sql();
     QString statement;
     for (const QString &line : oldLines)
-        statement += line + QLatin1String("\r\n");
+        statement += line + QLatin1StringView("\r\n");
     QVector<std::pair<QString, QVariant>> parameters;
     for (int i = 0; i < query.paramCount(); ++i)
         parameters.append({query.param(i).name(), query.param(i).value()});

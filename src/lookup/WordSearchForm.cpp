@@ -18,7 +18,7 @@ namespace {
 
 bool isRowIdName(const QString &name)
 {
-    return name.toUpper() == QLatin1String("ROWID");
+    return name.toUpper() == QLatin1StringView("ROWID");
 }
 
 PickListForm::Options frameOptions(const QString &gridSearchEntryCaption)

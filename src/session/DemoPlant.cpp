@@ -494,7 +494,7 @@ private:
         // offered for new reports.
         const bool blocked = m_random.chance(0.07) || sequencial % 47 == 0;
         m_material.add({material, QString::fromLatin1(blocked ? "B" : "A")});
-        const QString unit = description.contains(QLatin1String("Cx "))
+        const QString unit = description.contains(QLatin1StringView("Cx "))
             ? QStringLiteral("CX") : QStringLiteral("KG");
         m_produto.add({sequencial, code, description, unit, material});
         ++m_summary.products;
@@ -720,10 +720,10 @@ private:
             if (day.dayOfWeek() != Qt::Sunday) {
                 for (size_t l = 0; l < m_lines.size(); ++l) {
                     const Line &line = m_lines[l];
-                    const QLatin1String kind(line.pattern->kind);
-                    if (kind == QLatin1String("A"))
+                    const QLatin1StringView kind(line.pattern->kind);
+                    if (kind == QLatin1StringView("A"))
                         continue;
-                    const int tables = kind == QLatin1String("I") && m_random.chance(0.35)
+                    const int tables = kind == QLatin1StringView("I") && m_random.chance(0.35)
                         ? 2 : 1;
                     for (int t = 0; t < tables; ++t) {
                         const int table = ++m_lastTable;
@@ -735,7 +735,7 @@ private:
                                                   int(m_random.between(0, 59)));
                         }
                         m_tabela.add({table, line.company, line.id, dateTimeText(day), closed});
-                        if (kind == QLatin1String("I"))
+                        if (kind == QLatin1StringView("I"))
                             industrialisedTable(table, line, m_lineTemplate[l]);
                         else
                             boningTable(table, line);

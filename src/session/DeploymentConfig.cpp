@@ -25,11 +25,11 @@ QString DeploymentConfig::path()
     if (!configured.isEmpty())
         return configured;
     const QString found = QStandardPaths::locate(QStandardPaths::GenericConfigLocation,
-                                                 QLatin1String(relativePath));
+                                                 QLatin1StringView(relativePath));
     if (!found.isEmpty())
         return found;
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-        + QLatin1Char('/') + QLatin1String(relativePath);
+        + QLatin1Char('/') + QLatin1StringView(relativePath);
 }
 
 DeploymentConfig DeploymentConfig::load()
@@ -65,15 +65,15 @@ DeploymentConfig DeploymentConfig::parse(const QByteArray &text)
             continue;
         const QString key = trimmed.left(equals).trimmed().toLower();
         const QString value = unquoted(trimmed.mid(equals + 1).trimmed());
-        if (key == QLatin1String("server"))
+        if (key == QLatin1StringView("server"))
             config.server = value;
-        else if (key == QLatin1String("user"))
+        else if (key == QLatin1StringView("user"))
             config.userName = value;
-        else if (key == QLatin1String("password"))
+        else if (key == QLatin1StringView("password"))
             config.password = value;
-        else if (key == QLatin1String("role_password"))
+        else if (key == QLatin1StringView("role_password"))
             config.rolePassword = value;
-        else if (key == QLatin1String("default_company"))
+        else if (key == QLatin1StringView("default_company"))
             config.defaultCompany = value;
     }
     return config;

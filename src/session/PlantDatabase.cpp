@@ -16,7 +16,7 @@ namespace {
 // The plant's scripts, compiled in beside this unit.
 QString schemaScript(const char *fileName)
 {
-    return QStringLiteral(":/sql/session/schema/") + QLatin1String(fileName);
+    return QStringLiteral(":/sql/session/schema/") + QLatin1StringView(fileName);
 }
 
 QString lastErrorText(const QSqlError &error)
@@ -106,7 +106,7 @@ void initializeServer(QSqlDatabase &database)
 
 bool isServer(const QSqlDatabase &database)
 {
-    return database.driverName() == QLatin1String("QPSQL");
+    return database.driverName() == QLatin1StringView("QPSQL");
 }
 
 QSqlDatabase initialize(const db::DatabaseLocation &location, const QString &connectionName)

@@ -45,7 +45,7 @@ QStringList splitSqlStatements(const QString &script)
             continue;
         }
         if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
-            const qsizetype end = script.indexOf(QLatin1String("*/"), i + 2);
+            const qsizetype end = script.indexOf(QLatin1StringView("*/"), i + 2);
             i = end < 0 ? script.size() : end + 2;
             current += QLatin1Char(' ');
             continue;

@@ -152,7 +152,7 @@ QString LerParametrosSessao()
     QStringList lines;
     for (query.first(); !query.eof(); query.next()) {
         QString name = query.fieldByName(QStringLiteral("name")).asString();
-        name.remove(QLatin1String(sessionMarker), Qt::CaseSensitive);
+        name.remove(QLatin1StringView(sessionMarker), Qt::CaseSensitive);
         lines.append(name + QLatin1Char('=')
                      + query.fieldByName(QStringLiteral("c_value")).asString());
     }

@@ -55,8 +55,8 @@ void tst_Query::cleanup()
 {
     db::Connection::remove(QStringLiteral("Data_Base"));
     m_host = QSqlDatabase();
-    if (QSqlDatabase::contains(QLatin1String(HostName)))
-        QSqlDatabase::removeDatabase(QLatin1String(HostName));
+    if (QSqlDatabase::contains(QLatin1StringView(HostName)))
+        QSqlDatabase::removeDatabase(QLatin1StringView(HostName));
     m_fresh.reset();
 }
 
@@ -71,7 +71,7 @@ void tst_Query::openOn(Backend backend)
             QVERIFY(file.open(QIODevice::WriteOnly));
         }
     }
-    m_host = db::openDatabase(location, QLatin1String(HostName));
+    m_host = db::openDatabase(location, QLatin1StringView(HostName));
     QSqlQuery ddl(m_host);
     QVERIFY(ddl.exec(QStringLiteral("CREATE TABLE t (id INTEGER, name TEXT, weight %1, at %2)")
                          .arg(backend == Backend::Sqlite ? "REAL" : "NUMERIC",
@@ -309,7 +309,7 @@ void tst_Query::errorsAreExceptions()
         query.open();
         QFAIL("no exception");
     } catch (const db::DatabaseError &e) {
-        QVERIFY(e.message().contains(QLatin1String("nao_existe")));
+        QVERIFY(e.message().contains(QLatin1StringView("nao_existe")));
     }
     QVERIFY(!query.isOpen());
 }

@@ -28,7 +28,7 @@ static const char *const ConnectionName = "tst-text-functions";
 void tst_TextFunctions::init()
 {
     m_database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
-                                           QLatin1String(ConnectionName));
+                                           QLatin1StringView(ConnectionName));
     m_database.setDatabaseName(QStringLiteral(":memory:"));
     QVERIFY(m_database.open());
     db::embedded::installTextFunctions(m_database);
@@ -38,7 +38,7 @@ void tst_TextFunctions::cleanup()
 {
     m_database.close();
     m_database = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QLatin1String(ConnectionName));
+    QSqlDatabase::removeDatabase(QLatin1StringView(ConnectionName));
 }
 
 QVariant tst_TextFunctions::scalar(const QString &statement)
@@ -90,7 +90,7 @@ void tst_TextFunctions::likeKeepsCase()
     QFETCH(QString, text);
     QFETCH(QString, pattern);
     QFETCH(int, matches);
-    const QString left = text.startsWith(QLatin1String("PCP_UPPER"))
+    const QString left = text.startsWith(QLatin1StringView("PCP_UPPER"))
                              ? text
                              : QLatin1Char('\'') + text + QLatin1Char('\'');
     QCOMPARE(scalar(QStringLiteral("SELECT %1 LIKE '%2'").arg(left, pattern)).toInt(), matches);

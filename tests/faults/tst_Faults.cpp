@@ -182,7 +182,7 @@ void tst_Faults::plantFile()
     QStringList arguments = command;
     arguments.insert(1, QStringLiteral("--db"));
     arguments.insert(2, folder);
-    if (arguments.last() == QLatin1String("--pdf"))
+    if (arguments.last() == QLatin1StringView("--pdf"))
         arguments.append(pdf);
 
     QString program = testsupport::pcp050Program();
@@ -256,7 +256,7 @@ void tst_Faults::lockedPlant()
 
     const Shown shown = shownToTheUser(readDataSet);
     QCOMPARE(shown.texts, QStringList{lockedText});
-    QVERIFY2(shown.technical.contains(QLatin1String("database is locked")),
+    QVERIFY2(shown.technical.contains(QLatin1StringView("database is locked")),
              qPrintable(shown.technical));
     // When it was the opening that failed, the technical text says which file was held.
     if (lockedBeforeOpening) {

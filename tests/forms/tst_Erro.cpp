@@ -96,7 +96,7 @@ public:
             "CREATE TRIGGER nota_delete AFTER DELETE ON velto_fis.inconsistencia_contabilizacao "
             "FOR EACH STATEMENT EXECUTE FUNCTION public.nota_delete()"));
         for (const char *routine : {"grava", "zera"}) {
-            const QString name = QLatin1String(routine);
+            const QString name = QLatin1StringView(routine);
             const QString full = QStringLiteral(
                                      "velto_fis.pkg_inconsistencia_contabil_%1_inconsistencia")
                                      .arg(name);
@@ -132,12 +132,12 @@ private:
     {
         const QString text = QString::fromUtf8(static_cast<const char *>(sql)).toLower();
         auto *self = static_cast<ServerCalls *>(context);
-        if (text.contains(QLatin1String("grava_inconsistencia")))
+        if (text.contains(QLatin1StringView("grava_inconsistencia")))
             self->note(QStringLiteral("grava"));
-        else if (text.contains(QLatin1String("zera_inconsistencia")))
+        else if (text.contains(QLatin1StringView("zera_inconsistencia")))
             self->note(QStringLiteral("zera"));
-        else if (text.trimmed().startsWith(QLatin1String("delete"))
-                 && text.contains(QLatin1String("inconsistencia_contabilizacao")))
+        else if (text.trimmed().startsWith(QLatin1StringView("delete"))
+                 && text.contains(QLatin1StringView("inconsistencia_contabilizacao")))
             self->note(QStringLiteral("delete"));
         return 0;
     }
@@ -244,7 +244,7 @@ void tst_Erro::layout()
     QCOMPARE(window.size(), QSize(479, 208));
     for (const char *name : {"Image1", "SpeedButton1", "Image2", "Memo1", "PopupMenu1",
                              "Copiarinformaestcnicas1", "Fechar1"})
-        QVERIFY2(window.findChild<QObject *>(QLatin1String(name)), name);
+        QVERIFY2(window.findChild<QObject *>(QLatin1StringView(name)), name);
     QCOMPARE(window.SpeedButton1->text(), QStringLiteral("&OK"));
     QCOMPARE(window.SpeedButton1->geometry(), QRect(270, 169, 100, 25));
     QCOMPARE(window.Memo1->geometry(), QRect(159, 71, 305, 90));
@@ -373,7 +373,7 @@ void tst_Erro::accountingRoad()
     try {
         std::rethrow_exception(failure);
     } catch (const std::exception &error) {
-        QVERIFY2(QString::fromUtf8(error.what()).contains(QLatin1String("CTB_ONLINE")),
+        QVERIFY2(QString::fromUtf8(error.what()).contains(QLatin1StringView("CTB_ONLINE")),
                  error.what());
         window.Translate(nullptr, error);
     }

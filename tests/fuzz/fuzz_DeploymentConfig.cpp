@@ -35,7 +35,7 @@ QString shown(DeploymentConfig config)
 {
     QStringList lines;
     for (size_t key = 0; key < keys.size(); ++key)
-        lines.append(QLatin1String(keys[key]) + QLatin1String(" = [") + field(config, key)
+        lines.append(QLatin1StringView(keys[key]) + QLatin1StringView(" = [") + field(config, key)
                      + QLatin1Char(']'));
     return fuzz::shown(lines);
 }
@@ -107,8 +107,8 @@ void checkWritten(FuzzedDataProvider &input)
     }
     const DeploymentConfig read = DeploymentConfig::parse(file);
     fuzz::check(same(read, expected), "written: every value back exactly",
-                QString::fromUtf8(file) + QLatin1String("\nread ") + shown(read)
-                    + QLatin1String("\nexpected ") + shown(expected));
+                QString::fromUtf8(file) + QLatin1StringView("\nread ") + shown(read)
+                    + QLatin1StringView("\nexpected ") + shown(expected));
 }
 
 } // namespace

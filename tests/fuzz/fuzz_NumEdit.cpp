@@ -73,7 +73,7 @@ void typeStroke(FuzzedDataProvider &input)
 void checkShape(QChar decimal, const QString &before)
 {
     const QString text = edit->text();
-    const QString detail = before + QLatin1String(" -> ") + text + QLatin1String(" decimals ")
+    const QString detail = before + QLatin1StringView(" -> ") + text + QLatin1StringView(" decimals ")
                            + QString::number(edit->decimals());
     const qsizetype separatorAt = text.indexOf(decimal);
     for (const QChar c : text) {
@@ -130,10 +130,10 @@ void checkNumbers(FuzzedDataProvider &input)
                                              : input.ConsumeIntegralInRange<int>(-5, 300);
     const QString fixed = TNumEdit::formatValue(value, decimals, false);
     const QString grouped = TNumEdit::formatValue(value, decimals, true);
-    const QString detail = QString::number(value, 'g', 17) + QLatin1String(" places ")
-                           + QString::number(decimals) + QLatin1String(": ") + fixed;
+    const QString detail = QString::number(value, 'g', 17) + QLatin1StringView(" places ")
+                           + QString::number(decimals) + QLatin1StringView(": ") + fixed;
     fuzz::check(TNumEdit::parseText(grouped) == TNumEdit::parseText(fixed),
-                "format: grouping reads as the same number", detail + QLatin1String(" / ")
+                "format: grouping reads as the same number", detail + QLatin1StringView(" / ")
                                                                  + grouped);
     if (std::isfinite(value) && significantDigits(fixed) <= 15) {
         fuzz::check(TNumEdit::formatValue(TNumEdit::parseText(fixed), decimals, false) == fixed,

@@ -67,7 +67,7 @@ void checkCondition(const QStringList &lines, const QString &condition, const QS
     const qsizetype start = whereAt >= 0 ? whereAt : (orderAt >= 0 ? orderAt : size);
     // An ordering marker in front of the condition (or on its line) does not bound it.
     const qsizetype end = whereAt < 0 ? start : (orderAt > whereAt ? orderAt : size);
-    const QString detail = fuzz::shown(lines) + QLatin1String(" -> ") + fuzz::shown(result);
+    const QString detail = fuzz::shown(lines) + QLatin1StringView(" -> ") + fuzz::shown(result);
     fuzz::check(result.size() == start + 2 + (size - end), "condition: line count", detail);
     fuzz::check(slice(result, 0, start) == slice(lines, 0, start),
                 "condition: lines in front of it kept", detail);
@@ -84,7 +84,7 @@ void checkOrdering(const QStringList &lines, const QString &field, const QString
 {
     const QStringList result = withOrdering(lines, field);
     const int orderAt = lastLineHolding(lines, orderByMarker());
-    const QString detail = fuzz::shown(lines) + QLatin1String(" -> ") + fuzz::shown(result);
+    const QString detail = fuzz::shown(lines) + QLatin1StringView(" -> ") + fuzz::shown(result);
     QStringList expected = orderAt >= 0 ? slice(lines, 0, orderAt) : lines;
     if (orderAt < 0)
         expected.append(whereMarker());
@@ -103,7 +103,7 @@ void checkPickList(FuzzedDataProvider &input)
     fuzz::check(lines.size() >= 5 && lines.at(1) == inner, "pick list: the select in place",
                 detail);
     // Sorting and searching in any order keep the caller's select and each other's line.
-    const QString condition = QLatin1String("WHERE ") + markerFree(input);
+    const QString condition = QLatin1StringView("WHERE ") + markerFree(input);
     const QString order = markerFree(input);
     for (int step = input.ConsumeIntegralInRange<int>(0, 4); step > 0; --step) {
         lines = input.ConsumeBool() ? withCondition(lines, condition)
@@ -183,11 +183,11 @@ void checkSearch(FuzzedDataProvider &input)
     fuzz::check(condition.line.endsWith(QLatin1Char(':') + parameter),
                 "search: the value is a parameter", condition.line);
     QString value = condition.value;
-    if (operatorCaption == QLatin1String("Contendo")
-        || operatorCaption == QLatin1String("Finalizado"))
+    if (operatorCaption == QLatin1StringView("Contendo")
+        || operatorCaption == QLatin1StringView("Finalizado"))
         value = value.mid(1);
-    if (operatorCaption == QLatin1String("Contendo")
-        || operatorCaption == QLatin1String("Iniciado"))
+    if (operatorCaption == QLatin1StringView("Contendo")
+        || operatorCaption == QLatin1StringView("Iniciado"))
         value.chop(1);
     fuzz::check(value.isEmpty()
                     || (!blankOrControl(value.front()) && !blankOrControl(value.back())),
@@ -203,8 +203,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FuzzedDataProvider input(data, size);
     switch (input.ConsumeIntegralInRange<int>(0, 4)) {
     case 0:
-        checkCondition(statement(input), QLatin1String("WHERE ") + markerFree(input),
-                       QLatin1String("WHERE ") + markerFree(input));
+        checkCondition(statement(input), QLatin1StringView("WHERE ") + markerFree(input),
+                       QLatin1StringView("WHERE ") + markerFree(input));
         break;
     case 1:
         checkOrdering(statement(input), markerFree(input), markerFree(input));

@@ -57,7 +57,7 @@ QString shown(const Reading &r)
                        code(f.product), code(f.process), f.groupKey,
                        f.firstDay.toString(Qt::ISODate), f.lastDay.toString(Qt::ISODate),
                        QString::number(f.periodType), QString::number(f.printOption)}
-        .join(QLatin1String(" | "));
+        .join(QLatin1StringView(" | "));
 }
 
 QStringList canonical(const Reading &r, bool report)
@@ -104,7 +104,7 @@ void checkRaw(const QStringList &list)
                     shown(*reading));
         const std::optional<Reading> again = read(canonical(*reading, report), report);
         fuzz::check(again && *again == *reading, "raw: the filter reads the same again",
-                    shown(*reading) + QLatin1String("\n") + (again ? shown(*again) : QString()));
+                    shown(*reading) + QLatin1StringView("\n") + (again ? shown(*again) : QString()));
     }
 }
 
@@ -180,7 +180,7 @@ void checkWritten(FuzzedDataProvider &input)
     fuzz::check(f.company == double(codes[0]) && f.line == double(codes[1])
                     && f.shift == double(codes[2]) && f.product == double(codes[3])
                     && (single ? f.process == double(codes[4]) : f.groupKey == group),
-                "written: codes as given", detail + QLatin1String("\n") + shown(*reading));
+                "written: codes as given", detail + QLatin1StringView("\n") + shown(*reading));
     fuzz::check(f.firstDay == from && f.lastDay == to && f.periodType == (closing ? 1 : 0)
                     && f.printOption == (perOrder ? 1 : 0),
                 "written: days, period and breakdown", detail);

@@ -162,7 +162,7 @@ void tst_PesquisaGlobal::threeTitleClicks()
         const QList<qint64> descending{107, 102, 101};
         clickTitle(0);
         QCOMPARE(gridCodes(), ascending);
-        QVERIFY(query->sqlText().endsWith(QLatin1String("order by \"CODIGO\" ASC /* ORDER ASC */"),
+        QVERIFY(query->sqlText().endsWith(QLatin1StringView("order by \"CODIGO\" ASC /* ORDER ASC */"),
                                           Qt::CaseInsensitive));
         clickTitle(0);
         QCOMPARE(gridCodes(), descending);

@@ -132,11 +132,11 @@ void tst_PesquisaGlobal2::defaultOperatorNumbering()
     QFETCH(QString, shown);
     openOn(Backend::Sqlite);
     QString preselected;
-    if (dialog == QLatin1String("2")) {
+    if (dialog == QLatin1StringView("2")) {
         preselected = preselectedOperator(*m_dialog, [&] {
             m_dialog->Open(ProductList, 1, 3, defaultOperator, pgWordSearch);
         });
-    } else if (dialog == QLatin1String("5")) {
+    } else if (dialog == QLatin1StringView("5")) {
         TF_PesquisaGlobal5 pesquisa5;
         preselected = preselectedOperator(pesquisa5, [&] {
             pesquisa5.Open(ProductList, 1, 3, defaultOperator, pgWordSearch, {});

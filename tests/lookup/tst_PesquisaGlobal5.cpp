@@ -256,25 +256,25 @@ void tst_PesquisaGlobal5::endings()
     const QVariant chosen = openProducts([&] {
         auto *grid = child<QTableView>("DBGrid1");
         QCOMPARE(gridCodes(), (QList<qint64>{108, 101, 104, 105, 102, 103, 107}));
-        if (how == QLatin1String("cancel")) {
+        if (how == QLatin1StringView("cancel")) {
             QTest::mouseClick(child<QToolButton>("B_Cancela"), Qt::LeftButton);
-        } else if (how == QLatin1String("esc")) {
+        } else if (how == QLatin1StringView("esc")) {
             QTest::keyClick(grid, Qt::Key_Escape);
-        } else if (how == QLatin1String("close")) {
+        } else if (how == QLatin1StringView("close")) {
             m_dialog->close();
-        } else if (how == QLatin1String("ok")) {
+        } else if (how == QLatin1StringView("ok")) {
             QTest::mouseClick(child<QToolButton>("B_OK"), Qt::LeftButton);
-        } else if (how == QLatin1String("enter")) {
+        } else if (how == QLatin1StringView("enter")) {
             QTest::keyClick(grid, Qt::Key_Down);
             QTest::keyClick(grid, Qt::Key_Return);
-        } else if (how == QLatin1String("double")) {
+        } else if (how == QLatin1StringView("double")) {
             const QRect cell = grid->visualRect(grid->model()->index(2, 1));
             QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
             QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
-        } else if (how == QLatin1String("menu ok")) {
+        } else if (how == QLatin1StringView("menu ok")) {
             QTest::keyClick(grid, Qt::Key_Down);
             child<QAction>("OK1")->trigger();
-        } else if (how == QLatin1String("menu cancel")) {
+        } else if (how == QLatin1StringView("menu cancel")) {
             child<QAction>("Cancela1")->trigger();
         }
         QVERIFY(!m_dialog->isVisible());

@@ -54,7 +54,7 @@ QSqlDatabase openAsTheHost(const testsupport::FreshDatabase &fresh)
     const db::DatabaseLocation location = fresh.location();
     if (fresh.backend() == Backend::Sqlite) {
         QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
-                                                          QLatin1String(hostConnection));
+                                                          QLatin1StringView(hostConnection));
         database.setDatabaseName(QStringLiteral(":memory:"));
         if (!database.open())
             qFatal("%s", qPrintable(database.lastError().text()));
@@ -71,7 +71,7 @@ QSqlDatabase openAsTheHost(const testsupport::FreshDatabase &fresh)
         return database;
     }
     QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"),
-                                                      QLatin1String(hostConnection));
+                                                      QLatin1StringView(hostConnection));
     database.setHostName(location.host);
     database.setPort(location.port);
     database.setDatabaseName(location.databaseName);
@@ -96,7 +96,7 @@ QList<QWidget *> screens()
 {
     QList<QWidget *> found;
     for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (widget->objectName() == QLatin1String(screenName))
+        if (widget->objectName() == QLatin1StringView(screenName))
             found.append(widget);
     }
     return found;
@@ -108,8 +108,8 @@ QStringList sharedWindows()
     QStringList names;
     for (QWidget *widget : QApplication::topLevelWidgets()) {
         const QString name = widget->objectName();
-        if (name.startsWith(QLatin1String("F_")) && name != QLatin1String(screenName))
-            names.append(widget->isVisible() ? name + QLatin1String(" (shown)") : name);
+        if (name.startsWith(QLatin1StringView("F_")) && name != QLatin1StringView(screenName))
+            names.append(widget->isVisible() ? name + QLatin1StringView(" (shown)") : name);
     }
     names.sort();
     return names;
@@ -165,7 +165,7 @@ protected:
                 if (guard && guard->isVisible())
                     guard->reject();
             });
-        } else if (object->objectName() == QLatin1String(screenName) && dialog
+        } else if (object->objectName() == QLatin1StringView(screenName) && dialog
                    && dialog->isModal()) {
             ++modalScreens;
             QPointer<QDialog> guard = dialog;
@@ -304,7 +304,7 @@ void unloadLibrary(Host &host)
 {
     host.database.close();
     host.database = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QLatin1String(hostConnection));
+    QSqlDatabase::removeDatabase(QLatin1StringView(hostConnection));
     QCOMPARE(dlclose(host.library.handle), 0);
     QVERIFY(!host.screen);
 }
@@ -312,7 +312,7 @@ void unloadLibrary(Host &host)
 template<typename Widget>
 Widget *child(QWidget *parent, const char *name)
 {
-    auto *widget = parent->findChild<Widget *>(QLatin1String(name));
+    auto *widget = parent->findChild<Widget *>(QLatin1StringView(name));
     if (!widget)
         qWarning("no widget %s", name);
     return widget;
@@ -362,11 +362,11 @@ void tst_HostLoad::noCodeRunsBeforeStartUp()
     QStringList files;
     const QStringList lines = QString::fromLatin1(nm.readAllStandardOutput()).split('\n');
     for (const QString &line : lines) {
-        const qsizetype at = line.indexOf(QLatin1String("_GLOBAL__sub_I_"));
+        const qsizetype at = line.indexOf(QLatin1StringView("_GLOBAL__sub_I_"));
         if (at < 0)
             continue;
         const QString file = line.mid(at + 15);
-        if (!file.startsWith(QLatin1String("qrc_")) && file != QLatin1String("U_VELTO.cpp"))
+        if (!file.startsWith(QLatin1StringView("qrc_")) && file != QLatin1StringView("U_VELTO.cpp"))
             files.append(file);
     }
     QVERIFY2(files.isEmpty(), qPrintable(QStringLiteral("global objects built at load time in: ")
@@ -450,7 +450,7 @@ void tst_HostLoad::hostSession()
     const auto visualiza = [] {
         return QCoreApplication::translate("TF_Print_Form5", "&Visualiza");
     };
-    QCOMPARE(visualiza(), language == QLatin1String("2") ? QStringLiteral("&Ver")
+    QCOMPARE(visualiza(), language == QLatin1StringView("2") ? QStringLiteral("&Ver")
                                                          : QStringLiteral("&Visualiza"));
     library.libExit();
     QCOMPARE(sharedWindows(), QStringList());
@@ -466,7 +466,7 @@ void tst_HostLoad::hostSession()
     // library's: the host closes its connection before it unloads the library.
     database.close();
     database = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QLatin1String(hostConnection));
+    QSqlDatabase::removeDatabase(QLatin1StringView(hostConnection));
 
     QCOMPARE(dlclose(library.handle), 0);
     // Unloading frees what the module still owned.
@@ -529,14 +529,14 @@ protected:
                     guard->accept();
             });
         }
-        if (window->objectName() != QLatin1String("F_ProcessarContabilizacaoInconsistencia"))
+        if (window->objectName() != QLatin1StringView("F_ProcessarContabilizacaoInconsistencia"))
             return false;
         if (auto *grid = window->findChild<QTableView *>(QStringLiteral("cxGrid1"))) {
             const QAbstractItemModel *model = grid->model();
             for (int row = 0; row < model->rowCount(); ++row) {
                 for (int column = 0; column < model->columnCount(); ++column) {
                     if (model->headerData(column, Qt::Horizontal).toString()
-                        == QLatin1String("Chave"))
+                        == QLatin1StringView("Chave"))
                         listedKeys.append(model->index(row, column).data().toString());
                 }
             }
@@ -587,7 +587,7 @@ void tst_HostLoad::pickLists()
     };
     for (const Pick &pick : picks) {
         const QString how = pick.button ? QString::fromLatin1(pick.button)
-                                        : QStringLiteral("F3 in ") + QLatin1String(pick.field);
+                                        : QStringLiteral("F3 in ") + QLatin1StringView(pick.field);
         auto *field = child<QLineEdit>(screen, pick.field);
         QVERIFY(field);
         const QString row = QString::fromUtf8(pick.row);
@@ -770,7 +770,7 @@ void tst_HostLoad::accountingFailureListsAndClears()
         execDirect(database, QStringLiteral("CREATE FUNCTION velto.ctb_online() RETURNS integer "
                                             "LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION '%1'; "
                                             "END $$")
-                                 .arg(QLatin1String(accountingText)));
+                                 .arg(QLatin1StringView(accountingText)));
         execDirect(database, QStringLiteral(
                                  "CREATE VIEW velto.empresas_permitidas AS SELECT codigo_empresa "
                                  "FROM velto.empresas_permitidas_base "
@@ -794,12 +794,12 @@ void tst_HostLoad::accountingFailureListsAndClears()
     QCOMPARE(inconsistencies(database), 0);
     QVERIFY(QApplication::topLevelWidgets().size() > 0);
     for (QWidget *widget : QApplication::topLevelWidgets())
-        QVERIFY(widget->objectName() != QLatin1String("F_ProcessarContabilizacaoInconsistencia"));
+        QVERIFY(widget->objectName() != QLatin1StringView("F_ProcessarContabilizacaoInconsistencia"));
 
     library.libExit();
     database.close();
     database = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QLatin1String(hostConnection));
+    QSqlDatabase::removeDatabase(QLatin1StringView(hostConnection));
     QCOMPARE(dlclose(library.handle), 0);
 }
 

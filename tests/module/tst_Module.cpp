@@ -55,7 +55,7 @@ public:
 protected:
     bool eventFilter(QObject *object, QEvent *event) override
     {
-        if (event->type() == QEvent::Show && object->objectName() == QLatin1String(screenName)) {
+        if (event->type() == QEvent::Show && object->objectName() == QLatin1StringView(screenName)) {
             auto *dialog = qobject_cast<QDialog *>(object);
             ++shown;
             if (dialog && dialog->isModal()) {
@@ -78,7 +78,7 @@ public:
     explicit Host(Backend backend)
         : fresh(backend)
     {
-        database = plant::initialize(fresh.location(), QLatin1String(hostConnection));
+        database = plant::initialize(fresh.location(), QLatin1StringView(hostConnection));
     }
 
     ~Host()
@@ -88,7 +88,7 @@ public:
             DataModule_Library->Database1().close();
         database.close();
         database = QSqlDatabase();
-        QSqlDatabase::removeDatabase(QLatin1String(hostConnection));
+        QSqlDatabase::removeDatabase(QLatin1StringView(hostConnection));
     }
 
     void addRow(const QString &name, const QString &value, double order)
@@ -244,7 +244,7 @@ void tst_Module::dbSyncTakesTheHandshake()
     QCOMPARE(testsupport::sessionRowNames(host.database), QStringList{QStringLiteral("LANGUAGE")});
     // The host's connection is the one the module works on.
     QVERIFY(host.database.isOpen());
-    QCOMPARE(database1.database().connectionName(), QLatin1String(hostConnection));
+    QCOMPARE(database1.database().connectionName(), QLatin1StringView(hostConnection));
 }
 
 void tst_Module::languageParameter_data()
@@ -411,7 +411,7 @@ void tst_Module::nonModalIgnoresTheClock()
     QVERIFY(!F_RRendimentoIndustrializados->isModal());
     QCOMPARE(F_RRendimentoIndustrializados->windowTitle(),
              QStringLiteral("PCP050 - Rendimento Industrializados"));
-    QCOMPARE(F_RRendimentoIndustrializados->objectName(), QLatin1String(screenName));
+    QCOMPARE(F_RRendimentoIndustrializados->objectName(), QLatin1StringView(screenName));
     // Closing hides it; it lives until the module is unloaded.
     QPointer<TF_RRendimentoIndustrializados> screen = F_RRendimentoIndustrializados;
     screen->close();

@@ -124,13 +124,13 @@ void tst_ReportViewer::navigation()
     QSignalSpy pageChanges(&viewer, &Viewer::pageChanged);
     for (int i = 0; i < steps.size(); ++i) {
         const QString &step = steps.at(i);
-        if (step == QLatin1String("first"))
+        if (step == QLatin1StringView("first"))
             viewer.firstPage();
-        else if (step == QLatin1String("prior"))
+        else if (step == QLatin1StringView("prior"))
             viewer.priorPage();
-        else if (step == QLatin1String("next"))
+        else if (step == QLatin1StringView("next"))
             viewer.nextPage();
-        else if (step == QLatin1String("last"))
+        else if (step == QLatin1StringView("last"))
             viewer.lastPage();
         else
             viewer.gotoPage(step.toInt());

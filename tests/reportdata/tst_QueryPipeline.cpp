@@ -28,7 +28,7 @@ static const char *const HostName = "tst-querypipeline-host";
 
 void tst_QueryPipeline::init()
 {
-    m_host = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QLatin1String(HostName));
+    m_host = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QLatin1StringView(HostName));
     m_host.setDatabaseName(QStringLiteral(":memory:"));
     QVERIFY(m_host.open());
     db::Connection::create(QStringLiteral("Data_Base")).attach(m_host);
@@ -39,7 +39,7 @@ void tst_QueryPipeline::cleanup()
     db::Connection::remove(QStringLiteral("Data_Base"));
     m_host.close();
     m_host = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QLatin1String(HostName));
+    QSqlDatabase::removeDatabase(QLatin1StringView(HostName));
 }
 
 void tst_QueryPipeline::readsTheFetchedRows()

@@ -349,7 +349,7 @@ void tst_ExportDialog::fullDisk()
                                     "PCP050_TEST_SMALL_DISK=\"$1\" exec \"$2\" \"$3\"\n"),
                      QStringLiteral("sh"), mountPoint.path(),
                      QCoreApplication::applicationFilePath(),
-                     QStringLiteral("fullDisk:") + QLatin1String(QTest::currentDataTag())});
+                     QStringLiteral("fullDisk:") + QLatin1StringView(QTest::currentDataTag())});
         QVERIFY(child.waitForFinished(120000));
         const QByteArray output = child.readAllStandardOutput() + child.readAllStandardError();
         QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,

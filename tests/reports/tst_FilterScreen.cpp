@@ -322,7 +322,7 @@ void tst_FilterScreen::componentNames()
     for (const QString &name : widgets)
         QVERIFY2(m_form->findChild<QWidget *>(name), qPrintable(name));
     for (const char *name : {"Q_Empresa", "Q_Linha", "Q_ProcessoUnico", "Q_ProcessoAgrupado"})
-        QVERIFY2(m_form->findChild<db::Query *>(QLatin1String(name)), name);
+        QVERIFY2(m_form->findChild<db::Query *>(QLatin1StringView(name)), name);
     QCOMPARE(m_form->rgProcessoFabricacao->item(0)->text(), QStringLiteral("Único"));
     QCOMPARE(m_form->rgProcessoFabricacao->item(1)->text(), QStringLiteral("Agrupado"));
     QCOMPARE(m_form->rgTipoPeriodo->item(1)->text(), QStringLiteral("Encerramento"));
@@ -846,19 +846,19 @@ void tst_FilterScreen::runChecks()
     if (QTest::currentTestFailed())
         return;
     TF_RRendimentoIndustrializados &f = *m_form;
-    if (setup == QLatin1String("clear-first")) {
+    if (setup == QLatin1StringView("clear-first")) {
         f.edtInicial->clear();
-    } else if (setup == QLatin1String("zero-first")) {
+    } else if (setup == QLatin1StringView("zero-first")) {
         f.edtInicial->setValue(ui::DateEdit::dayZero());
-    } else if (setup == QLatin1String("clear-last")) {
+    } else if (setup == QLatin1StringView("clear-last")) {
         f.edtFinal->clear();
-    } else if (setup == QLatin1String("reversed")) {
+    } else if (setup == QLatin1StringView("reversed")) {
         f.edtInicial->setValue(QDate(2024, 3, 2));
         f.edtFinal->setValue(QDate(2024, 3, 1));
-    } else if (setup == QLatin1String("grouped-line-11")) {
+    } else if (setup == QLatin1StringView("grouped-line-11")) {
         QTest::mouseClick(f.rgProcessoFabricacao->item(1), Qt::LeftButton);
         choose(f.cmbLinhaProducao, QStringLiteral("11 - Linha Onze"));
-    } else if (setup == QLatin1String("company-3")) {
+    } else if (setup == QLatin1StringView("company-3")) {
         choose(f.cmbEmpresa, QStringLiteral(" 03 - Sem Linhas"));
     }
     const QString first = f.edtInicial->displayedText();

@@ -146,15 +146,15 @@ QString cellOf(const QTableView *view)
 // What Enter or another key may have changed in a field.
 QString stateOf(const ProbeForm &form, const QString &name)
 {
-    if (name == QLatin1String("memo"))
+    if (name == QLatin1StringView("memo"))
         return form.memo->toPlainText();
-    if (name == QLatin1String("richMemo"))
+    if (name == QLatin1StringView("richMemo"))
         return form.richMemo->toPlainText();
-    if (name == QLatin1String("grid"))
+    if (name == QLatin1StringView("grid"))
         return cellOf(form.grid);
-    if (name == QLatin1String("table"))
+    if (name == QLatin1StringView("table"))
         return cellOf(form.table);
-    if (name == QLatin1String("button"))
+    if (name == QLatin1StringView("button"))
         return QStringLiteral("clicks %1").arg(form.buttonClicks);
     return form.findChild<QLineEdit *>(name)->text();
 }
@@ -388,12 +388,12 @@ void tst_PrintForm5::secondClickDuringRunIsIgnored()
     bool nestedLoopRan = false;
     form.during = [&] {
         guardUpDuringRun = form.runInProgress();
-        if (nesting == QLatin1String("processEvents")) {
+        if (nesting == QLatin1StringView("processEvents")) {
             // The report engine lets queued events through while it lays out pages.
             QMetaObject::invokeMethod(secondButton, &QToolButton::click, Qt::QueuedConnection);
             QCoreApplication::processEvents();
             nestedLoopRan = true;
-        } else if (nesting == QLatin1String("eventLoop")) {
+        } else if (nesting == QLatin1StringView("eventLoop")) {
             QEventLoop loop;
             QTimer::singleShot(0, &loop, [&] {
                 QTest::mouseClick(secondButton, Qt::LeftButton);
@@ -447,11 +447,11 @@ void tst_PrintForm5::runEndingClearsGuard()
     ProbeForm form;
     showActive(&form);
     form.during = [&] {
-        if (ending == QLatin1String("silentAbort")) {
+        if (ending == QLatin1StringView("silentAbort")) {
             ui::Dialogs::warning(QStringLiteral("Informe a data final."));
             ui::abortSilently();
         }
-        if (ending == QLatin1String("error"))
+        if (ending == QLatin1StringView("error"))
             throw std::runtime_error("ORA-00942");
     };
 
@@ -493,9 +493,9 @@ void tst_PrintForm5::focusExitRunsBeforeHandler()
     QStringList order;
     new ExitHandler(form.edtCodigo, [&] {
         order.append(QStringLiteral("exit"));
-        if (exit == QLatin1String("lookup")) {
+        if (exit == QLatin1StringView("lookup")) {
             form.edtDescricao->setText(QStringLiteral("Produto ") + form.edtCodigo->text());
-        } else if (exit == QLatin1String("refuse")) {
+        } else if (exit == QLatin1StringView("refuse")) {
             form.edtCodigo->setText(QStringLiteral("0"));
             form.edtDescricao->setText(QStringLiteral("<Todas>"));
             ui::Dialogs::warning(QStringLiteral("Produto não encontrado."));

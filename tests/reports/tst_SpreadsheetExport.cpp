@@ -356,9 +356,9 @@ void tst_SpreadsheetExport::excel2OpensTheFile()
 
     setSpreadsheetLauncher([this, program](const QString &path) {
         m_launched.append(path);
-        if (program == QLatin1String("throw"))
+        if (program == QLatin1StringView("throw"))
             throw std::runtime_error("exec failed");
-        return program == QLatin1String("start");
+        return program == QLatin1StringView("start");
     });
     OpenStatement opened(QStringLiteral("SELECT 1 AS A"));
     db::Query &query = opened.query;

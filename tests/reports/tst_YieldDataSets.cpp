@@ -52,28 +52,28 @@ yield::YieldFilter parseFilter(const QString &text, yield::YieldMode *mode)
     for (const QString &word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         const QString key = word.section(QLatin1Char('='), 0, 0);
         const QString value = word.section(QLatin1Char('='), 1);
-        if (key == QLatin1String("mode"))
-            *mode = value == QLatin1String("grouped") ? yield::YieldMode::Grouped
+        if (key == QLatin1StringView("mode"))
+            *mode = value == QLatin1StringView("grouped") ? yield::YieldMode::Grouped
                                                       : yield::YieldMode::Single;
-        else if (key == QLatin1String("company"))
+        else if (key == QLatin1StringView("company"))
             filter.company = value.toDouble();
-        else if (key == QLatin1String("line"))
+        else if (key == QLatin1StringView("line"))
             filter.line = value.toDouble();
-        else if (key == QLatin1String("shift"))
+        else if (key == QLatin1StringView("shift"))
             filter.shift = value.toDouble();
-        else if (key == QLatin1String("product"))
+        else if (key == QLatin1StringView("product"))
             filter.product = value.toDouble();
-        else if (key == QLatin1String("process"))
+        else if (key == QLatin1StringView("process"))
             filter.process = value.toDouble();
-        else if (key == QLatin1String("group"))
+        else if (key == QLatin1StringView("group"))
             filter.groupKey = value;
-        else if (key == QLatin1String("from"))
+        else if (key == QLatin1StringView("from"))
             filter.firstDay = QDate::fromString(value, QStringLiteral("dd/MM/yyyy"));
-        else if (key == QLatin1String("to"))
+        else if (key == QLatin1StringView("to"))
             filter.lastDay = QDate::fromString(value, QStringLiteral("dd/MM/yyyy"));
-        else if (key == QLatin1String("period"))
+        else if (key == QLatin1StringView("period"))
             filter.periodType = value.toInt();
-        else if (key == QLatin1String("option"))
+        else if (key == QLatin1StringView("option"))
             filter.printOption = value.toInt();
         else
             qFatal("unknown filter word %s", qPrintable(word));
@@ -84,7 +84,7 @@ yield::YieldFilter parseFilter(const QString &text, yield::YieldMode *mode)
 QString body(const QString &csv)
 {
     QString text = csv;
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1StringView("\r\n"), QLatin1StringView("\n"));
     return text.section(QLatin1Char('\n'), 1);
 }
 
@@ -656,7 +656,7 @@ void tst_YieldDataSets::csvFields_data()
     QTest::newRow("integer") << QVariant(qlonglong(42)) << QStringLiteral("42");
     QTest::newRow("plain text") << QVariant(QStringLiteral("20 - Presunto"))
                                 << QStringLiteral("20 - Presunto");
-    QTest::newRow("empty text") << QVariant(QString(QLatin1String(""))) << QString();
+    QTest::newRow("empty text") << QVariant(QString(QLatin1StringView(""))) << QString();
     QTest::newRow("comma") << QVariant(QStringLiteral("Pernil, suíno"))
                            << QStringLiteral("\"Pernil, suíno\"");
     QTest::newRow("quote") << QVariant(QStringLiteral("Corte \"A\""))

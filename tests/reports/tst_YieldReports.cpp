@@ -594,15 +594,15 @@ void tst_YieldReports::headerTexts()
     for (const QString &word : filterWords.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         const QString key = word.section(QLatin1Char('='), 0, 0);
         const double value = word.section(QLatin1Char('='), 1).toDouble();
-        if (key == QLatin1String("line"))
+        if (key == QLatin1StringView("line"))
             filter.line = value;
-        else if (key == QLatin1String("shift"))
+        else if (key == QLatin1StringView("shift"))
             filter.shift = value;
-        else if (key == QLatin1String("product"))
+        else if (key == QLatin1StringView("product"))
             filter.product = value;
-        else if (key == QLatin1String("period"))
+        else if (key == QLatin1StringView("period"))
             filter.periodType = int(value);
-        else if (key == QLatin1String("option"))
+        else if (key == QLatin1StringView("option"))
             filter.printOption = int(value);
     }
     report::Report report;
@@ -1021,7 +1021,7 @@ void tst_YieldReports::screenSessionKilled()
         QCOMPARE(text, QStringLiteral("A conexão com o banco de dados foi perdida. "
                                       "Feche o sistema e entre novamente."));
     }
-    QVERIFY2(errorWindow.sMensagemTecnica().contains(QLatin1String("connection")),
+    QVERIFY2(errorWindow.sMensagemTecnica().contains(QLatin1StringView("connection")),
              qPrintable(errorWindow.sMensagemTecnica()));
     QVERIFY2(m_dialogs->texts().isEmpty(), qPrintable(m_dialogs->texts().join(u'\n')));
     QCOMPARE(F_Preview, nullptr);

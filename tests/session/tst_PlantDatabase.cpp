@@ -112,7 +112,7 @@ void tst_PlantDatabase::cleanupTestCase()
 void tst_PlantDatabase::cleanup()
 {
     for (const QString &name : QSqlDatabase::connectionNames()) {
-        if (name.startsWith(QLatin1String("shared-")))
+        if (name.startsWith(QLatin1StringView("shared-")))
             continue;
         QSqlDatabase::database(name, false).close();
         QSqlDatabase::removeDatabase(name);
@@ -216,8 +216,8 @@ void tst_PlantDatabase::tablesHaveTheirColumns_data()
     for (Backend backend : {Backend::Sqlite, Backend::Postgres}) {
         for (const Table &table : tables) {
             const QString row = testsupport::backendName(backend) + QLatin1Char(':')
-                                + QLatin1String(table.schema) + QLatin1Char('.')
-                                + QLatin1String(table.table);
+                                + QLatin1StringView(table.schema) + QLatin1Char('.')
+                                + QLatin1StringView(table.table);
             QTest::newRow(qPrintable(row))
                 << backend << QString::fromLatin1(table.schema)
                 << QString::fromLatin1(table.table) << table.columns
@@ -267,8 +267,8 @@ void tst_PlantDatabase::tablesHaveTheirColumns()
 
     QStringList expected;
     for (const Column &column : columns) {
-        expected << QLatin1String(column.name) + QLatin1Char(' ')
-                        + QLatin1String(backend == Backend::Sqlite ? column.embedded
+        expected << QLatin1StringView(column.name) + QLatin1Char(' ')
+                        + QLatin1StringView(backend == Backend::Sqlite ? column.embedded
                                                                    : column.server);
     }
     QCOMPARE(found, expected);
@@ -455,7 +455,7 @@ void tst_PlantDatabase::roundHalfAwayFromZero_data()
     for (Backend backend : {Backend::Sqlite, Backend::Postgres}) {
         for (const auto &[expression, expected] : cases) {
             QTest::newRow(qPrintable(testsupport::backendName(backend) + QLatin1Char(':')
-                                     + QLatin1String(expression)))
+                                     + QLatin1StringView(expression)))
                 << backend << QString::fromLatin1(expression) << expected;
         }
     }
@@ -557,7 +557,7 @@ void tst_PlantDatabase::rolePassword()
                              .toString();
     QVERIFY2(hash.startsWith(hashPrefix), qPrintable(hash));
     QCOMPARE(hash.size(), 60);
-    QVERIFY(!hash.contains(QLatin1String("K7Q2MZ")));
+    QVERIFY(!hash.contains(QLatin1StringView("K7Q2MZ")));
 
     // Removing the password closes the role again.
     plant::setRolePassword(database, QString());
@@ -593,11 +593,11 @@ void tst_PlantDatabase::serverRoleOnlyThroughThePassword()
 
     QSqlDatabase first = connect(QStringLiteral("first"));
     const QString refused = run(first, QStringLiteral("SET ROLE velto_user"));
-    QVERIFY2(refused.contains(QLatin1String("permission denied")), qPrintable(refused));
+    QVERIFY2(refused.contains(QLatin1StringView("permission denied")), qPrintable(refused));
     QVERIFY(run(first, QStringLiteral("SELECT COUNT(*) FROM velto_pcp.tabela_pcp")).contains(
-        QLatin1String("permission denied")));
+        QLatin1StringView("permission denied")));
     QVERIFY(run(first, enableRole, QStringLiteral("WRONG0PASSWORD")).contains(
-        QLatin1String("ORA-01979")));
+        QLatin1StringView("ORA-01979")));
     QCOMPARE(run(first, enableRole, QStringLiteral("ROLE0PASSWORD1")), QString());
 
     // The session acts as the role; the user it logged in as is still the one the suite shows.
@@ -615,7 +615,7 @@ void tst_PlantDatabase::serverRoleOnlyThroughThePassword()
              false);
     QSqlDatabase second = connect(QStringLiteral("second"));
     QVERIFY(run(second, QStringLiteral("SET ROLE velto_user")).contains(
-        QLatin1String("permission denied")));
+        QLatin1StringView("permission denied")));
     QCOMPARE(value(second, QStringLiteral("SELECT current_user")).toString(), login.name());
 
     first.close();
@@ -900,7 +900,7 @@ void tst_PlantDatabase::dbCommand()
     const QString errors = command.errText();
     QCOMPARE(command.status, exitCode);
     QVERIFY2(errors.contains(stderrHas), qPrintable(errors));
-    QVERIFY(!errors.contains(QLatin1String("SEGREDO9X")));
+    QVERIFY(!errors.contains(QLatin1StringView("SEGREDO9X")));
     QCOMPARE(command.out, QByteArray());
     if (exitCode == 0) {
         for (const QString &schema : db::plantSchemas())
@@ -944,8 +944,8 @@ void tst_PlantDatabase::dbCommandStoresTheRolePassword()
     const testsupport::CommandRun command = testsupport::runPcp050(arguments, variables);
     const QString errors = command.errText();
     QCOMPARE(command.status, 0);
-    QVERIFY(!errors.contains(QLatin1String("AMBIENTE7")));
-    QVERIFY(!errors.contains(QLatin1String("ARQUIVO8")));
+    QVERIFY(!errors.contains(QLatin1StringView("AMBIENTE7")));
+    QVERIFY(!errors.contains(QLatin1StringView("ARQUIVO8")));
 
     QSqlDatabase database = db::openDatabase(m_fresh->location(), QStringLiteral("check"));
     const auto enables = [&](const QString &password) {
@@ -954,8 +954,8 @@ void tst_PlantDatabase::dbCommandStoresTheRolePassword()
         query.bindValue(QStringLiteral(":senha"), password);
         return query.exec();
     };
-    QCOMPARE(enables(QStringLiteral("AMBIENTE7")), accepted == QLatin1String("AMBIENTE7"));
-    QCOMPARE(enables(QStringLiteral("ARQUIVO8")), accepted == QLatin1String("ARQUIVO8"));
+    QCOMPARE(enables(QStringLiteral("AMBIENTE7")), accepted == QLatin1StringView("AMBIENTE7"));
+    QCOMPARE(enables(QStringLiteral("ARQUIVO8")), accepted == QLatin1StringView("ARQUIVO8"));
     QVERIFY(!enables(QString()));
 }
 

@@ -20,7 +20,7 @@ class AttachedPlant
 public:
     AttachedPlant(Backend backend, const char *connectionName)
         : fresh(backend)
-        , m_connectionName(QLatin1String(connectionName))
+        , m_connectionName(QLatin1StringView(connectionName))
     {
         database = plant::initialize(fresh.location(), m_connectionName);
         dataModule = std::make_unique<TDataModule_Library>();

@@ -25,7 +25,7 @@ public:
 protected:
     bool eventFilter(QObject *object, QEvent *event) override
     {
-        if (event->type() != QEvent::Show || object->objectName() != QLatin1String("F_Erro"))
+        if (event->type() != QEvent::Show || object->objectName() != QLatin1StringView("F_Erro"))
             return false;
         auto *window = qobject_cast<QDialog *>(object);
         if (!window)

@@ -28,7 +28,7 @@ namespace testsupport {
 class PickListTestBase : public QObject
 {
 protected:
-    explicit PickListTestBase(const char *hostName) : m_hostName(QLatin1String(hostName)) {}
+    explicit PickListTestBase(const char *hostName) : m_hostName(QLatin1StringView(hostName)) {}
 
     // From initTestCase.
     void installHandler()
@@ -96,7 +96,7 @@ protected:
     template<typename T>
     T *child(const char *name) const
     {
-        T *widget = m_dialog->template findChild<T *>(QLatin1String(name));
+        T *widget = m_dialog->template findChild<T *>(QLatin1StringView(name));
         if (!widget)
             qFatal("no child %s", name);
         return widget;

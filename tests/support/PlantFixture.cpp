@@ -92,7 +92,7 @@ void loadFixture(QSqlDatabase &database, const QString &rows)
                                    .arg(table->second.first, columns.join(QLatin1Char(',')),
                                         markers.join(QLatin1Char(',')))));
         for (const QString &value : std::as_const(values)) {
-            if (value == QLatin1String("~"))
+            if (value == QLatin1StringView("~"))
                 insert.addBindValue(QVariant(QMetaType(QMetaType::QString)));
             else
                 insert.addBindValue(value);

@@ -99,10 +99,10 @@ FreshDatabase::FreshDatabase(Backend backend, ServerLocale locale)
     case ServerLocale::Cluster:
         break;
     case ServerLocale::C:
-        create += QLatin1String(" TEMPLATE template0 LC_COLLATE 'C' LC_CTYPE 'C'");
+        create += QLatin1StringView(" TEMPLATE template0 LC_COLLATE 'C' LC_CTYPE 'C'");
         break;
     case ServerLocale::IcuPortuguese:
-        create += QLatin1String(" TEMPLATE template0 LOCALE_PROVIDER icu ICU_LOCALE 'pt-BR'");
+        create += QLatin1StringView(" TEMPLATE template0 LOCALE_PROVIDER icu ICU_LOCALE 'pt-BR'");
         break;
     }
     administer(create);

@@ -48,7 +48,7 @@ print(json.dumps(sheets))
 QList<XlsxSheet> readWorkbook(const QString &path)
 {
     QProcess reader;
-    reader.start(QLatin1String(python), {QStringLiteral("-c"), QLatin1String(script), path});
+    reader.start(QLatin1StringView(python), {QStringLiteral("-c"), QLatin1StringView(script), path});
     if (!reader.waitForFinished(120000)) {
         reader.kill();
         reader.waitForFinished();

@@ -175,9 +175,9 @@ void tst_EventGuard::guardedSlotReceivesTheSignalArguments()
     QStringList seen;
     connect(&edit, &QLineEdit::textChanged, this, ui::guarded(&edit, [&](const QString &text) {
                 seen.append(text);
-                if (text == QLatin1String("bad"))
+                if (text == QLatin1StringView("bad"))
                     throw std::runtime_error("rejected");
-                if (text == QLatin1String("quiet"))
+                if (text == QLatin1StringView("quiet"))
                     ui::abortSilently();
             }));
     // A slot that takes fewer arguments than the signal gives is fine too.

@@ -119,7 +119,7 @@ void tst_WorkbookFile::worksheetNames()
     xlsx::Workbook workbook;
     for (const QString &operation : operations) {
         const QStringList words = operation.split(QLatin1Char(' '));
-        if (words.first() == QLatin1String("add"))
+        if (words.first() == QLatin1StringView("add"))
             workbook.addWorksheet();
         else
             workbook.renameWorksheet(words.at(1).toInt(), words.at(2));
@@ -168,7 +168,7 @@ void tst_WorkbookFile::typedCells()
         file.writeNumber(0, 1, 2, -0.001);
         using xlsx::WorkbookFile;
         const auto serial = [](const char *iso) {
-            return WorkbookFile::serialOf(QDateTime::fromString(QLatin1String(iso),
+            return WorkbookFile::serialOf(QDateTime::fromString(QLatin1StringView(iso),
                                                                 Qt::ISODate));
         };
         file.writeDateTime(0, 2, 0, serial("2024-03-05T00:00:00"));
@@ -356,7 +356,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments();
-    if (arguments.size() == 4 && arguments.at(1) == QLatin1String("--write-rows"))
+    if (arguments.size() == 4 && arguments.at(1) == QLatin1StringView("--write-rows"))
         return writeRows(arguments.at(2).toInt(), arguments.at(3));
     tst_WorkbookFile test;
     return QTest::qExec(&test, argc, argv);

@@ -24,8 +24,8 @@ DatabaseLocation DatabaseLocation::parse(const QString &text)
 {
     DatabaseLocation location;
     const QString trimmed = text.trimmed();
-    if (!trimmed.startsWith(QLatin1String("postgresql://"))
-        && !trimmed.startsWith(QLatin1String("postgres://"))) {
+    if (!trimmed.startsWith(QLatin1StringView("postgresql://"))
+        && !trimmed.startsWith(QLatin1StringView("postgres://"))) {
         if (trimmed.isEmpty())
             throw DatabaseError(QStringLiteral("No database given"));
         location.kind = Kind::Embedded;
@@ -43,15 +43,15 @@ DatabaseLocation DatabaseLocation::parse(const QString &text)
     location.databaseName = url.path(QUrl::FullyDecoded).mid(1);
     QStringList options;
     for (const auto &[key, value] : QUrlQuery(url).queryItems(QUrl::FullyDecoded)) {
-        if (key == QLatin1String("host"))
+        if (key == QLatin1StringView("host"))
             location.host = value;
-        else if (key == QLatin1String("port"))
+        else if (key == QLatin1StringView("port"))
             location.port = value.toInt();
-        else if (key == QLatin1String("user"))
+        else if (key == QLatin1StringView("user"))
             location.userName = value;
-        else if (key == QLatin1String("password"))
+        else if (key == QLatin1StringView("password"))
             location.password = value;
-        else if (key == QLatin1String("dbname"))
+        else if (key == QLatin1StringView("dbname"))
             location.databaseName = value;
         else
             options.append(key + QLatin1Char('=') + value);

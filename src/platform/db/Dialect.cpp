@@ -98,9 +98,9 @@ const Dialect &Dialect::postgres()
 const Dialect &Dialect::of(const QSqlDatabase &database)
 {
     const QString driver = database.driverName();
-    if (driver == QLatin1String("QSQLITE"))
+    if (driver == QLatin1StringView("QSQLITE"))
         return sqlite();
-    if (driver == QLatin1String("QPSQL"))
+    if (driver == QLatin1StringView("QPSQL"))
         return postgres();
     throw DatabaseError(QStringLiteral("Unsupported database driver \"%1\"").arg(driver));
 }
@@ -142,7 +142,7 @@ QDateTime Dialect::readDateTime(const QVariant &value) const
     const QString text = value.toString().trimmed();
     for (const char *pattern : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm:ss.zzz",
                                 "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy-MM-dd"}) {
-        const QDateTime parsed = QDateTime::fromString(text, QLatin1String(pattern));
+        const QDateTime parsed = QDateTime::fromString(text, QLatin1StringView(pattern));
         if (parsed.isValid())
             return parsed;
     }

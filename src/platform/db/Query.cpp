@@ -210,7 +210,7 @@ void Param::setAsInteger(qint64 value) const
 
 void Param::setAsString(const QString &value) const
 {
-    setValue(value.isNull() ? QString(QLatin1String("")) : value);
+    setValue(value.isNull() ? QString(QLatin1StringView("")) : value);
 }
 
 void Param::setAsDate(const QDate &value) const

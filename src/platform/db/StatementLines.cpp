@@ -26,9 +26,9 @@ QString trimBlanksAndControls(const QString &text)
 
 bool isLikeOperator(const QString &operatorCaption)
 {
-    return operatorCaption == QLatin1String("Contendo")
-           || operatorCaption == QLatin1String("Iniciado")
-           || operatorCaption == QLatin1String("Finalizado");
+    return operatorCaption == QLatin1StringView("Contendo")
+           || operatorCaption == QLatin1StringView("Iniciado")
+           || operatorCaption == QLatin1StringView("Finalizado");
 }
 
 // Letter by letter with the one-to-one case mapping, as the servers fold the column side.
@@ -74,13 +74,13 @@ int lastLineHolding(const QStringList &lines, const QString &marker)
 QString quoteIdentifier(const QString &name)
 {
     QString quoted = name;
-    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    quoted.replace(QLatin1Char('"'), QLatin1StringView("\"\""));
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
 QString orderByLine(const QString &fieldName)
 {
-    return QLatin1String("ORDER BY ") + quoteIdentifier(fieldName);
+    return QLatin1StringView("ORDER BY ") + quoteIdentifier(fieldName);
 }
 
 QStringList pickListStatement(const QString &innerSql, const QString &orderField)
@@ -139,12 +139,12 @@ Predicate searchPredicate(const QString &operatorCaption, const QString &term,
     const QString value = trimBlanksAndControls(term);
     const QString marker = QLatin1Char(':') + parameterName;
     const QString percent = QStringLiteral("%");
-    if (operatorCaption == QLatin1String("Contendo"))
-        return {QLatin1String("LIKE ") + marker, percent + value + percent};
-    if (operatorCaption == QLatin1String("Iniciado"))
-        return {QLatin1String("LIKE ") + marker, value + percent};
-    if (operatorCaption == QLatin1String("Finalizado"))
-        return {QLatin1String("LIKE ") + marker, percent + value};
+    if (operatorCaption == QLatin1StringView("Contendo"))
+        return {QLatin1StringView("LIKE ") + marker, percent + value + percent};
+    if (operatorCaption == QLatin1StringView("Iniciado"))
+        return {QLatin1StringView("LIKE ") + marker, value + percent};
+    if (operatorCaption == QLatin1StringView("Finalizado"))
+        return {QLatin1StringView("LIKE ") + marker, percent + value};
     static const QStringList plain{QStringLiteral("="), QStringLiteral("<"), QStringLiteral("<="),
                                    QStringLiteral(">"), QStringLiteral(">="),
                                    QStringLiteral("<>")};
@@ -173,12 +173,12 @@ QString searchColumnExpression(const QString &fieldName, LetterCase letterCase,
                                const QString &operatorCaption)
 {
     const QString column = quoteIdentifier(fieldName);
-    const QString asText = QLatin1String("CAST(") + column + QLatin1String(" AS VARCHAR)");
+    const QString asText = QLatin1StringView("CAST(") + column + QLatin1StringView(" AS VARCHAR)");
     switch (letterCase) {
     case LetterCase::Upper:
-        return QLatin1String("PCP_UPPER(") + asText + QLatin1Char(')');
+        return QLatin1StringView("PCP_UPPER(") + asText + QLatin1Char(')');
     case LetterCase::Lower:
-        return QLatin1String("PCP_LOWER(") + asText + QLatin1Char(')');
+        return QLatin1StringView("PCP_LOWER(") + asText + QLatin1Char(')');
     case LetterCase::AsTyped:
         break;
     }
@@ -192,7 +192,7 @@ SearchCondition searchCondition(const QString &fieldName, LetterCase letterCase,
     const Predicate predicate = searchPredicate(operatorCaption,
                                                 foldSearchText(text, letterCase), parameterName);
     SearchCondition condition;
-    condition.line = QLatin1String("WHERE ")
+    condition.line = QLatin1StringView("WHERE ")
                      + searchColumnExpression(fieldName, letterCase, operatorCaption)
                      + QLatin1Char(' ') + predicate.comparison;
     condition.parameterName = parameterName;

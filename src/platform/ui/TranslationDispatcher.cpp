@@ -91,7 +91,7 @@ void TranslationDispatcher::install()
     if (suffix.isEmpty() || !QCoreApplication::instance())
         return;
     for (const QString &baseName : std::as_const(m_catalogues)) {
-        const QString file = baseName + QLatin1Char('_') + suffix + QLatin1String(".qm");
+        const QString file = baseName + QLatin1Char('_') + suffix + QLatin1StringView(".qm");
         auto *translator = new QTranslator;
         if (!translator->load(file)) {
             delete translator;

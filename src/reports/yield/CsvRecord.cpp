@@ -31,7 +31,7 @@ QString quoted(const QString &text)
     if (!needsQuotes)
         return text;
     QString out = text;
-    out.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    out.replace(QLatin1Char('"'), QLatin1StringView("\"\""));
     return QLatin1Char('"') + out + QLatin1Char('"');
 }
 
@@ -71,7 +71,7 @@ QString csvRecord(const QVariantList &values)
             line += QLatin1Char(',');
         line += csvField(values.at(i));
     }
-    return line + QLatin1String("\r\n");
+    return line + QLatin1StringView("\r\n");
 }
 
 } // namespace yield
