@@ -132,7 +132,8 @@ void tst_PesquisaGlobal5::openOn(Backend backend, testsupport::ServerLocale loca
         "(7, 107, 'bife de fígado bovino', 'KG', 1), (8, 108, 'ALCATRA', 'KG', 1), "
         "(9, 109, NULL, 'KG', 2)",
         "INSERT INTO velto_pcp.turno_producao (id_turno_producao, descricao) VALUES "
-        "(1, 'MANHÃ'), (2, 'TARDE'), (3, 'NOITE')"};
+        "(1, 'MANHÃ'), (2, 'TARDE'), (3, 'NOITE')",
+    };
     openPlant(backend, rows, locale);
     m_dialog = std::make_unique<TF_PesquisaGlobal5>();
 }

@@ -119,7 +119,8 @@ void tst_PesquisaGlobal5Report::openOn(Backend backend)
         "codigo_unidade_medida, codigo_material) VALUES "
         "(1, 101, 'CARNE BOVINA MOIDA', 'KG', 1), (2, 102, 'COSTELA BOVINA', 'KG', 1), "
         "(3, 103, 'PICANHA SUINA', 'KG', 2), (4, 104, 'ALCATRA', 'KG', 1), "
-        "(5, 105, 'FIGADO BOVINO', 'KG', 2)"};
+        "(5, 105, 'FIGADO BOVINO', 'KG', 2)",
+    };
     openPlant(backend, rows);
     m_dialog = std::make_unique<TF_PesquisaGlobal5Report>();
 }
