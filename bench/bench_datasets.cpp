@@ -43,7 +43,6 @@
 #include "support/BenchPlant.h"
 #include "support/BenchYield.h"
 
-
 namespace {
 
 constexpr int Scale = 10;
@@ -121,7 +120,7 @@ QString serverPlant(const QString &clusterUri)
 
 double threadCpuMs()
 {
-    timespec now {};
+    timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
@@ -129,7 +128,7 @@ double threadCpuMs()
 struct Timing
 {
     double wall = 0;
-    double cpu = 0;     // this thread only: all of the work on the embedded server
+    double cpu = 0; // this thread only: all of the work on the embedded server
 };
 
 Timing timeOpen(db::Query &query, int *rows)
@@ -149,7 +148,9 @@ Timing timeOpen(db::Query &query, int *rows)
 QStringList commandArguments(const QString &location, const DataSet &dataSet,
                              const yield::YieldFilter &filter)
 {
-    QStringList arguments = {QStringLiteral("dataset"), QStringLiteral("--db"), location,
+    QStringList arguments = {QStringLiteral("dataset"),
+                             QStringLiteral("--db"),
+                             location,
                              QStringLiteral("--company"),
                              QString::number(qint64(filter.company)),
                              QStringLiteral("--from"),
@@ -261,7 +262,7 @@ int main(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);    // the demo plant draws the company logos
+    QGuiApplication app(argc, argv); // the demo plant draws the company logos
     try {
         benchBackend(QStringLiteral("sqlite"), benchsupport::cachedEmbeddedDemoPlant(Scale));
         const QString cluster = qEnvironmentVariable("PCP050_TEST_PG_URI");

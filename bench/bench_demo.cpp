@@ -80,7 +80,8 @@ int main(int argc, char *argv[])
                           QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(database));
                 throw;
             }
-            adminExec(admin, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(database));
+            adminExec(admin,
+                      QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(database));
         }
     } catch (const std::exception &error) {
         std::fprintf(stderr, "bench_demo: %s\n", error.what());

@@ -26,10 +26,10 @@
 #include <QToolButton>
 
 #include <algorithm>
-#include <utility>
 #include <cstdio>
 #include <ctime>
 #include <stdexcept>
+#include <utility>
 
 #include "lookup/C_PesquisaGlobal5.h"
 #include "lookup/C_PesquisaGlobal5Report.h"
@@ -61,12 +61,12 @@ void exec(QSqlQuery &query, const QString &statement)
 // A catalogue of cuts, animals and packings; about one product in six is bovine.
 void fill(QSqlDatabase &database)
 {
-    static const char *const cuts[] = {"Picanha", "Costela", "Alcatra", "Linguiça", "Fígado",
-                                       "Coxão mole", "Acém", "Cupim", "Lombo", "Pernil"};
-    static const char *const animals[] = {"bovina", "suína", "de frango", "ovina", "caprina",
-                                          "de peru"};
+    static const char *const cuts[] = {"Picanha",    "Costela", "Alcatra", "Linguiça", "Fígado",
+                                       "Coxão mole", "Acém",    "Cupim",   "Lombo",    "Pernil"};
+    static const char *const animals[] = {"bovina", "suína",   "de frango",
+                                          "ovina",  "caprina", "de peru"};
     static const char *const packings[] = {"resfriada", "congelada", "temperada", "defumada",
-                                           "moída", "em cubos", "a vácuo"};
+                                           "moída",     "em cubos",  "a vácuo"};
     QSqlQuery query(database);
     database.transaction();
     exec(query, QStringLiteral("INSERT INTO velto_mat.material (codigo_material, situacao) "
@@ -132,8 +132,8 @@ Timing measure(TF_PesquisaGlobal5 &dialog)
             times.append(timer.nsecsElapsed() / 1e6);
             cpuTimes.append(threadCpuMs() - cpuStart);
         }
-        timing.rows = dialog.findChild<QTableView *>(QStringLiteral("DBGrid1"))
-                         ->model()->rowCount();
+        timing.rows
+            = dialog.findChild<QTableView *>(QStringLiteral("DBGrid1"))->model()->rowCount();
         dialog.reject();
     });
     opening.start();
@@ -209,16 +209,17 @@ ReportTiming measureReport(TF_PesquisaGlobal5Report &dialog)
 
 void printReport(const QString &server, const ReportTiming &timing)
 {
-    const std::pair<const char *, std::pair<double, double>> figures[] = {
-        {"search", timing.search}, {"select_all", timing.selectAll}, {"invert", timing.invert}};
+    const std::pair<const char *, std::pair<double, double>> figures[]
+        = {{"search", timing.search}, {"select_all", timing.selectAll}, {"invert", timing.invert}};
     for (const auto &[what, times] : figures) {
         std::printf("BENCH lookup_report_%s_100k_%s %.2f ms\n", what, qPrintable(server),
                     times.first);
         std::printf("BENCH lookup_report_%s_100k_%s_cpu %.2f ms\n", what, qPrintable(server),
                     times.second);
     }
-    std::fprintf(stderr, "bench_lookup: %d active products listed, %d ticked by select all, %d "
-                         "after the inversions\n",
+    std::fprintf(stderr,
+                 "bench_lookup: %d active products listed, %d ticked by select all, %d "
+                 "after the inversions\n",
                  timing.rows, timing.tickedAfterSelectAll, timing.tickedAfterInvert);
     std::fflush(stdout);
 }
@@ -238,8 +239,7 @@ void run(const QString &name, const db::DatabaseLocation &location)
         QString openName = name;
         openName.replace(QLatin1StringView("_search_"), QLatin1StringView("_open_"));
         std::printf("BENCH %s %.1f ms\n", qPrintable(openName), timing.openWallMs);
-        std::fprintf(stderr, "bench_lookup: %d of %d products found\n", timing.rows,
-                     ProductCount);
+        std::fprintf(stderr, "bench_lookup: %d of %d products found\n", timing.rows, ProductCount);
         std::fflush(stdout);
     }
     {

@@ -8,8 +8,8 @@
 // report_pdf_kb_per_page, report_peak_memory_mb.
 
 #include "platform/format/FormatSettings.h"
-#include "platform/report/fill/Layout.h"
 #include "platform/report/devices/PdfFileDevice.h"
+#include "platform/report/fill/Layout.h"
 #include "platform/report/model/DataText.h"
 #include "platform/report/model/Group.h"
 #include "platform/report/model/Image.h"
@@ -90,8 +90,8 @@ void addSums(Band *band, const QString &prefix, const QString &percentField)
         sum->setField(QLatin1StringView(column.field));
         sum->setDisplayFormat(weight);
     }
-    auto *yield = addText<DataText>(band, prefix + percentField, 265.4, 0.5, 17.2,
-                                    Qt::AlignRight, true);
+    auto *yield = addText<DataText>(band, prefix + percentField, 265.4, 0.5, 17.2, Qt::AlignRight,
+                                    true);
     yield->setField(percentField);
     yield->setDisplayFormat(percent);
     addRules(band, prefix + QStringLiteral("rule"), 0);
@@ -160,10 +160,12 @@ void buildLayout(Report &report, const QImage &logo)
     product->setKeepTogether(true);
     Band *productHeader = product->header();
     productHeader->setHeight(16.1);
-    addText<Label>(productHeader, QStringLiteral("lblProdutoQuebra"), 1.3, 1.6, 12,
-                   Qt::AlignRight, true)->setText(QStringLiteral("Produto:"));
+    addText<Label>(productHeader, QStringLiteral("lblProdutoQuebra"), 1.3, 1.6, 12, Qt::AlignRight,
+                   true)
+        ->setText(QStringLiteral("Produto:"));
     addText<DataText>(productHeader, QStringLiteral("txtProdutoQuebra"), 14.0, 1.6, 87.0,
-                      Qt::AlignLeft, true)->setField(QStringLiteral("P_PRODUTO_QUEBRA"));
+                      Qt::AlignLeft, true)
+        ->setField(QStringLiteral("P_PRODUTO_QUEBRA"));
     auto *grey = productHeader->add<Rectangle>(QStringLiteral("shpTitulos"));
     grey->setGeometry(101.9, 6.4, 161.7, 4.5);
     grey->setFillColour(QColor(229, 229, 229));
@@ -171,18 +173,19 @@ void buildLayout(Report &report, const QImage &logo)
     addLine(productHeader, QStringLiteral("lnH2"), 0, 16.0, width, 0);
     addLine(productHeader, QStringLiteral("lnH3"), 101.6, 9.5, width - 101.6, 0);
     addRules(productHeader, QStringLiteral("ruleH"), 6.1);
-    addText<Label>(productHeader, QStringLiteral("lblEntrada"), 101.6, 7.1, 81.2,
-                   Qt::AlignHCenter)->setText(QStringLiteral("Peso Entrada"));
-    addText<Label>(productHeader, QStringLiteral("lblSaida"), 182.8, 7.1, 80.7,
-                   Qt::AlignHCenter)->setText(QStringLiteral("Peso Saída"));
-    addText<Label>(productHeader, QStringLiteral("lblPct"), 263.5, 7.1, 20.8,
-                   Qt::AlignHCenter)->setText(QStringLiteral("%"));
-    const char *headings[] = {"Programado", "Consumido", "Desvio", "Programado", "Produzida",
-                              "Desvio"};
+    addText<Label>(productHeader, QStringLiteral("lblEntrada"), 101.6, 7.1, 81.2, Qt::AlignHCenter)
+        ->setText(QStringLiteral("Peso Entrada"));
+    addText<Label>(productHeader, QStringLiteral("lblSaida"), 182.8, 7.1, 80.7, Qt::AlignHCenter)
+        ->setText(QStringLiteral("Peso Saída"));
+    addText<Label>(productHeader, QStringLiteral("lblPct"), 263.5, 7.1, 20.8, Qt::AlignHCenter)
+        ->setText(QStringLiteral("%"));
+    const char *headings[] = {"Programado", "Consumido", "Desvio",
+                              "Programado", "Produzida", "Desvio"};
     int h = 0;
     for (const Column &column : columns) {
         addText<Label>(productHeader, QStringLiteral("lblCol%1").arg(h), column.left, 11.6,
-                       column.width, Qt::AlignRight)->setText(QLatin1StringView(headings[h]));
+                       column.width, Qt::AlignRight)
+            ->setText(QLatin1StringView(headings[h]));
         ++h;
     }
     addText<Label>(productHeader, QStringLiteral("ppLblOp"), 0.3, 11.6, 12.2, Qt::AlignRight)
@@ -209,8 +212,7 @@ void buildLayout(Report &report, const QImage &logo)
 
     Band *detail = report.detail();
     detail->setHeight(4.0);
-    auto *op = addText<DataText>(detail, QStringLiteral("ppTxtOp"), 0.3, 0.3, 12.2,
-                                 Qt::AlignRight);
+    auto *op = addText<DataText>(detail, QStringLiteral("ppTxtOp"), 0.3, 0.3, 12.2, Qt::AlignRight);
     op->setField(QStringLiteral("ID_TABELA_PCP"));
     op->setSuppressRepeatedValues(true);
     addText<DataText>(detail, QStringLiteral("ppTxtItem"), 13.2, 0.3, 12.2, Qt::AlignRight)
@@ -218,8 +220,8 @@ void buildLayout(Report &report, const QImage &logo)
     addText<DataText>(detail, QStringLiteral("ppTxtDescricao"), 27.8, 0.3, 73.0)
         ->setField(QStringLiteral("DESCRICAO_PRODUTO"));
     for (const Column &column : columns) {
-        auto *value = addText<DataText>(detail, QStringLiteral("txt") + column.field,
-                                        column.left, 0.3, column.width, Qt::AlignRight);
+        auto *value = addText<DataText>(detail, QStringLiteral("txt") + column.field, column.left,
+                                        0.3, column.width, Qt::AlignRight);
         value->setField(QLatin1StringView(column.field));
         value->setDisplayFormat(weight);
     }
@@ -237,12 +239,18 @@ void buildLayout(Report &report, const QImage &logo)
 void fillRows(MemoryPipeline &pipeline, int products, int tablesPerProduct, int linesPerTable)
 {
     pipeline.setFieldNames({
-        QStringLiteral("CODIGO_PRODUTO_FILTRO"), QStringLiteral("P_PRODUTO_QUEBRA"),
-        QStringLiteral("ID_TABELA_PCP"), QStringLiteral("CODIGO_PRODUTO"),
-        QStringLiteral("DESCRICAO_PRODUTO"), QStringLiteral("PESO_PROGRAMADO_E"),
-        QStringLiteral("PESO_CONSUMIDO_E"), QStringLiteral("PESO_DESVIO_E"),
-        QStringLiteral("PESO_PROGRAMADA_S"), QStringLiteral("PESO_PRODUZIDO_S"),
-        QStringLiteral("PESO_DESVIO_S"), QStringLiteral("PERCENTUAL_RENDIMENTO_OP"),
+        QStringLiteral("CODIGO_PRODUTO_FILTRO"),
+        QStringLiteral("P_PRODUTO_QUEBRA"),
+        QStringLiteral("ID_TABELA_PCP"),
+        QStringLiteral("CODIGO_PRODUTO"),
+        QStringLiteral("DESCRICAO_PRODUTO"),
+        QStringLiteral("PESO_PROGRAMADO_E"),
+        QStringLiteral("PESO_CONSUMIDO_E"),
+        QStringLiteral("PESO_DESVIO_E"),
+        QStringLiteral("PESO_PROGRAMADA_S"),
+        QStringLiteral("PESO_PRODUZIDO_S"),
+        QStringLiteral("PESO_DESVIO_S"),
+        QStringLiteral("PERCENTUAL_RENDIMENTO_OP"),
         QStringLiteral("PERCENTUAL_RENDIMENTO_PRODUTO"),
         QStringLiteral("PERCENTUAL_RENDIMENTO_GERAL"),
     });
@@ -255,8 +263,8 @@ void fillRows(MemoryPipeline &pipeline, int products, int tablesPerProduct, int 
     int table = 1000;
     for (int p = 0; p < products; ++p) {
         const int code = 50000 + p;
-        const QString name = QStringLiteral("%1 - LINGUIÇA TOSCANA CONGELADA %2 KG").arg(code)
-                                 .arg(p % 7 + 1);
+        const QString name
+            = QStringLiteral("%1 - LINGUIÇA TOSCANA CONGELADA %2 KG").arg(code).arg(p % 7 + 1);
         for (int t = 0; t < tablesPerProduct; ++t) {
             ++table;
             for (int l = 0; l < linesPerTable; ++l) {
@@ -267,8 +275,8 @@ void fillRows(MemoryPipeline &pipeline, int products, int tablesPerProduct, int 
                 pipeline.addRow({code, name, table, 70000 + l * 13 + p % 100,
                                  QStringLiteral("MATÉRIA-PRIMA CARNE SUÍNA RESFRIADA %1").arg(l),
                                  input ? a : null, input ? b : null, input ? c : null,
-                                 input ? null : a, input ? null : b, input ? null : c,
-                                 next() * 100, next() * 100, 97.53});
+                                 input ? null : a, input ? null : b, input ? null : c, next() * 100,
+                                 next() * 100, 97.53});
             }
         }
     }
@@ -292,14 +300,14 @@ QImage makeLogo()
 // the neighbours than about the engine, so both are reported.
 double cpuSeconds()
 {
-    timespec now {};
+    timespec now{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return now.tv_sec + now.tv_nsec / 1e9;
 }
 
 double peakMemoryMb()
 {
-    rusage usage {};
+    rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss / 1024.0;
 }
@@ -349,8 +357,8 @@ int main(int argc, char **argv)
     const double pdfCpu = cpuSeconds() - cpu;
     bench("report_pdf_pages_per_s", pages / pdfSeconds, "pages/s");
     bench("report_pdf_pages_per_cpu_s", pages / pdfCpu, "pages/s");
-    bench("report_pdf_kb_per_page",
-          QFileInfo(keep.isEmpty() ? path : keep).size() / 1024.0 / pages, "KB/page");
+    bench("report_pdf_kb_per_page", QFileInfo(keep.isEmpty() ? path : keep).size() / 1024.0 / pages,
+          "KB/page");
     bench("report_peak_memory_mb", peakMemoryMb(), "MB");
     return 0;
 }

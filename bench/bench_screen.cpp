@@ -72,8 +72,9 @@ void benchBackend(const QString &backend, const QString &location)
         throw std::runtime_error(qPrintable(query.lastError().text()));
     const double company = query.value(0).toDouble();
     query.finish();
-    if (!query.prepare(db::Dialect::of(database).procedureCall(
-            QStringLiteral("VELTO.PKG_VELTO.SET_EMPRESA"), {QStringLiteral(":empresa")})))
+    if (!query.prepare(
+            db::Dialect::of(database).procedureCall(QStringLiteral("VELTO.PKG_VELTO.SET_EMPRESA"),
+                                                    {QStringLiteral(":empresa")})))
         throw std::runtime_error(qPrintable(query.lastError().text()));
     query.bindValue(QStringLiteral(":empresa"), company);
     if (!query.exec())
@@ -88,7 +89,7 @@ void benchBackend(const QString &backend, const QString &location)
         auto form = std::make_unique<TF_RRendimentoIndustrializados>();
         QElapsedTimer timer;
         timer.start();
-        form->show();    // the defaults and every list are loaded before show() returns
+        form->show(); // the defaults and every list are loaded before show() returns
         ready.push_back(elapsedMs(timer));
         if (form->Q_ProcessoUnico->isEmpty())
             throw std::runtime_error("the screen shows no single process");

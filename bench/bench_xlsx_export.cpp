@@ -104,7 +104,7 @@ void writePlain(db::Query &query, const QString &path)
 
 double processorSeconds()
 {
-    timespec now {};
+    timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
@@ -125,7 +125,7 @@ int runChild(const QString &writer, const QString &location, const QString &path
         yield::prepareDataSet(query, yield::YieldMode::Single, filter);
         query.open();
         cells = qint64(query.recordCount() + 1) * query.fieldCount();
-        ui::DialogRecorder dialogs;    // "Deseja visualizar a planilha?" answered No
+        ui::DialogRecorder dialogs; // "Deseja visualizar a planilha?" answered No
         dialogs.addAnswer(QMessageBox::No);
         // The form is made before the clock starts: building a window is not the export.
         TF_Print_Form5 form;
@@ -142,7 +142,7 @@ int runChild(const QString &writer, const QString &location, const QString &path
         seconds = timer.nsecsElapsed() / 1e9;
         processor = processorSeconds() - processorStart;
     }
-    rusage usage {};
+    rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("%lld %.6f %ld %.6f\n", static_cast<long long>(cells), seconds, usage.ru_maxrss,
                 processor);

@@ -53,11 +53,13 @@ void bench(const QString &name, double value, const char *unit)
     std::fflush(stdout);
 }
 
-QStringList filterArguments(const QString &location, const yield::YieldFilter &filter,
-                            bool grouped)
+QStringList filterArguments(const QString &location, const yield::YieldFilter &filter, bool grouped)
 {
-    QStringList arguments = {QStringLiteral("--db"), location, QStringLiteral("--company"),
-                             QString::number(qint64(filter.company)), QStringLiteral("--from"),
+    QStringList arguments = {QStringLiteral("--db"),
+                             location,
+                             QStringLiteral("--company"),
+                             QString::number(qint64(filter.company)),
+                             QStringLiteral("--from"),
                              filter.firstDay.toString(QStringLiteral("dd/MM/yyyy")),
                              QStringLiteral("--to"),
                              filter.lastDay.toString(QStringLiteral("dd/MM/yyyy")),
@@ -108,8 +110,8 @@ void benchMode(const QString &location, const yield::YieldFilter &filter, bool g
     const double datasetMs = benchsupport::median(datasetTimes);
     const double reportMs = benchsupport::median(reportTimes);
     const int pages = pagesWritten(messages);
-    const QString name = QStringLiteral("sqlite_") + (grouped ? QStringLiteral("grouped")
-                                                              : QStringLiteral("single"));
+    const QString name = QStringLiteral("sqlite_")
+                         + (grouped ? QStringLiteral("grouped") : QStringLiteral("single"));
     bench(name + QStringLiteral("_report_ms"), reportMs, "ms");
     bench(name + QStringLiteral("_dataset_ms"), datasetMs, "ms");
     bench(name + QStringLiteral("_report_ratio"), reportMs / datasetMs, "x");
@@ -149,9 +151,8 @@ void benchLayout(const QString &location, yield::YieldFilter filter, bool groupe
             });
         } else {
             yield::buildRelatorioUnico(report);
-            QObject::connect(&report, &report::Report::beforePrint, &report, [&] {
-                yield::applyRelatorioUnicoHeader(report, header, logoLoaded);
-            });
+            QObject::connect(&report, &report::Report::beforePrint, &report,
+                             [&] { yield::applyRelatorioUnicoHeader(report, header, logoLoaded); });
         }
         report.setPipeline(&pipeline);
         std::vector<double> openTimes;
@@ -167,8 +168,8 @@ void benchLayout(const QString &location, yield::YieldFilter filter, bool groupe
             layoutTimes.push_back(timer.nsecsElapsed() / 1e6);
         }
         query.close();
-        const QString name = QStringLiteral("sqlite_") + (grouped ? QStringLiteral("grouped")
-                                                                  : QStringLiteral("single"));
+        const QString name = QStringLiteral("sqlite_")
+                             + (grouped ? QStringLiteral("grouped") : QStringLiteral("single"));
         bench(name + QStringLiteral("_open_ms"), benchsupport::median(openTimes), "ms");
         bench(name + QStringLiteral("_layout_ms"), benchsupport::median(layoutTimes), "ms");
     }
@@ -182,7 +183,7 @@ int main(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);    // the demo plant draws the company logos
+    QGuiApplication app(argc, argv); // the demo plant draws the company logos
     try {
         const QString location = benchsupport::cachedEmbeddedDemoPlant(Scale);
         yield::YieldFilter filter;

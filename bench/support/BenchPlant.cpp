@@ -29,8 +29,8 @@ void fillDemoPlant(QSqlDatabase &database, int scale)
 
 QString cachedEmbeddedDemoPlant(int scale)
 {
-    const QString cache = qEnvironmentVariable(
-        "PCP050_BENCH_CACHE", QStringLiteral(PCP050_BIN_DIR "/../bench-cache"));
+    const QString cache = qEnvironmentVariable("PCP050_BENCH_CACHE",
+                                               QStringLiteral(PCP050_BIN_DIR "/../bench-cache"));
     const QString folder = QDir(cache).absoluteFilePath(QStringLiteral("demo-scale%1").arg(scale));
     if (QFileInfo::exists(folder + QStringLiteral("/velto.sqlite")))
         return folder;

@@ -39,38 +39,59 @@ double median(std::vector<double> values)
 yield::YieldFilter benchFilter(QSqlDatabase &database)
 {
     yield::YieldFilter filter;
-    filter.company = scalar(database, QStringLiteral(
-        "SELECT codigo_empresa FROM velto_pcp.tabela_pcp GROUP BY codigo_empresa "
-        "ORDER BY COUNT(*) DESC, codigo_empresa LIMIT 1")).toDouble();
+    filter.company
+        = scalar(database,
+                 QStringLiteral(
+                     "SELECT codigo_empresa FROM velto_pcp.tabela_pcp GROUP BY codigo_empresa "
+                     "ORDER BY COUNT(*) DESC, codigo_empresa LIMIT 1"))
+              .toDouble();
     const QString company = QString::number(qint64(filter.company));
-    filter.firstDay = scalar(database, QStringLiteral(
-        "SELECT MIN(data_programacao) FROM velto_pcp.tabela_pcp")).toDateTime().date();
+    filter.firstDay = scalar(database,
+                             QStringLiteral(
+                                 "SELECT MIN(data_programacao) FROM velto_pcp.tabela_pcp"))
+                          .toDateTime()
+                          .date();
     filter.lastDay = scalar(database, QStringLiteral(
-        "SELECT MAX(data_programacao) FROM velto_pcp.tabela_pcp")).toDateTime().date();
-    if (!filter.firstDay.isValid()) {    // the embedded server keeps dates as text
-        filter.firstDay = QDate::fromString(scalar(database, QStringLiteral(
-            "SELECT MIN(data_programacao) FROM velto_pcp.tabela_pcp")).toString().left(10),
+                                          "SELECT MAX(data_programacao) FROM velto_pcp.tabela_pcp"))
+                         .toDateTime()
+                         .date();
+    if (!filter.firstDay.isValid()) { // the embedded server keeps dates as text
+        filter.firstDay = QDate::fromString(
+            scalar(database,
+                   QStringLiteral("SELECT MIN(data_programacao) FROM velto_pcp.tabela_pcp"))
+                .toString()
+                .left(10),
             Qt::ISODate);
-        filter.lastDay = QDate::fromString(scalar(database, QStringLiteral(
-            "SELECT MAX(data_programacao) FROM velto_pcp.tabela_pcp")).toString().left(10),
+        filter.lastDay = QDate::fromString(
+            scalar(database,
+                   QStringLiteral("SELECT MAX(data_programacao) FROM velto_pcp.tabela_pcp"))
+                .toString()
+                .left(10),
             Qt::ISODate);
     }
-    filter.process = scalar(database, QStringLiteral(
-        "SELECT itp.id_processo FROM velto_pcp.tabela_pcp tp "
-        "JOIN velto_pcp.item_tabela_pcp itp ON itp.id_tabela_pcp = tp.id_tabela_pcp "
-        "JOIN velto_pcp.linha_producao lp ON lp.id_linha_producao = tp.id_linha_producao "
-        "WHERE tp.codigo_empresa = %1 AND lp.tipo_processo = 'I' "
-        "AND itp.id_processo IS NOT NULL "
-        "GROUP BY itp.id_processo ORDER BY COUNT(*) DESC, itp.id_processo LIMIT 1")
-        .arg(company)).toDouble();
-    filter.groupKey = scalar(database, QStringLiteral(
-        "SELECT g.agrupar FROM (SELECT lpp.id_linha_producao, lpp.agrupar "
-        "FROM velto_pcp.linha_producao_processo lpp "
-        "JOIN velto_pcp.linha_producao lp ON lp.id_linha_producao = lpp.id_linha_producao "
-        "WHERE lp.codigo_empresa = %1 AND lp.tipo_processo = 'I' "
-        "GROUP BY lpp.id_linha_producao, lpp.agrupar HAVING COUNT(*) > 1) g "
-        "GROUP BY g.agrupar ORDER BY COUNT(*) DESC, g.agrupar LIMIT 1")
-        .arg(company)).toString();
+    filter.process
+        = scalar(
+              database,
+              QStringLiteral(
+                  "SELECT itp.id_processo FROM velto_pcp.tabela_pcp tp "
+                  "JOIN velto_pcp.item_tabela_pcp itp ON itp.id_tabela_pcp = tp.id_tabela_pcp "
+                  "JOIN velto_pcp.linha_producao lp ON lp.id_linha_producao = tp.id_linha_producao "
+                  "WHERE tp.codigo_empresa = %1 AND lp.tipo_processo = 'I' "
+                  "AND itp.id_processo IS NOT NULL "
+                  "GROUP BY itp.id_processo ORDER BY COUNT(*) DESC, itp.id_processo LIMIT 1")
+                  .arg(company))
+              .toDouble();
+    filter.groupKey
+        = scalar(database, QStringLiteral(
+                               "SELECT g.agrupar FROM (SELECT lpp.id_linha_producao, lpp.agrupar "
+                               "FROM velto_pcp.linha_producao_processo lpp "
+                               "JOIN velto_pcp.linha_producao lp ON lp.id_linha_producao = "
+                               "lpp.id_linha_producao "
+                               "WHERE lp.codigo_empresa = %1 AND lp.tipo_processo = 'I' "
+                               "GROUP BY lpp.id_linha_producao, lpp.agrupar HAVING COUNT(*) > 1) g "
+                               "GROUP BY g.agrupar ORDER BY COUNT(*) DESC, g.agrupar LIMIT 1")
+                               .arg(company))
+              .toString();
     return filter;
 }
 
@@ -100,7 +121,7 @@ CommandRun runCommand(const QStringList &arguments, const QString &errorFile)
         throw std::runtime_error("cannot start " + program.toStdString());
     posix_spawn_file_actions_destroy(&actions);
     int status = 0;
-    rusage usage {};
+    rusage usage{};
     if (wait4(pid, &status, 0, &usage) < 0)
         throw std::runtime_error("lost the pcp050 process");
     const double elapsed = timer.nsecsElapsed() / 1e6;

@@ -13,9 +13,9 @@ namespace cli {
 struct Command
 {
     QString name;
-    QString usage;                              // one or more lines, shown by `pcp050 --help`
+    QString usage; // one or more lines, shown by `pcp050 --help`
     void (*declareOptions)(CommandLine &line);
-    int (*run)(CommandLine &line);              // after the arguments were read
+    int (*run)(CommandLine &line); // after the arguments were read
 };
 
 Command dbCommand();

@@ -18,7 +18,8 @@ QStringList withProgramName(const QStringList &arguments)
 
 } // namespace
 
-CommandLine::CommandLine(OptionPlacement placement) : m_placement(placement)
+CommandLine::CommandLine(OptionPlacement placement)
+    : m_placement(placement)
 {
     m_options.append(QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")}));
 }
@@ -137,8 +138,8 @@ qint64 CommandLine::integer(const QString &name, qint64 fallback) const
     bool ok = false;
     const qint64 number = text.toLongLong(&ok);
     if (!ok)
-        throw UsageError(QStringLiteral("%1 must be a whole number, not \"%2\"")
-                             .arg(spelling(name), text));
+        throw UsageError(
+            QStringLiteral("%1 must be a whole number, not \"%2\"").arg(spelling(name), text));
     return number;
 }
 

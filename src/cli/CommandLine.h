@@ -15,7 +15,9 @@ namespace cli {
 class UsageError : public std::runtime_error
 {
 public:
-    explicit UsageError(const QString &message) : std::runtime_error(message.toStdString()) {}
+    explicit UsageError(const QString &message)
+        : std::runtime_error(message.toStdString())
+    {}
 };
 
 // The arguments of `pcp050` or of one of its commands, read by QCommandLineParser. The options

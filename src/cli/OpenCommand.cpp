@@ -89,8 +89,9 @@ void writeHandshakeRows(QSqlDatabase &database, const QList<std::pair<QString, Q
 void setSessionCompany(QSqlDatabase &database, qint64 company)
 {
     QSqlQuery call(database);
-    call.prepare(db::Dialect::of(database).procedureCall(
-        QStringLiteral("VELTO.PKG_VELTO.SET_EMPRESA"), {QStringLiteral(":empresa")}));
+    call.prepare(
+        db::Dialect::of(database).procedureCall(QStringLiteral("VELTO.PKG_VELTO.SET_EMPRESA"),
+                                                {QStringLiteral(":empresa")}));
     call.bindValue(QStringLiteral(":empresa"), double(company));
     exec(call);
 }
@@ -244,9 +245,8 @@ int run(CommandLine &line)
 
     // Never the password: the hand-shake rows are plain rows of a table.
     QList<std::pair<QString, QString>> rows{
-        {QStringLiteral("SERVER NAME"), where.kind == db::DatabaseLocation::Kind::Embedded
-                                            ? where.folder
-                                            : where.displayText()},
+        {QStringLiteral("SERVER NAME"),
+         where.kind == db::DatabaseLocation::Kind::Embedded ? where.folder : where.displayText()},
     };
     const QString sessionUser = user.isEmpty() ? where.userName : user;
     if (!sessionUser.isEmpty())

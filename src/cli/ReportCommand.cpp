@@ -9,8 +9,8 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/Query.h"
-#include "platform/report/fill/Layout.h"
 #include "platform/report/devices/Print.h"
+#include "platform/report/fill/Layout.h"
 #include "platform/report/model/Report.h"
 #include "platform/report/pages/Document.h"
 #include "platform/reportdata/QueryPipeline.h"
@@ -28,8 +28,10 @@ constexpr QLatin1StringView connectionName("pcp050-report");
 void setSessionCompany(double company)
 {
     db::Query call(db::DataBaseAlias);
-    call.setSql(db::Connection::byName(db::DataBaseAlias).dialect().procedureCall(
-        QStringLiteral("VELTO.PKG_VELTO.SET_EMPRESA"), {QStringLiteral(":EMPRESA")}));
+    call.setSql(db::Connection::byName(db::DataBaseAlias)
+                    .dialect()
+                    .procedureCall(QStringLiteral("VELTO.PKG_VELTO.SET_EMPRESA"),
+                                   {QStringLiteral(":EMPRESA")}));
     call.paramByName(QStringLiteral("EMPRESA")).setAsFloat(company);
     call.execSql();
 }
@@ -62,14 +64,12 @@ int writeReport(const QString &pdf, yield::YieldMode mode, const yield::YieldFil
     bool logoLoaded = false;
     if (mode == yield::YieldMode::Single) {
         yield::buildRelatorioUnico(report);
-        QObject::connect(&report, &report::Report::beforePrint, &report, [&] {
-            yield::applyRelatorioUnicoHeader(report, header, logoLoaded);
-        });
+        QObject::connect(&report, &report::Report::beforePrint, &report,
+                         [&] { yield::applyRelatorioUnicoHeader(report, header, logoLoaded); });
     } else {
         yield::buildRelatorioAgrupado(report);
-        QObject::connect(&report, &report::Report::beforePrint, &report, [&] {
-            yield::applyRelatorioAgrupadoHeader(report, header, logoLoaded);
-        });
+        QObject::connect(&report, &report::Report::beforePrint, &report,
+                         [&] { yield::applyRelatorioAgrupadoHeader(report, header, logoLoaded); });
     }
     report.setPipeline(&pipeline);
     report.setDeviceType(report::pdfFileDeviceName);

@@ -9,8 +9,8 @@ namespace cli {
 // both read a filter the same way.
 struct YieldArguments
 {
-    QString database;                   // --db DIR|URI
-    QString output;                     // --xlsx FILE (dataset; null when absent) or --pdf FILE
+    QString database; // --db DIR|URI
+    QString output;   // --xlsx FILE (dataset; null when absent) or --pdf FILE
     yield::YieldMode mode = yield::YieldMode::Single;
     yield::YieldFilter filter;
 };
@@ -22,8 +22,8 @@ void declareReportOptions(CommandLine &line);
 YieldArguments readDatasetArguments(const CommandLine &line);
 YieldArguments readReportArguments(const CommandLine &line);
 
-inline constexpr const char *YieldFilterUsage =
-    "--company N [--line N] [--shift N]\n      [--product N] [--process N] [--group KEY]"
-    " --from dd/mm/yyyy --to dd/mm/yyyy\n      [--period programming|closing] [--per-order]";
+inline constexpr const char *YieldFilterUsage
+    = "--company N [--line N] [--shift N]\n      [--product N] [--process N] [--group KEY]"
+      " --from dd/mm/yyyy --to dd/mm/yyyy\n      [--period programming|closing] [--per-order]";
 
 } // namespace cli

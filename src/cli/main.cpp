@@ -84,8 +84,7 @@ int main(int argc, char *argv[])
         }
         return command.run(commandLine);
     } catch (const cli::UsageError &e) {
-        err << "pcp050 " << name << ": " << e.what() << "\nusage: pcp050 " << command.usage
-            << "\n";
+        err << "pcp050 " << name << ": " << e.what() << "\nusage: pcp050 " << command.usage << "\n";
         return 2;
     } catch (const db::DatabaseError &e) {
         err << "pcp050 " << name << ": " << e.message() << "\n";

@@ -27,8 +27,7 @@ TF_Consult_Form5::TF_Consult_Form5(QWidget *parent)
                                           QStringLiteral("Localiza um registro"),
                                           QStringLiteral("edit-find"),
                                           QStyle::SP_FileDialogContentsView);
-    b_detalhe = Panel_ToolBar->addButton(QStringLiteral("b_detalhe"),
-                                         QStringLiteral("&Detalhes"),
+    b_detalhe = Panel_ToolBar->addButton(QStringLiteral("b_detalhe"), QStringLiteral("&Detalhes"),
                                          QStringLiteral("Exibir detalhes do item selecionado"),
                                          QStringLiteral("document-properties"),
                                          QStyle::SP_FileDialogInfoView);
@@ -36,8 +35,7 @@ TF_Consult_Form5::TF_Consult_Form5(QWidget *parent)
                                          QStringLiteral("Imprimir os dados da consulta"),
                                          QStringLiteral("document-print"),
                                          QStyle::SP_FileDialogDetailedView);
-    b_grafico = Panel_ToolBar->addButton(QStringLiteral("b_grafico"),
-                                         QStringLiteral("&Gráfico"),
+    b_grafico = Panel_ToolBar->addButton(QStringLiteral("b_grafico"), QStringLiteral("&Gráfico"),
                                          QStringLiteral("Exibir o gráfico da consulta"),
                                          QStringLiteral("x-office-presentation"),
                                          QStyle::SP_FileDialogListView);

@@ -182,8 +182,8 @@ void TF_Erro::accountingRoad()
 void TF_Erro::showInconsistencies()
 {
     // Made for this failure only, and released as soon as the user is done with it.
-    QPointer<TF_ProcessarContabilizacaoInconsistencia> listing =
-        new TF_ProcessarContabilizacaoInconsistencia;
+    QPointer<TF_ProcessarContabilizacaoInconsistencia> listing
+        = new TF_ProcessarContabilizacaoInconsistencia;
     F_ProcessarContabilizacaoInconsistencia = listing;
     const auto release = qScopeGuard([&listing] { delete listing.data(); });
     listing->Q_Inconsistencia->close();
@@ -264,11 +264,8 @@ QString TF_Erro::memoText() const
 void TF_Erro::Copiarinformaestcnicas1Click()
 {
     const QStringList items{
-        QStringLiteral("****** Mensagem Exibida ******"),
-        memoText(),
-        QString(),
-        QStringLiteral("****** Mensagem Técnica ******"),
-        m_sMensagemTecnica,
+        QStringLiteral("****** Mensagem Exibida ******"), memoText(),         QString(),
+        QStringLiteral("****** Mensagem Técnica ******"), m_sMensagemTecnica,
     };
     QString text;
     for (const QString &item : items)

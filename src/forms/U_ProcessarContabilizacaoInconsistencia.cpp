@@ -33,7 +33,7 @@ struct GridColumn
 {
     const char16_t *caption;
     const char *field;
-    int width;      // 0: the rest of the grid
+    int width; // 0: the rest of the grid
 };
 
 constexpr GridColumn gridColumns[] = {
@@ -78,8 +78,10 @@ public:
     QVariant value(int row, int field) const override
     {
         const QVariant raw = QueryPipeline::value(row, field);
-        if (raw.isNull() || !query() || query()->field(field).fieldName().compare(
-                                              QLatin1StringView("DATA"), Qt::CaseInsensitive) != 0)
+        if (raw.isNull() || !query()
+            || query()->field(field).fieldName().compare(QLatin1StringView("DATA"),
+                                                         Qt::CaseInsensitive)
+                   != 0)
             return raw;
         return QVariant(query()->fieldAt(row, field).asDateTime());
     }
@@ -123,8 +125,7 @@ QString shortDate(const QDateTime &moment)
 
 } // namespace
 
-TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistencia(
-    QWidget *parent)
+TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistencia(QWidget *parent)
     : TF_Single_Form5(parent)
 {
     setObjectName(QStringLiteral("F_ProcessarContabilizacaoInconsistencia"));
@@ -202,8 +203,7 @@ void TF_ProcessarContabilizacaoInconsistencia::updateFooter()
     }
     DS_Inconsistencia->refresh();
     for (int i = 0; i < DS_Inconsistencia->columnCount(); ++i) {
-        const QString name =
-            Q_Inconsistencia->field(DS_Inconsistencia->fieldIndex(i)).fieldName();
+        const QString name = Q_Inconsistencia->field(DS_Inconsistencia->fieldIndex(i)).fieldName();
         for (const GridColumn &gridColumn : gridColumns) {
             if (gridColumn.width > 0
                 && name.compare(QLatin1StringView(gridColumn.field), Qt::CaseInsensitive) == 0) {
@@ -222,8 +222,7 @@ QString TF_ProcessarContabilizacaoInconsistencia::footerText() const
     // The count of CODIGO_EMPRESA: the rows with a company.
     qint64 count = 0;
     if (Q_Inconsistencia->isOpen()) {
-        const int company =
-            Q_Inconsistencia->fieldByName(QStringLiteral("CODIGO_EMPRESA")).index();
+        const int company = Q_Inconsistencia->fieldByName(QStringLiteral("CODIGO_EMPRESA")).index();
         for (int row = 0; row < Q_Inconsistencia->recordCount(); ++row) {
             if (!Q_Inconsistencia->fieldAt(row, company).isNull())
                 ++count;
@@ -284,19 +283,18 @@ void TF_ProcessarContabilizacaoInconsistencia::buildRelatorio()
     footer->setHeight(5.0);
     addRule(footer, QStringLiteral("ppLineRodape"), 0);
     addLabel(footer, QStringLiteral("ppLabelProduto"),
-             QStringLiteral("Velto ERP - Inconsistências Contábeis"),
-             QRectF(0, 1.0, 120, 3.9), 9);
+             QStringLiteral("Velto ERP - Inconsistências Contábeis"), QRectF(0, 1.0, 120, 3.9), 9);
     addLabel(footer, QStringLiteral("ppLabelEmissao"), QStringLiteral("Emissão:"),
              QRectF(138.4, 1.0, 15.0, 3.9), 9);
-    auto *printDate = footer->add<report::SystemText>(
-        QStringLiteral("ppSystemVariableData"), report::SystemText::Variable::PrintDateTime);
+    auto *printDate = footer->add<report::SystemText>(QStringLiteral("ppSystemVariableData"),
+                                                      report::SystemText::Variable::PrintDateTime);
     printDate->setGeometry(153.7, 1.0, 24.0, 3.9);
     printDate->setFont(QStringLiteral("Arial"), 9);
     printDate->setDateTimeFormat(format::FormatSettings::instance().shortDateFormat());
     addLabel(footer, QStringLiteral("ppLabelPagina"), QStringLiteral("Pag.:"),
              QRectF(178.9, 1.0, 9.0, 3.9), 9);
-    auto *pageNumber = footer->add<report::SystemText>(
-        QStringLiteral("ppSystemVariablePagina"), report::SystemText::Variable::PageNumber);
+    auto *pageNumber = footer->add<report::SystemText>(QStringLiteral("ppSystemVariablePagina"),
+                                                       report::SystemText::Variable::PageNumber);
     pageNumber->setGeometry(188.0, 1.0, 7.0, 3.9);
     pageNumber->setFont(QStringLiteral("Arial"), 9);
     pageNumber->setAlignment(Qt::AlignRight);

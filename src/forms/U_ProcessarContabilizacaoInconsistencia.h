@@ -2,7 +2,6 @@
 
 #include "forms/C_Form5.h"
 
-
 #include <memory>
 
 class QLabel;
@@ -13,7 +12,7 @@ class QueryPipeline;
 namespace db {
 class Query;
 class QueryTableModel;
-}
+} // namespace db
 
 namespace report {
 class Report;

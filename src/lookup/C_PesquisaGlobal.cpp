@@ -90,8 +90,8 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget *parent)
     Panel1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(Panel1, &QWidget::customContextMenuRequested, this,
             [this, PopupMenu2](const QPoint &at) { PopupMenu2->popup(Panel1->mapToGlobal(at)); });
-    new EnterAction(Pesquisar2,
-                    {RadioButton1, RadioButton2, RadioButton3, Word_Search, B_Pesquisa}, this);
+    new EnterAction(Pesquisar2, {RadioButton1, RadioButton2, RadioButton3, Word_Search, B_Pesquisa},
+                    this);
 
     DataSource1 = new db::QueryTableModel(Query, this);
     DataSource1->setObjectName(QStringLiteral("DataSource1"));

@@ -24,8 +24,7 @@ TF_PesquisaGlobal2 *F_PesquisaGlobal2 = nullptr;
 
 TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget *parent)
     : WordSearchForm(QStringLiteral("F_PesquisaGlobal2"), pesquisa2Options(), parent)
-{
-}
+{}
 
 TF_PesquisaGlobal2::~TF_PesquisaGlobal2()
 {

@@ -23,8 +23,7 @@ TF_PesquisaGlobal5 *F_PesquisaGlobal5 = nullptr;
 
 TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget *parent)
     : WordSearchForm(QStringLiteral("F_PesquisaGlobal5"), pesquisa5Options(), parent)
-{
-}
+{}
 
 TF_PesquisaGlobal5::~TF_PesquisaGlobal5()
 {

@@ -110,11 +110,9 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget *parent)
                                       QStringLiteral("Selecionar Todos"),
                                       QStyle::SP_DialogYesButton);
     b_DesmarcarTodos = pictureButton(pnlMultiplasSelecao, "b_DesmarcarTodos",
-                                     QStringLiteral("Desmarcar Todos"),
-                                     QStyle::SP_DialogNoButton);
+                                     QStringLiteral("Desmarcar Todos"), QStyle::SP_DialogNoButton);
     b_InverterSelecao = pictureButton(pnlMultiplasSelecao, "b_InverterSelecao",
-                                      QStringLiteral("Inverter Seleção"),
-                                      QStyle::SP_BrowserReload);
+                                      QStringLiteral("Inverter Seleção"), QStyle::SP_BrowserReload);
     auto *buttons = new QHBoxLayout(pnlMultiplasSelecao);
     buttons->setContentsMargins(4, 2, 4, 2);
     buttons->addWidget(b_SelecionarTodos);
@@ -128,11 +126,9 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget *parent)
     connect(Panel1->searchEntry(), &QAction::triggered, this,
             ui::guarded(this, [this] { Localizar1Click(); }));
     connect(Panel1->searchBox(), &QLineEdit::textChanged, this,
-            ui::guarded(this, [this](const QString &text) {
-                B_Localiza->setEnabled(!text.isEmpty());
-            }));
-    connect(chkAtivos, &QCheckBox::clicked, this,
-            ui::guarded(this, [this] { B_LocalizaClick(); }));
+            ui::guarded(this,
+                        [this](const QString &text) { B_Localiza->setEnabled(!text.isEmpty()); }));
+    connect(chkAtivos, &QCheckBox::clicked, this, ui::guarded(this, [this] { B_LocalizaClick(); }));
     connect(chkInativos, &QCheckBox::clicked, this,
             ui::guarded(this, [this] { B_LocalizaClick(); }));
     connect(b_SelecionarTodos, &QToolButton::clicked, this,
@@ -226,7 +222,8 @@ void TF_PesquisaGlobal5Report::bindColumns()
     const int activeAt = parameters.nomeCampoAtivo.isEmpty()
                              ? -1
                              : fieldNamed(names, parameters.nomeCampoAtivo);
-    const int selectionAt = multiple ? fieldNamed(names, QLatin1StringView(selectionFieldName)) : -1;
+    const int selectionAt = multiple ? fieldNamed(names, QLatin1StringView(selectionFieldName))
+                                     : -1;
     DataSource1->bind(multiple, selectionAt, activeAt, pnlAtivo->isVisibleTo(this));
 
     QStringList entries = names;

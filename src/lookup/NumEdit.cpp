@@ -77,8 +77,8 @@ QChar typedCharacter(const QKeyEvent *event)
         break;
     }
 
-    const Qt::KeyboardModifiers modifiers
-        = event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+    const Qt::KeyboardModifiers modifiers = event->modifiers()
+                                            & ~(Qt::ShiftModifier | Qt::KeypadModifier);
     // Ctrl with a letter types the letter's control character, whatever text the platform
     // attached to the event.
     if (modifiers == Qt::ControlModifier && key >= Qt::Key_A && key <= Qt::Key_Z)
@@ -197,8 +197,7 @@ QString TNumEdit::formatValue(double value, int decimals, bool grouped)
 
     // Round on the shortest decimal form of the number, so that a value typed as 1,005 rounds
     // like the decimal it was typed as, not like the binary fraction just below it.
-    const QString shortest
-        = QString::number(std::fabs(value), 'f', QLocale::FloatingPointShortest);
+    const QString shortest = QString::number(std::fabs(value), 'f', QLocale::FloatingPointShortest);
     const qsizetype point = shortest.indexOf(u'.');
     QString integerDigits = point < 0 ? shortest : shortest.left(point);
     QString fraction = point < 0 ? QString() : shortest.mid(point + 1);
@@ -382,9 +381,10 @@ bool TNumEdit::fitsWidth(const QString &candidate) const
 {
     QStyleOptionFrame option;
     initStyleOption(&option);
-    const QRect contents = style()->subElementRect(QStyle::SE_LineEditContents, &option, this)
+    const QRect contents = style()
+                               ->subElementRect(QStyle::SE_LineEditContents, &option, this)
                                .marginsRemoved(textMargins());
-    const int room = contents.width() - 2 * horizontalTextMargin - 1;   // 1 for the caret
+    const int room = contents.width() - 2 * horizontalTextMargin - 1; // 1 for the caret
     return fontMetrics().horizontalAdvance(candidate) <= room;
 }
 
@@ -498,16 +498,18 @@ void TNumEdit::paintEvent(QPaintEvent *event)
     style()->drawPrimitive(QStyle::PE_PanelLineEdit, &panel, &painter, this);
 
     // The same text rectangle as the edit's own, so the number does not jump on focus changes.
-    QRect area = style()->subElementRect(QStyle::SE_LineEditContents, &panel, this)
+    QRect area = style()
+                     ->subElementRect(QStyle::SE_LineEditContents, &panel, this)
                      .marginsRemoved(textMargins());
     area.adjust(horizontalTextMargin, verticalTextMargin, -horizontalTextMargin,
                 -verticalTextMargin);
     painter.setClipRect(area);
     painter.setFont(font());
-    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
-                                   QPalette::Text));
-    const Qt::Alignment horizontal = QStyle::visualAlignment(
-        layoutDirection(), alignment() & Qt::AlignHorizontal_Mask);
+    painter.setPen(
+        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
+    const Qt::Alignment horizontal = QStyle::visualAlignment(layoutDirection(),
+                                                             alignment()
+                                                                 & Qt::AlignHorizontal_Mask);
     painter.drawText(area, int(horizontal | Qt::AlignVCenter), formattedText());
 }
 

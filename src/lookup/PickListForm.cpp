@@ -87,8 +87,7 @@ PickListForm::PickListForm(const QString &objectName, const Options &options, QW
                            QStringLiteral("F3"));
     PopupMenu1->addSeparator();
     OK1 = menuEntry(PopupMenu1, "OK1", QStringLiteral("OK"), QStringLiteral("Enter"));
-    Cancela1 = menuEntry(PopupMenu1, "Cancela1", QStringLiteral("Cancela"),
-                         QStringLiteral("Esc"));
+    Cancela1 = menuEntry(PopupMenu1, "Cancela1", QStringLiteral("Cancela"), QStringLiteral("Esc"));
 
     connect(B_OK, &QToolButton::clicked, this, ui::guarded(this, [this] { B_OKClick(); }));
     connect(B_Cancela, &QToolButton::clicked, this,
@@ -96,8 +95,7 @@ PickListForm::PickListForm(const QString &objectName, const Options &options, QW
     connect(m_grid, &QTableView::doubleClicked, this,
             ui::guarded(this, [this] { gridDoubleClick(); }));
     connect(OK1, &QAction::triggered, this, ui::guarded(this, [this] { OK1Click(); }));
-    connect(Cancela1, &QAction::triggered, this,
-            ui::guarded(this, [this] { Cancela1Click(); }));
+    connect(Cancela1, &QAction::triggered, this, ui::guarded(this, [this] { Cancela1Click(); }));
     connect(Pesquisar1, &QAction::triggered, this,
             ui::guarded(this, [this] { Pesquisar1Click(); }));
     connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this,
@@ -107,9 +105,8 @@ PickListForm::PickListForm(const QString &objectName, const Options &options, QW
     connect(this, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { PopupMenu1->popup(mapToGlobal(at)); });
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_grid, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
-        PopupMenu1->popup(m_grid->viewport()->mapToGlobal(at));
-    });
+    connect(m_grid, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &at) { PopupMenu1->popup(m_grid->viewport()->mapToGlobal(at)); });
 }
 
 PickListForm::~PickListForm() = default;
@@ -200,9 +197,7 @@ void PickListForm::gridDoubleClick()
     B_OKClick();
 }
 
-void PickListForm::gridTitleClick(int)
-{
-}
+void PickListForm::gridTitleClick(int) {}
 
 void PickListForm::showEvent(QShowEvent *event)
 {

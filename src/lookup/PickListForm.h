@@ -40,7 +40,7 @@ public:
     struct Options
     {
         const char *gridName = "DBGrid1";
-        QString searchEntryCaption = QStringLiteral("&Localizar");   // "Pesquisar1"'s text
+        QString searchEntryCaption = QStringLiteral("&Localizar"); // "Pesquisar1"'s text
     };
 
     // The hourglass for the length of a database round trip; it goes back also when the trip
@@ -61,7 +61,9 @@ public:
     class CloseAtEnd
     {
     public:
-        explicit CloseAtEnd(db::Query *query) : m_query(query) {}
+        explicit CloseAtEnd(db::Query *query)
+            : m_query(query)
+        {}
         ~CloseAtEnd();
         Q_DISABLE_COPY(CloseAtEnd)
 

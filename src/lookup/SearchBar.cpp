@@ -59,9 +59,8 @@ SearchBar::SearchBar(const Options &options, QWidget *parent)
     m_searchEntry = PickListForm::menuEntry(m_menu, "Localizar1", options.searchEntryCaption,
                                             QStringLiteral("Enter"));
 
-    QWidget *menuOwner = options.enterReach == EnterReach::WholeBar
-                              ? static_cast<QWidget *>(this)
-                              : m_text;
+    QWidget *menuOwner = options.enterReach == EnterReach::WholeBar ? static_cast<QWidget *>(this)
+                                                                    : m_text;
     menuOwner->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(menuOwner, &QWidget::customContextMenuRequested, this,
             [this, menuOwner](const QPoint &at) { m_menu->popup(menuOwner->mapToGlobal(at)); });
@@ -121,9 +120,11 @@ db::Predicate SearchBar::predicate(const QString &operatorCaption, const QString
 
 void SearchBar::applyTo(db::Query &query) const
 {
-    const db::SearchCondition condition
-        = db::searchCondition(m_columns->currentText(), letterCase(), m_operators->currentText(),
-                              m_text->text(), QLatin1StringView(parameterName));
+    const db::SearchCondition condition = db::searchCondition(m_columns->currentText(),
+                                                              letterCase(),
+                                                              m_operators->currentText(),
+                                                              m_text->text(),
+                                                              QLatin1StringView(parameterName));
     query.setSql(db::withCondition(query.sql(), condition.line));
     query.paramByName(condition.parameterName).setAsString(condition.value);
 }

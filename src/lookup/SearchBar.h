@@ -30,8 +30,8 @@ class SearchBar : public QWidget
 
 public:
     enum class OperatorOrder {
-        BeginsWithFirst,    // "Iniciado", "Finalizado", "Contendo", then the plain operators
-        ContainsFirst       // "Contendo", "Iniciado", "Finalizado", then the plain operators
+        BeginsWithFirst, // "Iniciado", "Finalizado", "Contendo", then the plain operators
+        ContainsFirst    // "Contendo", "Iniciado", "Finalizado", then the plain operators
     };
     // Who takes Enter for the bar's menu entry: only the search box, or every control on it.
     enum class EnterReach { SearchBox, WholeBar };
@@ -40,7 +40,7 @@ public:
     {
         OperatorOrder operatorOrder = OperatorOrder::BeginsWithFirst;
         EnterReach enterReach = EnterReach::SearchBox;
-        bool ownSearchButton = false;           // "B_Pesquisa" at the end of the bar
+        bool ownSearchButton = false; // "B_Pesquisa" at the end of the bar
         QString searchEntryCaption = QStringLiteral("Localizar");
     };
 
@@ -67,8 +67,8 @@ public:
     QComboBox *columnBox() const { return m_columns; }
     QComboBox *operatorBox() const { return m_operators; }
     QLineEdit *searchBox() const { return m_text; }
-    QToolButton *searchButton() const { return m_searchButton; }   // null without its own
-    QAction *searchEntry() const { return m_searchEntry; }         // Enter's menu entry
+    QToolButton *searchButton() const { return m_searchButton; } // null without its own
+    QAction *searchEntry() const { return m_searchEntry; }       // Enter's menu entry
     // Room under the boxes for a dialog's own controls.
     QVBoxLayout *bottomLayout() const { return m_layout; }
 

@@ -14,9 +14,9 @@
 
 namespace {
 
-constexpr int whereLength = 5;      // "where"
-constexpr int orderByLength = 8;    // "order by"
-constexpr int lineBreakLength = 2;  // CR LF
+constexpr int whereLength = 5;     // "where"
+constexpr int orderByLength = 8;   // "order by"
+constexpr int lineBreakLength = 2; // CR LF
 
 // From `from` up to the statement's closing line break.
 QString tail(const QString &text, qsizetype from)
@@ -62,9 +62,10 @@ QString titleSortedStatement(const QString &statement, const QString &fieldName)
     const QString quoted = db::quoteIdentifier(fieldName);
     const QString ascending = QStringLiteral(" ASC /* ORDER ASC */");
     const QString descending = QStringLiteral(" DESC /* ORDER DESC */");
-    const QString direction
-        = statement.contains(QLatin1StringView(" order by ") + quoted + ascending) ? descending
-                                                                               : ascending;
+    const QString direction = statement.contains(QLatin1StringView(" order by ") + quoted
+                                                 + ascending)
+                                  ? descending
+                                  : ascending;
     if (ordering != quoted)
         sorted += QLatin1StringView(" order by ") + quoted + direction;
     return sorted;

@@ -41,17 +41,17 @@ SearchBar::Options barOptions(SearchBar::OperatorOrder order, bool ownButton,
 
 } // namespace
 
-WordSearchForm::WordSearchForm(const QString &objectName, const Options &options,
-                               QWidget *parent)
+WordSearchForm::WordSearchForm(const QString &objectName, const Options &options, QWidget *parent)
     : PickListForm(objectName, frameOptions(options.gridSearchEntryCaption), parent)
     , m_options(options)
 {
     if (options.toolBarSearchButton) {
         Panel_ToolBar->addDivider(QStringLiteral("ToolButton1"));
-        m_searchButton = Panel_ToolBar->addButton(
-            QStringLiteral("B_Localiza"), QStringLiteral("&Localizar"),
-            QStringLiteral("Localiza um registro"), QStringLiteral("edit-find"),
-            QStyle::SP_FileDialogContentsView);
+        m_searchButton = Panel_ToolBar->addButton(QStringLiteral("B_Localiza"),
+                                                  QStringLiteral("&Localizar"),
+                                                  QStringLiteral("Localiza um registro"),
+                                                  QStringLiteral("edit-find"),
+                                                  QStyle::SP_FileDialogContentsView);
         m_searchButton->setEnabled(false);
     }
     Panel1 = new SearchBar(barOptions(options.operatorOrder, !options.toolBarSearchButton,
@@ -77,8 +77,7 @@ WordSearchForm::WordSearchForm(const QString &objectName, const Options &options
                     m_searchButton->setEnabled(!text.isEmpty());
                 }));
     } else {
-        connect(Panel1, &SearchBar::searchClicked, this,
-                ui::guarded(this, [this] { search(); }));
+        connect(Panel1, &SearchBar::searchClicked, this, ui::guarded(this, [this] { search(); }));
     }
     connect(Panel1->searchEntry(), &QAction::triggered, this,
             ui::guarded(this, [this] { Localizar1Click(); }));

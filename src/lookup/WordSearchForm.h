@@ -40,11 +40,11 @@ public:
         // bar and always enabled ("B_Pesquisa").
         bool toolBarSearchButton = true;
         SearchBar::EnterReach enterReach = SearchBar::EnterReach::SearchBox;
-        QString searchEntryCaption;         // the search bar's Enter entry
-        QString gridSearchEntryCaption;     // the grid menu's F3 entry
-        bool confirmsSingleRow = true;      // a search finding one row confirms it
-        bool hidesRowId = true;             // a ROWID column is neither shown nor searched
-        bool selectsTextOnShow = true;      // else only focuses the box when it can
+        QString searchEntryCaption;     // the search bar's Enter entry
+        QString gridSearchEntryCaption; // the grid menu's F3 entry
+        bool confirmsSingleRow = true;  // a search finding one row confirms it
+        bool hidesRowId = true;         // a ROWID column is neither shown nor searched
+        bool selectsTextOnShow = true;  // else only focuses the box when it can
         bool centred = false;
     };
 

@@ -95,13 +95,12 @@ Module::Module()
         [this] {
             F_Erro = new TF_Erro;
             // Translate takes over from DBSync on; it goes with the window at LibExit.
-            m_application->setSynchronisedHandler(
-                [](QObject *sender, const std::exception &error) {
-                    if (F_Erro)
-                        F_Erro->Translate(sender, error);
-                    else
-                        ui::Dialogs::error(ui::exceptionText(error));
-                });
+            m_application->setSynchronisedHandler([](QObject *sender, const std::exception &error) {
+                if (F_Erro)
+                    F_Erro->Translate(sender, error);
+                else
+                    ui::Dialogs::error(ui::exceptionText(error));
+            });
             return F_Erro;
         },
         [this] {
@@ -240,8 +239,8 @@ void Module::shutDown()
     // everything when the host never called LibExit.
     if (!m_released) {
         for (size_t i = 0; i < m_sharedObjects.size(); ++i) {
-            if (m_created[i] && (!m_sharedObjects[i].needsWidgets
-                                 || ModuleApplication::hasWidgetApplication()))
+            if (m_created[i]
+                && (!m_sharedObjects[i].needsWidgets || ModuleApplication::hasWidgetApplication()))
                 m_sharedObjects[i].release();
         }
     }

@@ -25,7 +25,9 @@ namespace {
 class Random
 {
 public:
-    explicit Random(quint64 seed) : m_engine(seed) {}
+    explicit Random(quint64 seed)
+        : m_engine(seed)
+    {}
 
     qint64 between(qint64 low, qint64 high)
     {
@@ -70,8 +72,7 @@ public:
             for (int i = 0; i < m_columns; ++i)
                 markers << QStringLiteral("?");
             m_query.setForwardOnly(true);
-            if (!m_query.prepare(m_head + QLatin1Char('(') + markers.join(", ")
-                                 + QLatin1Char(')')))
+            if (!m_query.prepare(m_head + QLatin1Char('(') + markers.join(", ") + QLatin1Char(')')))
                 throw db::DatabaseError(lastErrorText(m_query.lastError()));
         }
     }
@@ -151,8 +152,21 @@ private:
 // ---- The catalogue -------------------------------------------------------------------------
 
 enum Process {
-    Desossa = 1, Moagem, Mistura, Embutimento, Injecao, Massageamento, Cozimento, Defumacao,
-    Resfriamento, Fatiamento, Embalagem, Salga, Cura, Maturacao, Congelamento
+    Desossa = 1,
+    Moagem,
+    Mistura,
+    Embutimento,
+    Injecao,
+    Massageamento,
+    Cozimento,
+    Defumacao,
+    Resfriamento,
+    Fatiamento,
+    Embalagem,
+    Salga,
+    Cura,
+    Maturacao,
+    Congelamento
 };
 
 struct ProcessInfo
@@ -188,27 +202,75 @@ const ProcessInfo &processInfo(int process)
 
 // Raw materials, bought or cut on the plant's own boning line.
 enum Raw {
-    MeiaCarcaca, Pernil, Paleta, Lombo, Barriga, Costela, Toucinho, RetalhoSuino, PeitoPeru,
-    Cms, CoxaSobrecoxa, Dianteiro, RetalhoBovino, GorduraBovina, TripaNatural, TripaCelulosica,
-    Envoltorio, Sal, SalCura, Salmoura, CondPresunto, CondSalsicha, CondLinguica, CondSalame,
-    Fecula, Soja, Gelo, Pimenta, Alho, Acucar, RawCount
+    MeiaCarcaca,
+    Pernil,
+    Paleta,
+    Lombo,
+    Barriga,
+    Costela,
+    Toucinho,
+    RetalhoSuino,
+    PeitoPeru,
+    Cms,
+    CoxaSobrecoxa,
+    Dianteiro,
+    RetalhoBovino,
+    GorduraBovina,
+    TripaNatural,
+    TripaCelulosica,
+    Envoltorio,
+    Sal,
+    SalCura,
+    Salmoura,
+    CondPresunto,
+    CondSalsicha,
+    CondLinguica,
+    CondSalame,
+    Fecula,
+    Soja,
+    Gelo,
+    Pimenta,
+    Alho,
+    Acucar,
+    RawCount
 };
 
 const char *const rawNames[RawCount] = {
-    "Meia Carcaça Suína", "Pernil Suíno sem Osso", "Paleta Suína sem Osso", "Lombo Suíno",
-    "Barriga Suína", "Costela Suína", "Toucinho Suíno", "Retalho Suíno", "Peito de Peru",
-    "Carne Mecanicamente Separada de Frango", "Coxa e Sobrecoxa de Frango",
-    "Carne Bovina Dianteiro", "Retalho Bovino", "Gordura Bovina", "Tripa Natural Suína",
-    "Tripa Celulósica", "Envoltório Fibroso", "Sal Refinado", "Sal de Cura",
-    "Salmoura para Injeção", "Condimento para Presunto", "Condimento para Salsicha",
-    "Condimento para Linguiça", "Condimento para Salame", "Fécula de Mandioca",
-    "Proteína Texturizada de Soja", "Gelo em Escamas", "Pimenta Calabresa em Flocos",
-    "Alho Desidratado", "Açúcar Cristal",
+    "Meia Carcaça Suína",
+    "Pernil Suíno sem Osso",
+    "Paleta Suína sem Osso",
+    "Lombo Suíno",
+    "Barriga Suína",
+    "Costela Suína",
+    "Toucinho Suíno",
+    "Retalho Suíno",
+    "Peito de Peru",
+    "Carne Mecanicamente Separada de Frango",
+    "Coxa e Sobrecoxa de Frango",
+    "Carne Bovina Dianteiro",
+    "Retalho Bovino",
+    "Gordura Bovina",
+    "Tripa Natural Suína",
+    "Tripa Celulósica",
+    "Envoltório Fibroso",
+    "Sal Refinado",
+    "Sal de Cura",
+    "Salmoura para Injeção",
+    "Condimento para Presunto",
+    "Condimento para Salsicha",
+    "Condimento para Linguiça",
+    "Condimento para Salame",
+    "Fécula de Mandioca",
+    "Proteína Texturizada de Soja",
+    "Gelo em Escamas",
+    "Pimenta Calabresa em Flocos",
+    "Alho Desidratado",
+    "Açúcar Cristal",
 };
 
 // The cuts of the boning line, with their share of the carcass.
 const std::pair<Raw, double> cuts[] = {
-    {Pernil, 0.22}, {Paleta, 0.18}, {Lombo, 0.11}, {Barriga, 0.12},
+    {Pernil, 0.22},  {Paleta, 0.18},   {Lombo, 0.11},        {Barriga, 0.12},
     {Costela, 0.10}, {Toucinho, 0.10}, {RetalhoSuino, 0.08},
 };
 
@@ -222,8 +284,8 @@ struct Family
 struct LineTemplate
 {
     const char *name;
-    const char *kind;                         // "I" industrialised, "D" boning, "A" slaughter
-    int stages;                               // possui_etapas_producao
+    const char *kind;                           // "I" industrialised, "D" boning, "A" slaughter
+    int stages;                                 // possui_etapas_producao
     std::vector<std::pair<Process, int>> steps; // process and its group key, in sequence
     std::vector<Family> families;
 };
@@ -231,52 +293,93 @@ struct LineTemplate
 const std::vector<LineTemplate> &lineTemplates()
 {
     static const std::vector<LineTemplate> templates = {
-        {"Presuntaria", "I", 1,
-         {{Injecao, 1}, {Massageamento, 1}, {Cozimento, 1}, {Resfriamento, 2},
-          {Fatiamento, 2}, {Embalagem, 3}},
-         {{"Presunto Cozido", {{Pernil, 0.80}, {Salmoura, 0.18}, {CondPresunto, 0.02}},
+        {"Presuntaria",
+         "I",
+         1,
+         {{Injecao, 1},
+          {Massageamento, 1},
+          {Cozimento, 1},
+          {Resfriamento, 2},
+          {Fatiamento, 2},
+          {Embalagem, 3}},
+         {{"Presunto Cozido",
+           {{Pernil, 0.80}, {Salmoura, 0.18}, {CondPresunto, 0.02}},
            {"Fatiado 200 g", "Peça 3,5 kg"}},
           {"Apresuntado",
            {{Paleta, 0.70}, {RetalhoSuino, 0.10}, {Salmoura, 0.17}, {CondPresunto, 0.03}},
            {"Fatiado 200 g", "Peça 3 kg"}},
-          {"Tender Suíno", {{Pernil, 0.80}, {Salmoura, 0.17}, {Acucar, 0.03}},
+          {"Tender Suíno",
+           {{Pernil, 0.80}, {Salmoura, 0.17}, {Acucar, 0.03}},
            {"Peça 1,5 kg", "Cx 6 kg"}},
-          {"Lombo Canadense", {{Lombo, 0.82}, {Salmoura, 0.16}, {CondPresunto, 0.02}},
+          {"Lombo Canadense",
+           {{Lombo, 0.82}, {Salmoura, 0.16}, {CondPresunto, 0.02}},
            {"Fatiado 150 g", "Peça 2 kg"}},
-          {"Peito de Peru Cozido", {{PeitoPeru, 0.80}, {Salmoura, 0.18}, {CondPresunto, 0.02}},
+          {"Peito de Peru Cozido",
+           {{PeitoPeru, 0.80}, {Salmoura, 0.18}, {CondPresunto, 0.02}},
            {"Fatiado 200 g", "Peça 2,5 kg"}}}},
-        {"Embutidos Cozidos", "I", 1,
-         {{Moagem, 1}, {Embutimento, 1}, {Cozimento, 2}, {Defumacao, 3}, {Resfriamento, 4},
+        {"Embutidos Cozidos",
+         "I",
+         1,
+         {{Moagem, 1},
+          {Embutimento, 1},
+          {Cozimento, 2},
+          {Defumacao, 3},
+          {Resfriamento, 4},
           {Embalagem, 4}},
          {{"Salsicha Hot Dog",
-           {{Cms, 0.50}, {RetalhoSuino, 0.20}, {Gelo, 0.15}, {Fecula, 0.08},
-            {CondSalsicha, 0.04}, {Soja, 0.03}},
+           {{Cms, 0.50},
+            {RetalhoSuino, 0.20},
+            {Gelo, 0.15},
+            {Fecula, 0.08},
+            {CondSalsicha, 0.04},
+            {Soja, 0.03}},
            {"Pct 500 g", "Cx 5 kg"}},
           {"Salsicha Viena",
-           {{Cms, 0.45}, {RetalhoSuino, 0.25}, {Gelo, 0.15}, {Fecula, 0.08},
-            {CondSalsicha, 0.04}, {Soja, 0.03}},
+           {{Cms, 0.45},
+            {RetalhoSuino, 0.25},
+            {Gelo, 0.15},
+            {Fecula, 0.08},
+            {CondSalsicha, 0.04},
+            {Soja, 0.03}},
            {"Pct 1 kg", "Cx 3 kg"}},
           {"Mortadela Tradicional",
-           {{Cms, 0.40}, {RetalhoSuino, 0.25}, {Toucinho, 0.15}, {Gelo, 0.10},
-            {Fecula, 0.06}, {CondSalsicha, 0.04}},
+           {{Cms, 0.40},
+            {RetalhoSuino, 0.25},
+            {Toucinho, 0.15},
+            {Gelo, 0.10},
+            {Fecula, 0.06},
+            {CondSalsicha, 0.04}},
            {"Peça 5 kg", "Fatiada 200 g"}},
           {"Mortadela Bologna",
-           {{RetalhoSuino, 0.45}, {RetalhoBovino, 0.20}, {Toucinho, 0.20}, {Gelo, 0.08},
-            {CondSalsicha, 0.04}, {Fecula, 0.03}},
+           {{RetalhoSuino, 0.45},
+            {RetalhoBovino, 0.20},
+            {Toucinho, 0.20},
+            {Gelo, 0.08},
+            {CondSalsicha, 0.04},
+            {Fecula, 0.03}},
            {"Peça 4 kg", "Fatiada 150 g"}},
           {"Linguiça Calabresa",
-           {{Paleta, 0.55}, {Toucinho, 0.25}, {Gelo, 0.12}, {CondLinguica, 0.04},
-            {Pimenta, 0.02}, {Sal, 0.02}},
+           {{Paleta, 0.55},
+            {Toucinho, 0.25},
+            {Gelo, 0.12},
+            {CondLinguica, 0.04},
+            {Pimenta, 0.02},
+            {Sal, 0.02}},
            {"Pct 2,5 kg", "Cx 5 kg"}},
           {"Paio",
-           {{Lombo, 0.40}, {Paleta, 0.35}, {Toucinho, 0.15}, {CondLinguica, 0.04},
-            {Gelo, 0.04}, {Sal, 0.02}},
+           {{Lombo, 0.40},
+            {Paleta, 0.35},
+            {Toucinho, 0.15},
+            {CondLinguica, 0.04},
+            {Gelo, 0.04},
+            {Sal, 0.02}},
            {"Pct 1 kg", "Cx 5 kg"}},
           {"Salsichão",
-           {{Cms, 0.40}, {Paleta, 0.30}, {Toucinho, 0.15}, {Gelo, 0.10},
-            {CondSalsicha, 0.05}},
+           {{Cms, 0.40}, {Paleta, 0.30}, {Toucinho, 0.15}, {Gelo, 0.10}, {CondSalsicha, 0.05}},
            {"Pct 1 kg", "Cx 5 kg"}}}},
-        {"Embutidos Frescais", "I", 0,
+        {"Embutidos Frescais",
+         "I",
+         0,
          {{Moagem, 1}, {Mistura, 2}, {Embutimento, 3}, {Embalagem, 4}},
          {{"Linguiça Toscana",
            {{Paleta, 0.70}, {Toucinho, 0.20}, {CondLinguica, 0.04}, {Gelo, 0.04}, {Sal, 0.02}},
@@ -285,49 +388,76 @@ const std::vector<LineTemplate> &lineTemplates()
            {{CoxaSobrecoxa, 0.80}, {Toucinho, 0.08}, {Gelo, 0.07}, {CondLinguica, 0.05}},
            {"Pct 1 kg", "Cx 5 kg"}},
           {"Linguiça Mista",
-           {{Paleta, 0.40}, {RetalhoBovino, 0.35}, {Toucinho, 0.15}, {CondLinguica, 0.05},
+           {{Paleta, 0.40},
+            {RetalhoBovino, 0.35},
+            {Toucinho, 0.15},
+            {CondLinguica, 0.05},
             {Gelo, 0.05}},
            {"Pct 1 kg", "Cx 5 kg"}},
           {"Linguiça Apimentada",
-           {{Paleta, 0.65}, {Toucinho, 0.20}, {CondLinguica, 0.05}, {Gelo, 0.05},
-            {Pimenta, 0.03}, {Alho, 0.02}},
+           {{Paleta, 0.65},
+            {Toucinho, 0.20},
+            {CondLinguica, 0.05},
+            {Gelo, 0.05},
+            {Pimenta, 0.03},
+            {Alho, 0.02}},
            {"Pct 700 g", "Cx 5 kg"}},
           {"Hambúrguer Bovino",
-           {{Dianteiro, 0.75}, {GorduraBovina, 0.15}, {Gelo, 0.05}, {Soja, 0.035},
-            {Sal, 0.015}},
+           {{Dianteiro, 0.75}, {GorduraBovina, 0.15}, {Gelo, 0.05}, {Soja, 0.035}, {Sal, 0.015}},
            {"Cx 36 un", "Cx 2 kg"}},
           {"Almôndega Bovina",
-           {{Dianteiro, 0.60}, {RetalhoBovino, 0.20}, {Soja, 0.08}, {Gelo, 0.07},
-            {CondLinguica, 0.03}, {Alho, 0.02}},
+           {{Dianteiro, 0.60},
+            {RetalhoBovino, 0.20},
+            {Soja, 0.08},
+            {Gelo, 0.07},
+            {CondLinguica, 0.03},
+            {Alho, 0.02}},
            {"Pct 500 g", "Cx 4 kg"}}}},
-        {"Defumados", "I", 1,
+        {"Defumados",
+         "I",
+         1,
          {{Salga, 1}, {Cura, 1}, {Defumacao, 1}, {Fatiamento, 2}, {Embalagem, 3}},
-         {{"Bacon", {{Barriga, 0.96}, {SalCura, 0.02}, {Acucar, 0.02}},
+         {{"Bacon",
+           {{Barriga, 0.96}, {SalCura, 0.02}, {Acucar, 0.02}},
            {"Fatiado 250 g", "Manta 3 kg"}},
-          {"Costela Suína Defumada", {{Costela, 0.96}, {SalCura, 0.02}, {Sal, 0.02}},
+          {"Costela Suína Defumada",
+           {{Costela, 0.96}, {SalCura, 0.02}, {Sal, 0.02}},
            {"Pct 1 kg", "Cx 6 kg"}},
-          {"Lombo Defumado", {{Lombo, 0.96}, {SalCura, 0.02}, {Acucar, 0.02}},
+          {"Lombo Defumado",
+           {{Lombo, 0.96}, {SalCura, 0.02}, {Acucar, 0.02}},
            {"Peça 1 kg", "Fatiado 200 g"}},
-          {"Pernil Defumado", {{Pernil, 0.96}, {SalCura, 0.02}, {Sal, 0.02}},
+          {"Pernil Defumado",
+           {{Pernil, 0.96}, {SalCura, 0.02}, {Sal, 0.02}},
            {"Peça 3 kg", "Cx 9 kg"}},
-          {"Copa Defumada", {{Paleta, 0.96}, {SalCura, 0.02}, {CondSalame, 0.02}},
+          {"Copa Defumada",
+           {{Paleta, 0.96}, {SalCura, 0.02}, {CondSalame, 0.02}},
            {"Fatiada 100 g", "Peça 1,5 kg"}}}},
-        {"Salames", "I", 0,
+        {"Salames",
+         "I",
+         0,
          {{Mistura, 1}, {Embutimento, 1}, {Maturacao, 2}, {Embalagem, 3}},
          {{"Salame Italiano",
-           {{Paleta, 0.60}, {Toucinho, 0.20}, {RetalhoBovino, 0.15}, {CondSalame, 0.03},
+           {{Paleta, 0.60},
+            {Toucinho, 0.20},
+            {RetalhoBovino, 0.15},
+            {CondSalame, 0.03},
             {SalCura, 0.02}},
            {"Peça 500 g", "Fatiado 100 g"}},
           {"Salame Milano",
-           {{Paleta, 0.55}, {Dianteiro, 0.20}, {Toucinho, 0.20}, {CondSalame, 0.03},
+           {{Paleta, 0.55},
+            {Dianteiro, 0.20},
+            {Toucinho, 0.20},
+            {CondSalame, 0.03},
             {SalCura, 0.02}},
            {"Peça 500 g", "Fatiado 100 g"}},
           {"Salaminho",
-           {{Paleta, 0.60}, {Toucinho, 0.30}, {CondSalame, 0.05}, {Pimenta, 0.03},
-            {SalCura, 0.02}},
+           {{Paleta, 0.60}, {Toucinho, 0.30}, {CondSalame, 0.05}, {Pimenta, 0.03}, {SalCura, 0.02}},
            {"Pct 200 g", "Cx 2 kg"}},
           {"Salame Hamburguês",
-           {{Paleta, 0.50}, {Dianteiro, 0.25}, {Toucinho, 0.20}, {CondSalame, 0.03},
+           {{Paleta, 0.50},
+            {Dianteiro, 0.25},
+            {Toucinho, 0.20},
+            {CondSalame, 0.03},
             {SalCura, 0.02}},
            {"Peça 400 g", "Fatiado 100 g"}}}},
         {"Desossa Suína", "D", 0, {{Desossa, 1}, {Congelamento, 2}}, {}},
@@ -336,8 +466,15 @@ const std::vector<LineTemplate> &lineTemplates()
     return templates;
 }
 
-enum Template { Presuntaria, EmbutidosCozidos, Frescais, Defumados, Salames, DesossaSuina,
-                AbateSuino };
+enum Template {
+    Presuntaria,
+    EmbutidosCozidos,
+    Frescais,
+    Defumados,
+    Salames,
+    DesossaSuina,
+    AbateSuino
+};
 
 struct CompanyInfo
 {
@@ -351,9 +488,9 @@ const CompanyInfo companyCatalogue[] = {
      {Presuntaria, EmbutidosCozidos, Frescais, Defumados, Salames, DesossaSuina, AbateSuino},
      qRgb(150, 24, 32)},
     {"Indústria de Carnes Serra Azul S.A.",
-     {EmbutidosCozidos, Frescais, Salames, DesossaSuina}, qRgb(22, 60, 128)},
-    {"Frigorífico Vale do Taquari Ltda", {Presuntaria, Defumados, DesossaSuina},
-     qRgb(30, 110, 52)},
+     {EmbutidosCozidos, Frescais, Salames, DesossaSuina},
+     qRgb(22, 60, 128)},
+    {"Frigorífico Vale do Taquari Ltda", {Presuntaria, Defumados, DesossaSuina}, qRgb(30, 110, 52)},
 };
 
 QByteArray logo(int index, QRgb colour)
@@ -405,9 +542,10 @@ QByteArray logo(int index, QRgb colour)
 
 QString dateTimeText(const QDate &day, int hour = 0, int minute = 0)
 {
-    return day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" %1:%2:00")
-        .arg(hour, 2, 10, QLatin1Char('0'))
-        .arg(minute, 2, 10, QLatin1Char('0'));
+    return day.toString(QStringLiteral("yyyy-MM-dd"))
+           + QStringLiteral(" %1:%2:00")
+                 .arg(hour, 2, 10, QLatin1Char('0'))
+                 .arg(minute, 2, 10, QLatin1Char('0'));
 }
 
 // ---- The fill -------------------------------------------------------------------------------
@@ -448,8 +586,8 @@ public:
         , m_turno(database, "velto_pcp.turno_producao", {"id_turno_producao", "descricao"})
         , m_material(database, "velto_mat.material", {"codigo_material", "situacao"})
         , m_produto(database, "velto_ven.produto",
-                    {"sequencial_produto", "codigo_produto", "descricao",
-                     "codigo_unidade_medida", "codigo_material"})
+                    {"sequencial_produto", "codigo_produto", "descricao", "codigo_unidade_medida",
+                     "codigo_material"})
         , m_tabela(database, "velto_pcp.tabela_pcp",
                    {"id_tabela_pcp", "codigo_empresa", "id_linha_producao", "data_programacao",
                     "data_encerramento"})
@@ -473,10 +611,9 @@ public:
                                  .addMonths(-(m_options.scale - 1));
         catalogue();
         production();
-        for (Inserter *inserter : {&m_empresa, &m_permitida, &m_inconsistencia, &m_linha,
-                                   &m_processo, &m_linhaProcesso, &m_turno, &m_material,
-                                   &m_produto, &m_tabela, &m_item, &m_ordem, &m_lote,
-                                   &m_pesagem})
+        for (Inserter *inserter :
+             {&m_empresa, &m_permitida, &m_inconsistencia, &m_linha, &m_processo, &m_linhaProcesso,
+              &m_turno, &m_material, &m_produto, &m_tabela, &m_item, &m_ordem, &m_lote, &m_pesagem})
             inserter->flush();
         m_summary.productionTables = m_tabela.count();
         m_summary.processOrders = m_ordem.count();
@@ -494,8 +631,8 @@ private:
         // offered for new reports.
         const bool blocked = m_random.chance(0.07) || sequencial % 47 == 0;
         m_material.add({material, QString::fromLatin1(blocked ? "B" : "A")});
-        const QString unit = description.contains(QLatin1StringView("Cx "))
-            ? QStringLiteral("CX") : QStringLiteral("KG");
+        const QString unit = description.contains(QLatin1StringView("Cx ")) ? QStringLiteral("CX")
+                                                                            : QStringLiteral("KG");
         m_produto.add({sequencial, code, description, unit, material});
         ++m_summary.products;
         return sequencial;
@@ -526,16 +663,18 @@ private:
                     Q_UNUSED(group)
                     const QString name = QString::fromUtf8(family.name);
                     if (process == Embalagem) {
-                        stages.push_back(
-                            {addProduct(name + QLatin1Char(' ') + QString::fromUtf8(family.packs[0]),
-                                        finalCode),
-                             addProduct(name + QLatin1Char(' ') + QString::fromUtf8(family.packs[1]),
-                                        finalCode + 1)});
+                        stages.push_back({addProduct(name + QLatin1Char(' ')
+                                                         + QString::fromUtf8(family.packs[0]),
+                                                     finalCode),
+                                          addProduct(name + QLatin1Char(' ')
+                                                         + QString::fromUtf8(family.packs[1]),
+                                                     finalCode + 1)});
                         finalCode += 2;
                     } else {
-                        stages.push_back({addProduct(
-                            QString::fromUtf8(processInfo(process).stageProduct).arg(name),
-                            intermediateCode++)});
+                        stages.push_back(
+                            {addProduct(QString::fromUtf8(processInfo(process).stageProduct)
+                                            .arg(name),
+                                        intermediateCode++)});
                     }
                 }
                 m_familyStages[t].push_back(stages);
@@ -569,8 +708,7 @@ private:
                 int sequence = 0;
                 for (const auto &[process, group] : pattern.steps) {
                     sequence += 10;
-                    m_linhaProcesso.add({++lineProcessId, line.id, int(process), sequence,
-                                         group});
+                    m_linhaProcesso.add({++lineProcessId, line.id, int(process), sequence, group});
                 }
                 m_lines.push_back(line);
                 m_lineTemplate.push_back(int(t));
@@ -580,7 +718,8 @@ private:
             m_inconsistencia.add({1, dateTimeText(m_summary.lastDay.addDays(-i)), 90001 + i,
                                   QStringLiteral("NF"), QString::number(48211 + i * 7),
                                   QStringLiteral("Conta contábil não informada para a "
-                                                 "operação 510%1").arg(i + 1)});
+                                                 "operação 510%1")
+                                      .arg(i + 1)});
         }
     }
 
@@ -700,8 +839,8 @@ private:
             const int item = ++m_lastItem;
             const int product = m_rawProducts[cut];
             const double output = kilograms(carcasses * share * yield / 0.91);
-            m_item.add({item, table, product, int(Desossa),
-                        std::round(carcasses * share / 10.0) * 10.0});
+            m_item.add(
+                {item, table, product, int(Desossa), std::round(carcasses * share / 10.0) * 10.0});
             for (double piece : pieces(output, 15.0, 30.0))
                 m_lote.add({item, product, piece, line.id, shiftOr(shift)});
             // Part of the cuts goes to the freezer the same day.
@@ -723,8 +862,8 @@ private:
                     const QLatin1StringView kind(line.pattern->kind);
                     if (kind == QLatin1StringView("A"))
                         continue;
-                    const int tables = kind == QLatin1StringView("I") && m_random.chance(0.35)
-                        ? 2 : 1;
+                    const int tables = kind == QLatin1StringView("I") && m_random.chance(0.35) ? 2
+                                                                                               : 1;
                     for (int t = 0; t < tables; ++t) {
                         const int table = ++m_lastTable;
                         QVariant closed(QMetaType(QMetaType::QString));

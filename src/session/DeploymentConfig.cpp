@@ -29,7 +29,7 @@ QString DeploymentConfig::path()
     if (!found.isEmpty())
         return found;
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-        + QLatin1Char('/') + QLatin1StringView(relativePath);
+           + QLatin1Char('/') + QLatin1StringView(relativePath);
 }
 
 DeploymentConfig DeploymentConfig::load()

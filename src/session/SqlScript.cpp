@@ -86,8 +86,7 @@ void runSqlStatement(QSqlDatabase &database, const QString &statement)
     QSqlQuery query(database);
     if (!query.exec(statement)) {
         const QSqlError error = query.lastError();
-        const QString text = error.databaseText().isEmpty() ? error.text()
-                                                             : error.databaseText();
+        const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
         throw db::DatabaseError(text);
     }
 }

@@ -119,7 +119,7 @@ double TDataModule_Library::defaultCompany(const QString &text)
 }
 
 QSqlDatabase TDataModule_Library::openOwnConnection(const QStringList &parameters,
-                                                     const QString &connectionName)
+                                                    const QString &connectionName)
 {
     if (!m_configError.isEmpty())
         throw db::DatabaseError(m_configError);

@@ -13,7 +13,7 @@ class Connection;
 namespace ui {
 class IniLocalizer;
 class TranslationDispatcher;
-}
+} // namespace ui
 namespace session {
 class DatabaseComponent;
 }

@@ -158,8 +158,8 @@ QString LerParametrosSessao()
     }
     query.close();
 
-    query.setSql(QStringLiteral(
-        "DELETE FROM velto.velto_session WHERE substr(name, 1, 5) = '*BDE*'"));
+    query.setSql(
+        QStringLiteral("DELETE FROM velto.velto_session WHERE substr(name, 1, 5) = '*BDE*'"));
     query.execSql();
 
     QString text;

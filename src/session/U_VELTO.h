@@ -20,8 +20,7 @@ inline constexpr std::array<QStringView, 12> NomesMeses{
     u"Janeiro", u"Fevereiro", u"Março",    u"Abril",   u"Maio",     u"Junho",
     u"Julho",   u"Agosto",    u"Setembro", u"Outubro", u"Novembro", u"Dezembro",
 };
-inline constexpr std::array<QStringView, 3> TiposMovimento{u"Expedição", u"Receção",
-                                                          u"Devolução"};
+inline constexpr std::array<QStringView, 3> TiposMovimento{u"Expedição", u"Receção", u"Devolução"};
 
 // The company's name in capitals (a to z only; accented letters stay), "<Todas>" for a code of 0
 // or less without asking the database, empty for an unknown company.

@@ -18,8 +18,8 @@ void tst_CommandLine::answers_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("status");
-    QTest::addColumn<QString>("out");   // a pattern standard output matches
-    QTest::addColumn<QString>("err");   // a text standard error contains
+    QTest::addColumn<QString>("out"); // a pattern standard output matches
+    QTest::addColumn<QString>("err"); // a text standard error contains
 
     const QString nothing = QStringLiteral("^$");
     QTest::newRow("help") << QStringList{"--help"} << 0
@@ -35,9 +35,8 @@ void tst_CommandLine::answers_data()
     QTest::newRow("option before the command")
         << QStringList{"--colour", "dataset"} << 2 << nothing
         << QStringLiteral("pcp050: unexpected argument \"--colour\"");
-    QTest::newRow("a command's help")
-        << QStringList{"dataset", "--help"} << 0 << QStringLiteral("^usage: pcp050 dataset --db")
-        << QString();
+    QTest::newRow("a command's help") << QStringList{"dataset", "--help"} << 0
+                                      << QStringLiteral("^usage: pcp050 dataset --db") << QString();
     QTest::newRow("a command's -h")
         << QStringList{"db", "-h"} << 0 << QStringLiteral("^usage: pcp050 db init") << QString();
 

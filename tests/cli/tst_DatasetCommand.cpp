@@ -89,9 +89,10 @@ void tst_DatasetCommand::badArguments_data()
                                          QStringLiteral("--company"), QStringLiteral("1")}
                              + period;
     QTest::newRow("no mode") << base << QStringLiteral("--mode is required");
-    QTest::newRow("unknown mode")
-        << base + QStringList{QStringLiteral("--mode"), QStringLiteral("both")}
-        << QStringLiteral("--mode must be single or grouped");
+    QTest::newRow("unknown mode") << base
+                                         + QStringList{QStringLiteral("--mode"),
+                                                       QStringLiteral("both")}
+                                  << QStringLiteral("--mode must be single or grouped");
     QTest::newRow("single without process")
         << base + QStringList{QStringLiteral("--mode"), QStringLiteral("single")}
         << QStringLiteral("--process is required");
@@ -99,49 +100,54 @@ void tst_DatasetCommand::badArguments_data()
         << base + QStringList{QStringLiteral("--mode"), QStringLiteral("grouped")}
         << QStringLiteral("--group is required");
     QTest::newRow("bad date")
-        << QStringList{QStringLiteral("--db"), QStringLiteral("/nowhere"),
+        << QStringList{QStringLiteral("--db"),      QStringLiteral("/nowhere"),
                        QStringLiteral("--company"), QStringLiteral("1"),
-                       QStringLiteral("--mode"), QStringLiteral("single"),
+                       QStringLiteral("--mode"),    QStringLiteral("single"),
                        QStringLiteral("--process"), QStringLiteral("1"),
-                       QStringLiteral("--from"), QStringLiteral("2024-03-01"),
-                       QStringLiteral("--to"), QStringLiteral("31/03/2024")}
+                       QStringLiteral("--from"),    QStringLiteral("2024-03-01"),
+                       QStringLiteral("--to"),      QStringLiteral("31/03/2024")}
         << QStringLiteral("--from must be a date as dd/mm/yyyy");
-    QTest::newRow("bad period")
-        << base + QStringList{QStringLiteral("--mode"), QStringLiteral("single"),
-                              QStringLiteral("--process"), QStringLiteral("1"),
-                              QStringLiteral("--period"), QStringLiteral("weekly")}
-        << QStringLiteral("--period must be programming or closing");
-    QTest::newRow("bad number")
-        << base + QStringList{QStringLiteral("--mode"), QStringLiteral("single"),
-                              QStringLiteral("--process"), QStringLiteral("1"),
-                              QStringLiteral("--line"), QStringLiteral("one")}
-        << QStringLiteral("--line must be a whole number");
+    QTest::newRow("bad period") << base + QStringList{QStringLiteral("--mode"),
+                                                      QStringLiteral("single"),
+                                                      QStringLiteral("--process"),
+                                                      QStringLiteral("1"),
+                                                      QStringLiteral("--period"),
+                                                      QStringLiteral("weekly")}
+                                << QStringLiteral("--period must be programming or closing");
+    QTest::newRow("bad number") << base + QStringList{QStringLiteral("--mode"),
+                                                      QStringLiteral("single"),
+                                                      QStringLiteral("--process"),
+                                                      QStringLiteral("1"),
+                                                      QStringLiteral("--line"),
+                                                      QStringLiteral("one")}
+                                << QStringLiteral("--line must be a whole number");
     // A double holds whole numbers exactly only up to 2^53: 2^53 + 1 would run for 2^53.
     QTest::newRow("code a double cannot hold")
-        << base + QStringList{QStringLiteral("--mode"), QStringLiteral("grouped"),
-                              QStringLiteral("--group"), QStringLiteral("A"),
+        << base + QStringList{QStringLiteral("--mode"),    QStringLiteral("grouped"),
+                              QStringLiteral("--group"),   QStringLiteral("A"),
                               QStringLiteral("--product"), QStringLiteral("9007199254740993")}
         << QStringLiteral("--product is out of range: 9007199254740993");
     QTest::newRow("lowest code")
-        << QStringList{QStringLiteral("--db"), QStringLiteral("/nowhere"),
+        << QStringList{QStringLiteral("--db"),      QStringLiteral("/nowhere"),
                        QStringLiteral("--company"), QStringLiteral("-9223372036854775808"),
-                       QStringLiteral("--mode"), QStringLiteral("single"),
+                       QStringLiteral("--mode"),    QStringLiteral("single"),
                        QStringLiteral("--process"), QStringLiteral("1")}
-                  + period
+               + period
         << QStringLiteral("--company is out of range: -9223372036854775808");
     // The group was forgotten: "--company" is not a group, and the company is not left out.
     QTest::newRow("option name as a value")
-        << QStringList{QStringLiteral("--db"), QStringLiteral("/nowhere"),
-                       QStringLiteral("--mode"), QStringLiteral("grouped"),
+        << QStringList{QStringLiteral("--db"),    QStringLiteral("/nowhere"),
+                       QStringLiteral("--mode"),  QStringLiteral("grouped"),
                        QStringLiteral("--group"), QStringLiteral("--company"),
                        QStringLiteral("1")}
-                  + period
+               + period
         << QStringLiteral("--group needs a value, not the option \"--company\"");
-    QTest::newRow("left over")
-        << base + QStringList{QStringLiteral("--mode"), QStringLiteral("single"),
-                              QStringLiteral("--process"), QStringLiteral("1"),
-                              QStringLiteral("--colour")}
-        << QStringLiteral("unexpected argument \"--colour\"");
+    QTest::newRow("left over") << base
+                                      + QStringList{QStringLiteral("--mode"),
+                                                    QStringLiteral("single"),
+                                                    QStringLiteral("--process"),
+                                                    QStringLiteral("1"), QStringLiteral("--colour")}
+                               << QStringLiteral("unexpected argument \"--colour\"");
 }
 
 void tst_DatasetCommand::badArguments()
@@ -174,15 +180,15 @@ void tst_DatasetCommand::csvOutput_data()
     QTest::addColumn<QByteArray>("expected");
 
     const QStringList period = {QStringLiteral("--company"), QStringLiteral("1"),
-                                QStringLiteral("--from"), QStringLiteral("01/03/2024"),
-                                QStringLiteral("--to"), QStringLiteral("31/03/2024")};
+                                QStringLiteral("--from"),    QStringLiteral("01/03/2024"),
+                                QStringLiteral("--to"),      QStringLiteral("31/03/2024")};
     for (Backend backend : {Backend::Sqlite, Backend::Postgres}) {
         const QString suffix = QLatin1Char(':') + testsupport::backendName(backend);
         QTest::newRow(qPrintable(QStringLiteral("single per order") + suffix))
             << backend
-            << period + QStringList{QStringLiteral("--mode"), QStringLiteral("single"),
-                                    QStringLiteral("--process"), QStringLiteral("1"),
-                                    QStringLiteral("--shift"), QStringLiteral("1"),
+            << period + QStringList{QStringLiteral("--mode"),     QStringLiteral("single"),
+                                    QStringLiteral("--process"),  QStringLiteral("1"),
+                                    QStringLiteral("--shift"),    QStringLiteral("1"),
                                     QStringLiteral("--per-order")}
             << QByteArray(
                    "TIPO,P_PRODUTO_QUEBRA,ID_TABELA_PCP,CODIGO_PRODUTO_FILTRO,"
@@ -195,9 +201,9 @@ void tst_DatasetCommand::csvOutput_data()
                    "\r\n");
         QTest::newRow(qPrintable(QStringLiteral("closing date finds nothing") + suffix))
             << backend
-            << period + QStringList{QStringLiteral("--mode"), QStringLiteral("single"),
+            << period + QStringList{QStringLiteral("--mode"),    QStringLiteral("single"),
                                     QStringLiteral("--process"), QStringLiteral("1"),
-                                    QStringLiteral("--period"), QStringLiteral("closing")}
+                                    QStringLiteral("--period"),  QStringLiteral("closing")}
             << QByteArray(
                    "TIPO,P_PRODUTO_QUEBRA,ID_TABELA_PCP,CODIGO_PRODUTO_FILTRO,"
                    "DESCRICAO_PRODUTO_FILTRO,CODIGO_PRODUTO,DESCRICAO_PRODUTO,PESO_PROGRAMADO_E,"
@@ -223,8 +229,8 @@ void tst_DatasetCommand::csvOutput()
     if (QTest::currentTestFailed())
         return;
 
-    const testsupport::CommandRun result = runCommand(QStringList{QStringLiteral("--db"), fresh.locationText()}
-                                     + arguments);
+    const testsupport::CommandRun result = runCommand(
+        QStringList{QStringLiteral("--db"), fresh.locationText()} + arguments);
     QVERIFY2(result.status == 0, result.err.constData());
     QCOMPARE(result.out, expected);
 }
@@ -245,10 +251,12 @@ QString filledPlant(const testsupport::FreshDatabase &fresh)
 
 QStringList singlePerOrder()
 {
-    return {QStringLiteral("--company"), QStringLiteral("1"), QStringLiteral("--from"),
-            QStringLiteral("01/03/2024"), QStringLiteral("--to"), QStringLiteral("31/03/2024"),
-            QStringLiteral("--mode"), QStringLiteral("single"), QStringLiteral("--process"),
-            QStringLiteral("1"), QStringLiteral("--per-order")};
+    return {QStringLiteral("--company"),  QStringLiteral("1"),
+            QStringLiteral("--from"),     QStringLiteral("01/03/2024"),
+            QStringLiteral("--to"),       QStringLiteral("31/03/2024"),
+            QStringLiteral("--mode"),     QStringLiteral("single"),
+            QStringLiteral("--process"),  QStringLiteral("1"),
+            QStringLiteral("--per-order")};
 }
 
 } // namespace
@@ -269,9 +277,9 @@ void tst_DatasetCommand::xlsxOutput()
         return;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("dataset.xlsx"));
-    const testsupport::CommandRun result = runCommand(QStringList{QStringLiteral("--db"), location}
-                                     + singlePerOrder()
-                                     + QStringList{QStringLiteral("--xlsx"), path});
+    const testsupport::CommandRun result = runCommand(
+        QStringList{QStringLiteral("--db"), location} + singlePerOrder()
+        + QStringList{QStringLiteral("--xlsx"), path});
     QVERIFY2(result.status == 0, result.err.constData());
     QVERIFY(result.out.isEmpty());
 
@@ -288,11 +296,9 @@ void tst_DatasetCommand::xlsxOutput()
                   "s|PERCENTUAL_RENDIMENTO_OP", "s|PERCENTUAL_RENDIMENTO_PRODUTO",
                   "s|PERCENTUAL_RENDIMENTO_GERAL"},
                  {"s|E", "s|20 - Presunto", "n|10", "n|20", "s|Presunto", "n|10", "s|Paleta",
-                  "n|100", "n|96.5", "n|0", "n|0", "n|3.5", "n|0", "n|84.2", "n|84.2",
-                  "n|84.2"},
+                  "n|100", "n|96.5", "n|0", "n|0", "n|3.5", "n|0", "n|84.2", "n|84.2", "n|84.2"},
                  {"s|S", "s|20 - Presunto", "n|10", "n|20", "s|Presunto", "n|20", "s|Presunto",
-                  "n|0", "n|0", "n|90", "n|81.25", "n|0", "n|8.75", "n|84.2", "n|84.2",
-                  "n|84.2"},
+                  "n|0", "n|0", "n|90", "n|81.25", "n|0", "n|8.75", "n|84.2", "n|84.2", "n|84.2"},
              }));
 }
 
@@ -304,9 +310,9 @@ void tst_DatasetCommand::xlsxMissingFolder()
         return;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("missing/dataset.xlsx"));
-    const testsupport::CommandRun result = runCommand(QStringList{QStringLiteral("--db"), location}
-                                     + singlePerOrder()
-                                     + QStringList{QStringLiteral("--xlsx"), path});
+    const testsupport::CommandRun result = runCommand(
+        QStringList{QStringLiteral("--db"), location} + singlePerOrder()
+        + QStringList{QStringLiteral("--xlsx"), path});
     QCOMPARE(result.status, 1);
     const QString err = QString::fromUtf8(result.err);
     QVERIFY2(err.contains(QStringLiteral("Não foi possível gravar o arquivo \"%1\".\n"
@@ -338,17 +344,15 @@ void tst_DatasetCommand::xlsxDiskFullKeepsTheEarlierFile()
     QProcess child;
     child.start(QStringLiteral("unshare"),
                 QStringList{QStringLiteral("--user"), QStringLiteral("--map-root-user"),
-                            QStringLiteral("--mount"), QStringLiteral("bash"),
-                            QStringLiteral("-c"),
+                            QStringLiteral("--mount"), QStringLiteral("bash"), QStringLiteral("-c"),
                             QStringLiteral("mount -t tmpfs -o size=8k tmpfs \"$1\" || exit 90\n"
                                            "cp \"$0\" \"$2\" || exit 91\n"
                                            "\"${@:3}\"\n"
                                            "echo \"status=$?\"\n"
                                            "cmp -s \"$0\" \"$2\" && echo kept\n"
                                            "ls -A \"$1\"\n"),
-                            earlier, mountPoint, target,
-                            testsupport::pcp050Program(), QStringLiteral("dataset"),
-                            QStringLiteral("--db"), location}
+                            earlier, mountPoint, target, testsupport::pcp050Program(),
+                            QStringLiteral("dataset"), QStringLiteral("--db"), location}
                     + singlePerOrder() + QStringList{QStringLiteral("--xlsx"), target});
     QVERIFY(child.waitForFinished(120000));
     const QString out = QString::fromUtf8(child.readAllStandardOutput());

@@ -12,9 +12,7 @@
 
 using testsupport::Backend;
 
-namespace {
-
-} // namespace
+namespace {} // namespace
 
 class tst_OpenCommand : public QObject
 {
@@ -69,8 +67,8 @@ void tst_OpenCommand::opensAndCloses()
     }
     QSqlDatabase::removeDatabase(QStringLiteral("setup"));
 
-    QStringList arguments{"open", "--db", fresh.locationText(), "--smoke", "--language", "3",
-                          "--company", "2"};
+    QStringList arguments{"open",       "--db", fresh.locationText(), "--smoke",
+                          "--language", "3",    "--company",          "2"};
     if (modal)
         arguments.append(QStringLiteral("--modal"));
     const testsupport::CommandRun run = testsupport::runPcp050(arguments, environment());
@@ -92,8 +90,7 @@ void tst_OpenCommand::badArguments_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::newRow("no --db") << QStringList{"open", "--smoke"};
-    QTest::newRow("language not a number") << QStringList{"open", "--db", "x", "--language",
-                                                          "en"};
+    QTest::newRow("language not a number") << QStringList{"open", "--db", "x", "--language", "en"};
     QTest::newRow("unknown option") << QStringList{"open", "--db", "x", "--colour"};
 }
 
@@ -108,8 +105,9 @@ void tst_OpenCommand::badArguments()
 void tst_OpenCommand::missingPlant()
 {
     QTemporaryDir empty;
-    const testsupport::CommandRun run
-        = testsupport::runPcp050({"open", "--db", empty.path(), "--smoke"}, environment());
+    const testsupport::CommandRun run = testsupport::runPcp050({"open", "--db", empty.path(),
+                                                                "--smoke"},
+                                                               environment());
     QCOMPARE(run.status, 1);
     QVERIFY2(run.errText().contains(QStringLiteral("no plant database")), run.err.constData());
 }

@@ -76,9 +76,9 @@ void tst_Query::openOn(Backend backend)
     QVERIFY(ddl.exec(QStringLiteral("CREATE TABLE t (id INTEGER, name TEXT, weight %1, at %2)")
                          .arg(backend == Backend::Sqlite ? "REAL" : "NUMERIC",
                               backend == Backend::Sqlite ? "TEXT" : "TIMESTAMP")));
-    QVERIFY(ddl.exec(QStringLiteral(
-        "INSERT INTO t VALUES (1, 'um', 1.5, '2026-01-31 00:00:00'), "
-        "(2, 'dois', 2.25, '2026-02-01 13:30:00'), (3, NULL, NULL, NULL)")));
+    QVERIFY(ddl.exec(
+        QStringLiteral("INSERT INTO t VALUES (1, 'um', 1.5, '2026-01-31 00:00:00'), "
+                       "(2, 'dois', 2.25, '2026-02-01 13:30:00'), (3, NULL, NULL, NULL)")));
     db::Connection::byName(QStringLiteral("data_base")).attach(m_host);
 }
 
@@ -96,9 +96,9 @@ void tst_Query::namedParameters()
     // The same name twice takes one value; letter case does not matter; ":1" is a name.
     query.setSql(QStringList{
         QStringLiteral("SELECT id FROM t"),
-        QStringLiteral("WHERE id = CASE WHEN CAST(:Id AS INTEGER) = 0 THEN id ELSE CAST(:ID AS INTEGER) END"),
-        QStringLiteral("   OR name = CAST(:1 AS TEXT)"),
-        QStringLiteral("ORDER BY id")});
+        QStringLiteral(
+            "WHERE id = CASE WHEN CAST(:Id AS INTEGER) = 0 THEN id ELSE CAST(:ID AS INTEGER) END"),
+        QStringLiteral("   OR name = CAST(:1 AS TEXT)"), QStringLiteral("ORDER BY id")});
     QCOMPARE(query.paramNames(), QStringList({"Id", "1"}));
     query.paramByName(QStringLiteral("id")).setAsFloat(2);
     query.paramByName(QStringLiteral("1")).setAsString(QStringLiteral("um"));
@@ -127,9 +127,10 @@ void tst_Query::markersInsideLiteralsAndComments()
     QFETCH(Backend, backend);
     openOn(backend);
     db::Query query;
-    query.setSql(QStringList{
-        QStringLiteral("SELECT ':nada' AS a, 'it''s :x' AS \"b:c\" -- :comentario"),
-        QStringLiteral("/* Clausula WHERE :w */ FROM t WHERE id = CAST(:id AS INTEGER)")});
+    query.setSql(
+        QStringList{QStringLiteral("SELECT ':nada' AS a, 'it''s :x' AS \"b:c\" -- :comentario"),
+                    QStringLiteral(
+                        "/* Clausula WHERE :w */ FROM t WHERE id = CAST(:id AS INTEGER)")});
     QCOMPARE(query.paramNames(), QStringList({"id"}));
     query.paramByName(QStringLiteral("id")).setAsInteger(1);
     query.open();
@@ -183,7 +184,7 @@ void tst_Query::cursorAndNotifications()
     QSignalSpy scrolled(&query, &db::Query::afterScroll);
     query.open();
     QCOMPARE(opened.count(), 1);
-    QCOMPARE(scrolled.count(), 1);   // the first row became current
+    QCOMPARE(scrolled.count(), 1); // the first row became current
     QVERIFY(!query.eof());
     QCOMPARE(query.fieldByName(QStringLiteral("weight")).dataType(), db::FieldType::Float);
     QCOMPARE(query.fieldByName(QStringLiteral("weight")).asFloat(), 1.5);
@@ -194,18 +195,18 @@ void tst_Query::cursorAndNotifications()
     QVERIFY(query.fieldByName(QStringLiteral("name")).isNull());
     QCOMPARE(query.fieldByName(QStringLiteral("name")).asString(), QString());
     QCOMPARE(query.fieldByName(QStringLiteral("weight")).asFloat(), 0.0);
-    query.next();                     // past the end: no move, no notification
+    query.next(); // past the end: no move, no notification
     QVERIFY(query.eof());
     QCOMPARE(scrolled.count(), 3);
 
     QVERIFY(query.locate(QStringLiteral("NAME"), QStringLiteral("dois")));
     QCOMPARE(query.recNo(), 1);
     QCOMPARE(scrolled.count(), 4);
-    QVERIFY(query.locate(QStringLiteral("id"), 2.0));   // onto the current row: still notifies
+    QVERIFY(query.locate(QStringLiteral("id"), 2.0)); // onto the current row: still notifies
     QCOMPARE(scrolled.count(), 5);
     QVERIFY(query.locate(QStringLiteral("id"), 1));
     QCOMPARE(query.recNo(), 0);
-    QVERIFY(!query.locate(QStringLiteral("id"), 9));    // not found: no move, no notification
+    QVERIFY(!query.locate(QStringLiteral("id"), 9)); // not found: no move, no notification
     QCOMPARE(query.recNo(), 0);
     QCOMPARE(scrolled.count(), 6);
 
@@ -270,14 +271,14 @@ void tst_Query::afterConnectRunsOnlyWhenConnectingItself()
 
     db::Query query;
     query.setSql(QStringLiteral("SELECT 1 AS n"));
-    query.open();   // borrowed: no after-connect
+    query.open(); // borrowed: no after-connect
     QCOMPARE(afterConnect, 0);
     query.close();
 
     connection.close();
     connection.setParameters({QStringLiteral("Default Company=5")});
     QCOMPARE(connection.parameter(QStringLiteral("DEFAULT COMPANY")), QStringLiteral("5"));
-    query.open();   // nothing attached: it connects by itself
+    query.open(); // nothing attached: it connects by itself
     QCOMPARE(afterConnect, 1);
     QCOMPARE(seenParameters, QStringList({"Default Company=5"}));
     QVERIFY(query.isOpen());

@@ -34,11 +34,16 @@ void tst_StatementLines::quoteIdentifier_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("quoted");
-    QTest::newRow("plain") << "DESCRICAO" << "\"DESCRICAO\"";
-    QTest::newRow("mixed case kept") << "Descrição" << "\"Descrição\"";
-    QTest::newRow("quote doubled") << "a\"b" << "\"a\"\"b\"";
-    QTest::newRow("injection stays a name") << "x\" FROM t; --" << "\"x\"\" FROM t; --\"";
-    QTest::newRow("empty") << "" << "\"\"";
+    QTest::newRow("plain") << "DESCRICAO"
+                           << "\"DESCRICAO\"";
+    QTest::newRow("mixed case kept") << "Descrição"
+                                     << "\"Descrição\"";
+    QTest::newRow("quote doubled") << "a\"b"
+                                   << "\"a\"\"b\"";
+    QTest::newRow("injection stays a name") << "x\" FROM t; --"
+                                            << "\"x\"\" FROM t; --\"";
+    QTest::newRow("empty") << ""
+                           << "\"\"";
 }
 
 void tst_StatementLines::quoteIdentifier()
@@ -102,8 +107,8 @@ void tst_StatementLines::withOrdering_data()
         << QStringList{"/* Clausula ORDER BY */", "ORDER BY \"y\""};
     QTest::newRow("quote in the name doubled")
         << QStringList{"SELECT 1 AS \"a\"\"b\""} << "a\"b"
-        << QStringList{"SELECT 1 AS \"a\"\"b\"", "/* Clausula WHERE */",
-                       "/* Clausula ORDER BY */", "ORDER BY \"a\"\"b\""};
+        << QStringList{"SELECT 1 AS \"a\"\"b\"", "/* Clausula WHERE */", "/* Clausula ORDER BY */",
+                       "ORDER BY \"a\"\"b\""};
 }
 
 void tst_StatementLines::withOrdering()
@@ -123,13 +128,15 @@ void tst_StatementLines::withCondition_data()
     QTest::newRow("first search")
         << QStringList{"SELECT * FROM (", "inner", ") T", "/* Clausula WHERE */",
                        "/* Clausula ORDER BY */"}
-        << QStringList{"SELECT * FROM (", "inner", ") T", "/* Clausula WHERE */", condition,
-                       "/* Clausula ORDER BY */"};
+        << QStringList{"SELECT * FROM (",      "inner",   ") T",
+                       "/* Clausula WHERE */", condition, "/* Clausula ORDER BY */"};
     QTest::newRow("previous condition replaced, ordering kept")
-        << QStringList{"SELECT * FROM (", "inner", ") T", "/* Clausula WHERE */",
-                       "WHERE old = :p", "/* Clausula ORDER BY */", "ORDER BY \"b\""}
-        << QStringList{"SELECT * FROM (", "inner", ") T", "/* Clausula WHERE */", condition,
-                       "/* Clausula ORDER BY */", "ORDER BY \"b\""};
+        << QStringList{"SELECT * FROM (",      "inner",          ") T",
+                       "/* Clausula WHERE */", "WHERE old = :p", "/* Clausula ORDER BY */",
+                       "ORDER BY \"b\""}
+        << QStringList{"SELECT * FROM (",      "inner",   ") T",
+                       "/* Clausula WHERE */", condition, "/* Clausula ORDER BY */",
+                       "ORDER BY \"b\""};
     QTest::newRow("no WHERE marker: in front of the ordering")
         << QStringList{"SELECT a FROM t", "/* Clausula ORDER BY */", "ORDER BY \"a\""}
         << QStringList{"SELECT a FROM t", "/* Clausula WHERE */", condition,
@@ -156,9 +163,9 @@ void tst_StatementLines::searchAndSortKeepEachOther()
     lines = db::withOrdering(lines, QStringLiteral("b"));
     lines = db::withCondition(lines, QStringLiteral("WHERE \"b\" = :p"));
     lines = db::withOrdering(lines, QStringLiteral("a"));
-    QCOMPARE(lines, (QStringList{"SELECT * FROM (", "SELECT a, b FROM t", ") T",
-                                 "/* Clausula WHERE */", "WHERE \"b\" = :p",
-                                 "/* Clausula ORDER BY */", "ORDER BY \"a\""}));
+    QCOMPARE(lines,
+             (QStringList{"SELECT * FROM (", "SELECT a, b FROM t", ") T", "/* Clausula WHERE */",
+                          "WHERE \"b\" = :p", "/* Clausula ORDER BY */", "ORDER BY \"a\""}));
 }
 
 void tst_StatementLines::predicate_data()
@@ -168,22 +175,62 @@ void tst_StatementLines::predicate_data()
     QTest::addColumn<QString>("comparison");
     QTest::addColumn<QString>("value");
 
-    QTest::newRow("contains") << "Contendo" << "bov" << "LIKE :P" << "%bov%";
-    QTest::newRow("begins") << "Iniciado" << "bov" << "LIKE :P" << "bov%";
-    QTest::newRow("ends") << "Finalizado" << "bov" << "LIKE :P" << "%bov";
-    QTest::newRow("equal") << "=" << "12" << "= :P" << "12";
-    QTest::newRow("less") << "<" << "12" << "< :P" << "12";
-    QTest::newRow("less or equal") << "<=" << "12" << "<= :P" << "12";
-    QTest::newRow("greater") << ">" << "12" << "> :P" << "12";
-    QTest::newRow("greater or equal") << ">=" << "12" << ">= :P" << "12";
-    QTest::newRow("different") << "<>" << "12" << "<> :P" << "12";
-    QTest::newRow("trimmed of blanks and controls")
-        << "Contendo" << " \t carne moida\r\n" << "LIKE :P" << "%carne moida%";
-    QTest::newRow("inner blanks kept, not split")
-        << "Iniciado" << "carne  de sol" << "LIKE :P" << "carne  de sol%";
-    QTest::newRow("wildcards stay wildcards") << "Contendo" << "a%b_c" << "LIKE :P" << "%a%b_c%";
-    QTest::newRow("quote is only a value") << "=" << "d'agua" << "= :P" << "d'agua";
-    QTest::newRow("empty contains") << "Contendo" << "" << "LIKE :P" << "%%";
+    QTest::newRow("contains") << "Contendo"
+                              << "bov"
+                              << "LIKE :P"
+                              << "%bov%";
+    QTest::newRow("begins") << "Iniciado"
+                            << "bov"
+                            << "LIKE :P"
+                            << "bov%";
+    QTest::newRow("ends") << "Finalizado"
+                          << "bov"
+                          << "LIKE :P"
+                          << "%bov";
+    QTest::newRow("equal") << "="
+                           << "12"
+                           << "= :P"
+                           << "12";
+    QTest::newRow("less") << "<"
+                          << "12"
+                          << "< :P"
+                          << "12";
+    QTest::newRow("less or equal") << "<="
+                                   << "12"
+                                   << "<= :P"
+                                   << "12";
+    QTest::newRow("greater") << ">"
+                             << "12"
+                             << "> :P"
+                             << "12";
+    QTest::newRow("greater or equal") << ">="
+                                      << "12"
+                                      << ">= :P"
+                                      << "12";
+    QTest::newRow("different") << "<>"
+                               << "12"
+                               << "<> :P"
+                               << "12";
+    QTest::newRow("trimmed of blanks and controls") << "Contendo"
+                                                    << " \t carne moida\r\n"
+                                                    << "LIKE :P"
+                                                    << "%carne moida%";
+    QTest::newRow("inner blanks kept, not split") << "Iniciado"
+                                                  << "carne  de sol"
+                                                  << "LIKE :P"
+                                                  << "carne  de sol%";
+    QTest::newRow("wildcards stay wildcards") << "Contendo"
+                                              << "a%b_c"
+                                              << "LIKE :P"
+                                              << "%a%b_c%";
+    QTest::newRow("quote is only a value") << "="
+                                           << "d'agua"
+                                           << "= :P"
+                                           << "d'agua";
+    QTest::newRow("empty contains") << "Contendo"
+                                    << ""
+                                    << "LIKE :P"
+                                    << "%%";
 }
 
 void tst_StatementLines::predicate()
@@ -217,29 +264,43 @@ void tst_StatementLines::condition_data()
     QTest::addColumn<QString>("value");
 
     QTest::newRow("capitals, contains")
-        << "DESCRICAO" << LetterCase::Upper << "Contendo" << "bov"
-        << "WHERE PCP_UPPER(CAST(\"DESCRICAO\" AS VARCHAR)) LIKE :PALAVRA_PESQUISA" << "%BOV%";
+        << "DESCRICAO" << LetterCase::Upper << "Contendo"
+        << "bov"
+        << "WHERE PCP_UPPER(CAST(\"DESCRICAO\" AS VARCHAR)) LIKE :PALAVRA_PESQUISA"
+        << "%BOV%";
     QTest::newRow("capitals fold accented letters too")
-        << "descricao" << LetterCase::Upper << "Iniciado" << "pão de ló"
-        << "WHERE PCP_UPPER(CAST(\"descricao\" AS VARCHAR)) LIKE :PALAVRA_PESQUISA" << "PÃO DE LÓ%";
+        << "descricao" << LetterCase::Upper << "Iniciado"
+        << "pão de ló"
+        << "WHERE PCP_UPPER(CAST(\"descricao\" AS VARCHAR)) LIKE :PALAVRA_PESQUISA"
+        << "PÃO DE LÓ%";
     QTest::newRow("one letter for one letter, as the servers fold")
-        << "descricao" << LetterCase::Upper << "Contendo" << "straße ǆ"
-        << "WHERE PCP_UPPER(CAST(\"descricao\" AS VARCHAR)) LIKE :PALAVRA_PESQUISA" << "%STRAßE Ǆ%";
+        << "descricao" << LetterCase::Upper << "Contendo"
+        << "straße ǆ"
+        << "WHERE PCP_UPPER(CAST(\"descricao\" AS VARCHAR)) LIKE :PALAVRA_PESQUISA"
+        << "%STRAßE Ǆ%";
     QTest::newRow("small letters")
-        << "descricao" << LetterCase::Lower << "Finalizado" << "LINGUIÇA"
-        << "WHERE PCP_LOWER(CAST(\"descricao\" AS VARCHAR)) LIKE :PALAVRA_PESQUISA" << "%linguiça";
-    QTest::newRow("as typed, like")
-        << "descricao" << LetterCase::AsTyped << "Contendo" << "Bov"
-        << "WHERE CAST(\"descricao\" AS VARCHAR) LIKE :PALAVRA_PESQUISA" << "%Bov%";
+        << "descricao" << LetterCase::Lower << "Finalizado"
+        << "LINGUIÇA"
+        << "WHERE PCP_LOWER(CAST(\"descricao\" AS VARCHAR)) LIKE :PALAVRA_PESQUISA"
+        << "%linguiça";
+    QTest::newRow("as typed, like") << "descricao" << LetterCase::AsTyped << "Contendo"
+                                    << "Bov"
+                                    << "WHERE CAST(\"descricao\" AS VARCHAR) LIKE :PALAVRA_PESQUISA"
+                                    << "%Bov%";
     QTest::newRow("as typed, plain operator keeps the column's type")
-        << "codigo_produto" << LetterCase::AsTyped << ">=" << " 12 "
-        << "WHERE \"codigo_produto\" >= :PALAVRA_PESQUISA" << "12";
+        << "codigo_produto" << LetterCase::AsTyped << ">="
+        << " 12 "
+        << "WHERE \"codigo_produto\" >= :PALAVRA_PESQUISA"
+        << "12";
     QTest::newRow("quote in the text stays in the value")
-        << "descricao" << LetterCase::Upper << "=" << "pão d'água"
-        << "WHERE PCP_UPPER(CAST(\"descricao\" AS VARCHAR)) = :PALAVRA_PESQUISA" << "PÃO D'ÁGUA";
-    QTest::newRow("column name with a quote")
-        << "a\"b" << LetterCase::AsTyped << "=" << "x"
-        << "WHERE \"a\"\"b\" = :PALAVRA_PESQUISA" << "x";
+        << "descricao" << LetterCase::Upper << "="
+        << "pão d'água"
+        << "WHERE PCP_UPPER(CAST(\"descricao\" AS VARCHAR)) = :PALAVRA_PESQUISA"
+        << "PÃO D'ÁGUA";
+    QTest::newRow("column name with a quote") << "a\"b" << LetterCase::AsTyped << "="
+                                              << "x"
+                                              << "WHERE \"a\"\"b\" = :PALAVRA_PESQUISA"
+                                              << "x";
 }
 
 void tst_StatementLines::condition()

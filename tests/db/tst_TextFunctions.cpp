@@ -62,8 +62,8 @@ void tst_TextFunctions::fold_data()
     QTest::newRow("number reads as text") << "PCP_UPPER(12)" << QVariant("12");
     QTest::newRow("empty") << "PCP_UPPER('')" << QVariant("");
     QTest::newRow("null stays null") << "PCP_UPPER(NULL) IS NULL" << QVariant(1);
-    QTest::newRow("malformed byte kept") << "hex(PCP_UPPER(CAST(x'61ff62' AS TEXT)))"
-                                         << QVariant("41FF42");
+    QTest::newRow("malformed byte kept")
+        << "hex(PCP_UPPER(CAST(x'61ff62' AS TEXT)))" << QVariant("41FF42");
 }
 
 void tst_TextFunctions::fold()
@@ -79,10 +79,14 @@ void tst_TextFunctions::likeKeepsCase_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<int>("matches");
-    QTest::newRow("same case") << "bovino" << "%bov%" << 1;
-    QTest::newRow("other case") << "BOVINO" << "%bov%" << 0;
-    QTest::newRow("accented other case") << "PÃO" << "%ão%" << 0;
-    QTest::newRow("folded both sides") << "PCP_UPPER('Pão')" << "%PÃO%" << 1;
+    QTest::newRow("same case") << "bovino"
+                               << "%bov%" << 1;
+    QTest::newRow("other case") << "BOVINO"
+                                << "%bov%" << 0;
+    QTest::newRow("accented other case") << "PÃO"
+                                         << "%ão%" << 0;
+    QTest::newRow("folded both sides") << "PCP_UPPER('Pão')"
+                                       << "%PÃO%" << 1;
 }
 
 void tst_TextFunctions::likeKeepsCase()

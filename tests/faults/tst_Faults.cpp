@@ -23,8 +23,8 @@
 #include "platform/ui/EventGuard.h"
 #include "reports/yield/YieldDataSets.h"
 #include "session/PlantDatabase.h"
-#include "support/ErrorWindowUser.h"
 #include "support/CommandRun.h"
+#include "support/ErrorWindowUser.h"
 #include "support/TestDatabases.h"
 
 using testsupport::Backend;
@@ -87,8 +87,8 @@ private Q_SLOTS:
 private:
     struct Shown
     {
-        QStringList texts;     // what the user read
-        QString technical;     // what the window keeps for the help desk
+        QStringList texts; // what the user read
+        QString technical; // what the window keeps for the help desk
     };
     // Runs `action` as an event handler of the module and shows its failure as the module does,
     // through the error window.
@@ -139,8 +139,8 @@ void tst_Faults::plantFile_data()
     QTest::addColumn<QStringList>("command");
 
     const QStringList period{"--from", "01/01/2024", "--to", "31/01/2024"};
-    const QStringList dataset = QStringList{"dataset", "--mode", "single", "--company", "1",
-                                            "--process", "3"}
+    const QStringList dataset = QStringList{"dataset", "--mode",    "single", "--company",
+                                            "1",       "--process", "3"}
                                 + period;
     const QStringList report = QStringList{"report", "--company", "1", "--process", "3"} + period
                                + QStringList{"--pdf"};
@@ -193,8 +193,7 @@ void tst_Faults::plantFile()
                                                     | QFile::ExeOwner | QFile::ReadOther
                                                     | QFile::WriteOther | QFile::ExeOther));
         }
-        arguments = QStringList{QStringLiteral("--reuid=nobody"),
-                                QStringLiteral("--regid=nogroup"),
+        arguments = QStringList{QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
                                 QStringLiteral("--clear-groups"), program}
                     + arguments;
         program = QStringLiteral("setpriv");

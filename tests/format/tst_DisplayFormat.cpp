@@ -33,7 +33,7 @@ void tst_DisplayFormat::format_data()
 {
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<QVariant>("value");
-    QTest::addColumn<QString>("separators");   // decimal, then thousands
+    QTest::addColumn<QString>("separators"); // decimal, then thousands
     QTest::addColumn<QString>("expected");
 
     const QString weight = QStringLiteral("#,0.000;-#,0.000");
@@ -45,48 +45,41 @@ void tst_DisplayFormat::format_data()
     QTest::newRow("weight grouped") << weight << QVariant(1234.5) << br << "1.234,500";
     QTest::newRow("weight negative") << weight << QVariant(-1234.5) << br << "-1.234,500";
     QTest::newRow("weight zero") << weight << QVariant(0.0) << br << "0,000";
-    QTest::newRow("weight millions") << weight << QVariant(1234567.8915) << br
-                                     << "1.234.567,892";
+    QTest::newRow("weight millions") << weight << QVariant(1234567.8915) << br << "1.234.567,892";
     QTest::newRow("weight half up") << weight << QVariant(0.0005) << br << "0,001";
-    QTest::newRow("weight half away from zero") << weight << QVariant(-0.0005) << br
-                                                << "-0,001";
-    QTest::newRow("negative rounding to zero has no minus") << weight << QVariant(-0.0004) << br
-                                                            << "0,000";
+    QTest::newRow("weight half away from zero") << weight << QVariant(-0.0005) << br << "-0,001";
+    QTest::newRow("negative rounding to zero has no minus")
+        << weight << QVariant(-0.0004) << br << "0,000";
     QTest::newRow("weight from integer") << weight << QVariant(qlonglong(42)) << br << "42,000";
-    QTest::newRow("weight from text") << weight << QVariant(QStringLiteral("12.5")) << br
-                                      << "12,500";
-    QTest::newRow("weight system separators") << weight << QVariant(1234.5) << us
-                                              << "1,234.500";
-    QTest::newRow("weight below one thousand") << weight << QVariant(999.9994) << br
-                                               << "999,999";
-    QTest::newRow("weight carries into thousands") << weight << QVariant(999.9995) << br
-                                                   << "1.000,000";
+    QTest::newRow("weight from text")
+        << weight << QVariant(QStringLiteral("12.5")) << br << "12,500";
+    QTest::newRow("weight system separators") << weight << QVariant(1234.5) << us << "1,234.500";
+    QTest::newRow("weight below one thousand") << weight << QVariant(999.9994) << br << "999,999";
+    QTest::newRow("weight carries into thousands")
+        << weight << QVariant(999.9995) << br << "1.000,000";
     QTest::newRow("percent 3.125") << percent << QVariant(3.125) << br << "3,13";
     QTest::newRow("percent 1.005") << percent << QVariant(1.005) << br << "1,01";
     QTest::newRow("percent -2.675") << percent << QVariant(-2.675) << br << "-2,68";
     QTest::newRow("percent carry") << percent << QVariant(99.995) << br << "100,00";
     QTest::newRow("percent small") << percent << QVariant(0.004) << br << "0,00";
     QTest::newRow("percent tiny") << percent << QVariant(1e-9) << br << "0,00";
-    QTest::newRow("percent large") << percent << QVariant(1e15) << br
-                                   << "1.000.000.000.000.000,00";
+    QTest::newRow("percent large") << percent << QVariant(1e15) << br << "1.000.000.000.000.000,00";
     QTest::newRow("count") << total << QVariant(1234567) << br << "Total:1.234.567";
     QTest::newRow("count small") << total << QVariant(12) << br << "Total:12";
     QTest::newRow("count zero") << total << QVariant(0) << br << "Total:0";
-    QTest::newRow("one section negative") << QStringLiteral("#,0") << QVariant(-1500.5) << br
-                                          << "-1.501";
+    QTest::newRow("one section negative")
+        << QStringLiteral("#,0") << QVariant(-1500.5) << br << "-1.501";
     QTest::newRow("one section half") << QStringLiteral("#,0") << QVariant(0.5) << br << "1";
     QTest::newRow("optional decimals") << QStringLiteral("0.##") << QVariant(1.5) << br << "1,5";
-    QTest::newRow("optional decimals whole") << QStringLiteral("0.##") << QVariant(2.0) << br
-                                             << "2";
-    QTest::newRow("no grouping") << QStringLiteral("0.0") << QVariant(12345.25) << br
-                                 << "12345,3";
+    QTest::newRow("optional decimals whole")
+        << QStringLiteral("0.##") << QVariant(2.0) << br << "2";
+    QTest::newRow("no grouping") << QStringLiteral("0.0") << QVariant(12345.25) << br << "12345,3";
     QTest::newRow("minimum digits") << QStringLiteral("000") << QVariant(7) << br << "007";
-    QTest::newRow("negative section") << QStringLiteral("#,0;(#,0)") << QVariant(-5) << br
-                                      << "(5)";
+    QTest::newRow("negative section") << QStringLiteral("#,0;(#,0)") << QVariant(-5) << br << "(5)";
     QTest::newRow("zero section") << QStringLiteral("#,0;-#,0;zero") << QVariant(0.0001) << br
                                   << "zero";
-    QTest::newRow("quoted literal") << QStringLiteral("0.0 'kg'") << QVariant(3.25) << br
-                                    << "3,3 kg";
+    QTest::newRow("quoted literal")
+        << QStringLiteral("0.0 'kg'") << QVariant(3.25) << br << "3,3 kg";
     QTest::newRow("empty pattern") << QString() << QVariant(2.5) << br << "2,5";
 }
 

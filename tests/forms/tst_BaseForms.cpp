@@ -75,7 +75,8 @@ public:
 class Plant : public testsupport::AttachedPlant
 {
 public:
-    explicit Plant(Backend backend) : AttachedPlant(backend, hostConnection)
+    explicit Plant(Backend backend)
+        : AttachedPlant(backend, hostConnection)
     {
         execDirect(QStringLiteral("CREATE TABLE velto.ordenacao (codigo integer, nome text)"));
         exec(QStringLiteral("INSERT INTO velto.ordenacao (codigo, nome) VALUES "
@@ -133,11 +134,14 @@ void tst_BaseForms::frames_data()
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("sairHint");
     QTest::addColumn<QStringList>("shownButtons");
-    QTest::newRow("global") << 0 << "F_Global_Form5" << "<Inserir um Título>" << QString()
-                            << QStringList();
-    QTest::newRow("single") << 1 << "F_Single_Form5" << "<Inserir um Título>"
+    QTest::newRow("global") << 0 << "F_Global_Form5"
+                            << "<Inserir um Título>" << QString() << QStringList();
+    QTest::newRow("single") << 1 << "F_Single_Form5"
+                            << "<Inserir um Título>"
                             << "Fechar a tela" << QStringList{"&Sair"};
-    QTest::newRow("consult") << 2 << "F_Consult_Form5" << "F_Consult_Form5" << "Fechar a janela"
+    QTest::newRow("consult") << 2 << "F_Consult_Form5"
+                             << "F_Consult_Form5"
+                             << "Fechar a janela"
                              << QStringList{"&Sair", "&Localizar", "&Detalhes", "&Imprime"};
 }
 
@@ -203,15 +207,19 @@ void tst_BaseForms::enterKey_data()
     QTest::addColumn<QString>("focusAfter");
     QTest::addColumn<QString>("stateAfter");
 
-    QTest::newRow("line edit: next field, nothing typed")
-        << "edtPrimeiro" << -1 << "grid" << "12";
+    QTest::newRow("line edit: next field, nothing typed") << "edtPrimeiro" << -1 << "grid"
+                                                          << "12";
     QTest::newRow("plain grid on its last column: first column, focus stays")
-        << "grid" << 1 << "grid" << "column 0";
-    QTest::newRow("plain grid on its first column: next column")
-        << "grid" << 0 << "grid" << "column 1";
-    QTest::newRow("pack grid: next field") << "packGrid" << 1 << "memo" << "column 1";
-    QTest::newRow("memo: new line, focus stays") << "memo" << -1 << "memo" << "a\n";
-    QTest::newRow("nothing focused: the first field") << "" << -1 << "edtPrimeiro" << "";
+        << "grid" << 1 << "grid"
+        << "column 0";
+    QTest::newRow("plain grid on its first column: next column") << "grid" << 0 << "grid"
+                                                                 << "column 1";
+    QTest::newRow("pack grid: next field") << "packGrid" << 1 << "memo"
+                                           << "column 1";
+    QTest::newRow("memo: new line, focus stays") << "memo" << -1 << "memo"
+                                                 << "a\n";
+    QTest::newRow("nothing focused: the first field") << "" << -1 << "edtPrimeiro"
+                                                      << "";
 }
 
 void tst_BaseForms::enterKey()

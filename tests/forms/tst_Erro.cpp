@@ -36,7 +36,9 @@ const QString duplicateText = QStringLiteral(
 class Plant : public testsupport::AttachedPlant
 {
 public:
-    explicit Plant(Backend backend) : AttachedPlant(backend, hostConnection) {}
+    explicit Plant(Backend backend)
+        : AttachedPlant(backend, hostConnection)
+    {}
 
     int inconsistencies()
     {
@@ -57,9 +59,9 @@ public:
             execDirect(QStringLiteral(
                 "CREATE FUNCTION velto_pcp.ctb_online() RETURNS trigger LANGUAGE plpgsql AS $$ "
                 "BEGIN RAISE EXCEPTION 'CTB_ONLINE: lançamento recusado'; END $$"));
-            execDirect(QStringLiteral(
-                "CREATE TRIGGER ctb_online BEFORE INSERT ON velto_pcp.processo "
-                "FOR EACH ROW EXECUTE FUNCTION velto_pcp.ctb_online()"));
+            execDirect(
+                QStringLiteral("CREATE TRIGGER ctb_online BEFORE INSERT ON velto_pcp.processo "
+                               "FOR EACH ROW EXECUTE FUNCTION velto_pcp.ctb_online()"));
         }
         try {
             db::Query query{QStringLiteral("Data_Base")};
@@ -100,13 +102,13 @@ public:
             const QString full = QStringLiteral(
                                      "velto_fis.pkg_inconsistencia_contabil_%1_inconsistencia")
                                      .arg(name);
-            plant.execDirect(QStringLiteral("ALTER FUNCTION %1() RENAME TO %2_original")
-                                 .arg(full, name));
-            plant.execDirect(QStringLiteral(
-                                 "CREATE FUNCTION %1() RETURNS void LANGUAGE plpgsql AS $$ BEGIN "
-                                 "INSERT INTO public.chamadas (nome) VALUES ('%2'); "
-                                 "PERFORM velto_fis.%2_original(); END $$")
-                                 .arg(full, name));
+            plant.execDirect(
+                QStringLiteral("ALTER FUNCTION %1() RENAME TO %2_original").arg(full, name));
+            plant.execDirect(
+                QStringLiteral("CREATE FUNCTION %1() RETURNS void LANGUAGE plpgsql AS $$ BEGIN "
+                               "INSERT INTO public.chamadas (nome) VALUES ('%2'); "
+                               "PERFORM velto_fis.%2_original(); END $$")
+                    .arg(full, name));
         }
     }
 
@@ -361,7 +363,7 @@ void tst_Erro::accountingRoad()
     }
     if (listingBroken) {
         plant.execDirect(QStringLiteral("ALTER TABLE velto_fis.inconsistencia_contabilizacao "
-                                  "RENAME COLUMN descricao_erro TO descricao_antiga"));
+                                        "RENAME COLUMN descricao_erro TO descricao_antiga"));
     }
     const std::exception_ptr failure = plant.accountingFailure();
     QVERIFY(failure);

@@ -2,8 +2,8 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
-#include <QStyledItemDelegate>
 #include <QRegularExpression>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -37,7 +37,9 @@ QString numberedWords(int count)
 class Plant : public testsupport::AttachedPlant
 {
 public:
-    explicit Plant(Backend backend) : AttachedPlant(backend, hostConnection) {}
+    explicit Plant(Backend backend)
+        : AttachedPlant(backend, hostConnection)
+    {}
 
     void addInconsistency(const QVariant &company, const QString &date, int key,
                           const QString &kind, const QString &description)
@@ -167,8 +169,8 @@ void tst_Inconsistencia::grid()
     QStringList captions;
     for (int column = 0; column < model->columnCount(); ++column)
         captions.append(model->headerData(column, Qt::Horizontal).toString());
-    QCOMPARE(captions, (QStringList{"Empresa", "Data", "Chave", "Espécie", "Documento",
-                                    "Descrição"}));
+    QCOMPARE(captions,
+             (QStringList{"Empresa", "Data", "Chave", "Espécie", "Documento", "Descrição"}));
     const QList<int> widths{76, 74, 69, 126, 146};
     for (int column = 0; column < widths.size(); ++column)
         QCOMPARE(listing.cxGrid1->columnWidth(column), widths.at(column));

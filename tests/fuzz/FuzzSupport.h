@@ -39,7 +39,8 @@ inline QString text(FuzzedDataProvider &input, size_t maxBytes = 64)
 // A list written out for a failure message, one element a line.
 inline QString shown(const QStringList &lines)
 {
-    return QLatin1StringView("[\n  ") + lines.join(QLatin1StringView("\n  ")) + QLatin1StringView("\n]");
+    return QLatin1StringView("[\n  ") + lines.join(QLatin1StringView("\n  "))
+           + QLatin1StringView("\n]");
 }
 
 } // namespace fuzz

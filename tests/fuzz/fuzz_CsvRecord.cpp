@@ -79,8 +79,8 @@ Value fuzzedValue(FuzzedDataProvider &input)
 {
     switch (input.ConsumeIntegralInRange<int>(0, 6)) {
     case 0:
-        return {Kind::Null, QVariant(QMetaType(input.ConsumeBool() ? QMetaType::Double
-                                                                   : QMetaType::QString))};
+        return {Kind::Null,
+                QVariant(QMetaType(input.ConsumeBool() ? QMetaType::Double : QMetaType::QString))};
     case 1: {
         double value = 0;
         const auto bytes = input.ConsumeBytes<char>(sizeof value);
@@ -96,8 +96,8 @@ Value fuzzedValue(FuzzedDataProvider &input)
         return {Kind::Date, QVariant(QDate::fromJulianDay(
                                 input.ConsumeIntegralInRange<qint64>(1721426, 5373484)))};
     case 5: {
-        const QDate day = QDate::fromJulianDay(input.ConsumeIntegralInRange<qint64>(1721426,
-                                                                                   5373484));
+        const QDate day = QDate::fromJulianDay(
+            input.ConsumeIntegralInRange<qint64>(1721426, 5373484));
         const QTime time = QTime::fromMSecsSinceStartOfDay(
             input.ConsumeIntegralInRange<int>(0, 86399) * 1000);
         return {Kind::DateTime, QVariant(QDateTime(day, time, Qt::UTC))};

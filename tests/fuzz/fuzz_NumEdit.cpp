@@ -73,8 +73,8 @@ void typeStroke(FuzzedDataProvider &input)
 void checkShape(QChar decimal, const QString &before)
 {
     const QString text = edit->text();
-    const QString detail = before + QLatin1StringView(" -> ") + text + QLatin1StringView(" decimals ")
-                           + QString::number(edit->decimals());
+    const QString detail = before + QLatin1StringView(" -> ") + text
+                           + QLatin1StringView(" decimals ") + QString::number(edit->decimals());
     const qsizetype separatorAt = text.indexOf(decimal);
     for (const QChar c : text) {
         fuzz::check((c >= u'0' && c <= u'9') || c == u'-' || c == decimal,
@@ -133,8 +133,8 @@ void checkNumbers(FuzzedDataProvider &input)
     const QString detail = QString::number(value, 'g', 17) + QLatin1StringView(" places ")
                            + QString::number(decimals) + QLatin1StringView(": ") + fixed;
     fuzz::check(TNumEdit::parseText(grouped) == TNumEdit::parseText(fixed),
-                "format: grouping reads as the same number", detail + QLatin1StringView(" / ")
-                                                                 + grouped);
+                "format: grouping reads as the same number",
+                detail + QLatin1StringView(" / ") + grouped);
     if (std::isfinite(value) && significantDigits(fixed) <= 15) {
         fuzz::check(TNumEdit::formatValue(TNumEdit::parseText(fixed), decimals, false) == fixed,
                     "format: the fixed text reads back as itself", detail);

@@ -106,12 +106,16 @@ void checkPickList(FuzzedDataProvider &input)
     const QString condition = QLatin1StringView("WHERE ") + markerFree(input);
     const QString order = markerFree(input);
     for (int step = input.ConsumeIntegralInRange<int>(0, 4); step > 0; --step) {
-        lines = input.ConsumeBool() ? withCondition(lines, condition)
-                                    : withOrdering(lines, order);
+        lines = input.ConsumeBool() ? withCondition(lines, condition) : withOrdering(lines, order);
     }
     lines = withOrdering(withCondition(lines, condition), order);
-    const QStringList expected{QStringLiteral("SELECT * FROM ("), inner, QStringLiteral(") T"),
-                               whereMarker(), condition, orderByMarker(), orderByLine(order)};
+    const QStringList expected{QStringLiteral("SELECT * FROM ("),
+                               inner,
+                               QStringLiteral(") T"),
+                               whereMarker(),
+                               condition,
+                               orderByMarker(),
+                               orderByLine(order)};
     fuzz::check(lines == expected, "pick list: search and sort", fuzz::shown(lines));
 }
 

@@ -71,8 +71,7 @@ QByteArray outline(const QHash<QByteArray, QByteArray> &tables, quint32 glyph)
     const QByteArray glyf = tables.value("glyf");
     const bool longOffsets = qint16(u16(tables.value("head"), 50)) == 1;
     const qsizetype start = longOffsets ? u32(loca, glyph * 4) : u16(loca, glyph * 2) * 2;
-    const qsizetype end = longOffsets ? u32(loca, (glyph + 1) * 4)
-                                      : u16(loca, (glyph + 1) * 2) * 2;
+    const qsizetype end = longOffsets ? u32(loca, (glyph + 1) * 4) : u16(loca, (glyph + 1) * 2) * 2;
     if (end <= start || end > glyf.size())
         return {};
     return glyf.mid(start, end - start);
@@ -97,8 +96,8 @@ void checkSubset(const QByteArray &file, const QHash<QByteArray, QByteArray> &ta
     const std::optional<TrueTypeFont> back = readFont(subsetTables);
     fuzz::check(back.has_value(), "subset: reads as a font");
     fuzz::check(back->glyphCount() == glyphs && back->unitsPerEm() == font.unitsPerEm()
-                    && back->boundingBox() == font.boundingBox()
-                    && back->ascent() == font.ascent() && back->descent() == font.descent(),
+                    && back->boundingBox() == font.boundingBox() && back->ascent() == font.ascent()
+                    && back->descent() == font.descent(),
                 "subset: same glyph count and face metrics");
     for (int glyph = 0; glyph < glyphs; ++glyph) {
         if (back->advance(quint32(glyph)) != font.advance(quint32(glyph)))

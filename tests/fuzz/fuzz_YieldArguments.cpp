@@ -27,8 +27,8 @@ bool operator==(const Reading &a, const Reading &b)
     return a.database == b.database && a.output == b.output && a.mode == b.mode
            && f.company == g.company && f.line == g.line && f.shift == g.shift
            && f.product == g.product && f.process == g.process && f.groupKey == g.groupKey
-           && f.firstDay == g.firstDay && f.lastDay == g.lastDay
-           && f.periodType == g.periodType && f.printOption == g.printOption;
+           && f.firstDay == g.firstDay && f.lastDay == g.lastDay && f.periodType == g.periodType
+           && f.printOption == g.printOption;
 }
 
 // As `pcp050 dataset` (output option "--xlsx") or `pcp050 report` ("--pdf") reads them.
@@ -53,10 +53,18 @@ QString code(double value)
 QString shown(const Reading &r)
 {
     const yield::YieldFilter &f = r.filter;
-    return QStringList{r.database, r.output, code(f.company), code(f.line), code(f.shift),
-                       code(f.product), code(f.process), f.groupKey,
-                       f.firstDay.toString(Qt::ISODate), f.lastDay.toString(Qt::ISODate),
-                       QString::number(f.periodType), QString::number(f.printOption)}
+    return QStringList{r.database,
+                       r.output,
+                       code(f.company),
+                       code(f.line),
+                       code(f.shift),
+                       code(f.product),
+                       code(f.process),
+                       f.groupKey,
+                       f.firstDay.toString(Qt::ISODate),
+                       f.lastDay.toString(Qt::ISODate),
+                       QString::number(f.periodType),
+                       QString::number(f.printOption)}
         .join(QLatin1StringView(" | "));
 }
 
@@ -67,8 +75,8 @@ QStringList canonical(const Reading &r, bool report)
     QStringList list{QStringLiteral("--db"), r.database};
     if (report || !r.output.isNull())
         list << (report ? QStringLiteral("--pdf") : QStringLiteral("--xlsx")) << r.output;
-    list << QStringLiteral("--mode") << (single ? QStringLiteral("single")
-                                                : QStringLiteral("grouped"))
+    list << QStringLiteral("--mode")
+         << (single ? QStringLiteral("single") : QStringLiteral("grouped"))
          << QStringLiteral("--company") << code(f.company) << QStringLiteral("--line")
          << code(f.line) << QStringLiteral("--shift") << code(f.shift)
          << QStringLiteral("--product") << code(f.product);
@@ -104,7 +112,8 @@ void checkRaw(const QStringList &list)
                     shown(*reading));
         const std::optional<Reading> again = read(canonical(*reading, report), report);
         fuzz::check(again && *again == *reading, "raw: the filter reads the same again",
-                    shown(*reading) + QLatin1StringView("\n") + (again ? shown(*again) : QString()));
+                    shown(*reading) + QLatin1StringView("\n")
+                        + (again ? shown(*again) : QString()));
     }
 }
 
@@ -127,8 +136,7 @@ void checkWritten(FuzzedDataProvider &input)
     const bool single = input.ConsumeBool();
     const qint64 codes[] = {fuzzedCode(input), fuzzedCode(input), fuzzedCode(input),
                             fuzzedCode(input), fuzzedCode(input)};
-    const QDate from = QDate::fromJulianDay(input.ConsumeIntegralInRange<qint64>(2086308,
-                                                                                5373484));
+    const QDate from = QDate::fromJulianDay(input.ConsumeIntegralInRange<qint64>(2086308, 5373484));
     const QDate to = QDate::fromJulianDay(input.ConsumeIntegralInRange<qint64>(2086308, 5373484));
     const QString dateFormat = input.ConsumeBool() ? QStringLiteral("dd/MM/yyyy")
                                                    : QStringLiteral("d/M/yyyy");
@@ -139,20 +147,22 @@ void checkWritten(FuzzedDataProvider &input)
     const QString group = value(input);
 
     // Options in any order, each with its value.
-    QList<QStringList> options{
-        {QStringLiteral("--db"), database},
-        {report ? QStringLiteral("--pdf") : QStringLiteral("--xlsx"), output},
-        {QStringLiteral("--mode"), single ? QStringLiteral("single") : QStringLiteral("grouped")},
-        {QStringLiteral("--company"), QString::number(codes[0])},
-        {QStringLiteral("--line"), QString::number(codes[1])},
-        {QStringLiteral("--shift"), QString::number(codes[2])},
-        {QStringLiteral("--product"), QString::number(codes[3])},
-        {single ? QStringLiteral("--process") : QStringLiteral("--group"),
-         single ? QString::number(codes[4]) : group},
-        {QStringLiteral("--from"), from.toString(dateFormat)},
-        {QStringLiteral("--to"), to.toString(dateFormat)},
-        {QStringLiteral("--period"),
-         closing ? QStringLiteral("closing") : QStringLiteral("programming")}};
+    QList<QStringList> options{{QStringLiteral("--db"), database},
+                               {report ? QStringLiteral("--pdf") : QStringLiteral("--xlsx"),
+                                output},
+                               {QStringLiteral("--mode"),
+                                single ? QStringLiteral("single") : QStringLiteral("grouped")},
+                               {QStringLiteral("--company"), QString::number(codes[0])},
+                               {QStringLiteral("--line"), QString::number(codes[1])},
+                               {QStringLiteral("--shift"), QString::number(codes[2])},
+                               {QStringLiteral("--product"), QString::number(codes[3])},
+                               {single ? QStringLiteral("--process") : QStringLiteral("--group"),
+                                single ? QString::number(codes[4]) : group},
+                               {QStringLiteral("--from"), from.toString(dateFormat)},
+                               {QStringLiteral("--to"), to.toString(dateFormat)},
+                               {QStringLiteral("--period"), closing
+                                                                ? QStringLiteral("closing")
+                                                                : QStringLiteral("programming")}};
     if (perOrder)
         options.append({QStringLiteral("--per-order")});
     for (qsizetype i = options.size() - 1; i > 0; --i)
@@ -174,8 +184,8 @@ void checkWritten(FuzzedDataProvider &input)
     fuzz::check(reading.has_value(), "written: the arguments read", detail);
     const yield::YieldFilter &f = reading->filter;
     fuzz::check(reading->database == database && reading->output == output
-                    && reading->mode == (single ? yield::YieldMode::Single
-                                                : yield::YieldMode::Grouped),
+                    && reading->mode
+                           == (single ? yield::YieldMode::Single : yield::YieldMode::Grouped),
                 "written: database, output and mode", detail);
     fuzz::check(f.company == double(codes[0]) && f.line == double(codes[1])
                     && f.shift == double(codes[2]) && f.product == double(codes[3])

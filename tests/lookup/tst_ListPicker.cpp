@@ -86,15 +86,14 @@ void tst_ListPicker::keys_data()
 
     // row: the list's current row (its CHAVE) after the second key; scrolls: notifications
     // the second key gave.
-    QTest::newRow("another key") << QVariant(20) << QVariant(30) << QStringLiteral("trinta")
-                                 << 30 << 1;
-    QTest::newRow("same key") << QVariant(20) << QVariant(20) << QStringLiteral("vinte") << 20
-                              << 0;
-    QTest::newRow("same key as a float") << QVariant(20) << QVariant(20.0)
-                                         << QStringLiteral("vinte") << 20 << 0;
+    QTest::newRow("another key") << QVariant(20) << QVariant(30) << QStringLiteral("trinta") << 30
+                                 << 1;
+    QTest::newRow("same key") << QVariant(20) << QVariant(20) << QStringLiteral("vinte") << 20 << 0;
+    QTest::newRow("same key as a float")
+        << QVariant(20) << QVariant(20.0) << QStringLiteral("vinte") << 20 << 0;
     QTest::newRow("key of no row") << QVariant(20) << QVariant(99) << QString() << 20 << 0;
-    QTest::newRow("the current row again") << QVariant(99) << QVariant(10)
-                                           << QStringLiteral("dez") << 10 << 1;
+    QTest::newRow("the current row again")
+        << QVariant(99) << QVariant(10) << QStringLiteral("dez") << 10 << 1;
 }
 
 void tst_ListPicker::keys()

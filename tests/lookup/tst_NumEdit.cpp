@@ -260,7 +260,7 @@ void tst_NumEdit::focusEnterNormalises()
     QSignalSpy entered(m_edit, &TNumEdit::entered);
     m_edit->setDecimals(decimals);
     m_edit->setText(text);
-    QTest::keyClick(m_other, Qt::Key_Backtab);   // the edit is the first in the chain
+    QTest::keyClick(m_other, Qt::Key_Backtab); // the edit is the first in the chain
     QVERIFY(m_edit->hasFocus());
     QVERIFY(m_edit->isEditing());
     QCOMPARE(entered.count(), 1);
@@ -319,64 +319,62 @@ void tst_NumEdit::typing_data()
     QTest::addColumn<int>("beeps");
 
     // Sign.
-    QTest::newRow("minus at end adds sign") << u"12"_qs << 0 << 2 << 0 << 0 << u"-"_qs
-                                            << u"-12"_qs << 3 << 0;
-    QTest::newRow("minus again removes it") << u"-12"_qs << 0 << 3 << 0 << 0 << u"-"_qs
-                                            << u"12"_qs << 2 << 0;
-    QTest::newRow("minus twice") << u"12"_qs << 0 << 2 << 0 << 0 << u"--"_qs << u"12"_qs << 2
-                                 << 0;
-    QTest::newRow("minus in the middle") << u"123"_qs << 0 << 1 << 0 << 0 << u"-"_qs
-                                         << u"-123"_qs << 2 << 0;
-    QTest::newRow("digit in front of minus") << u"-12"_qs << 0 << 0 << 0 << 0 << u"5"_qs
-                                             << u"-12"_qs << 0 << 1;
-    QTest::newRow("minus at start removes sign") << u"-12"_qs << 0 << 0 << 0 << 0 << u"-"_qs
-                                                 << u"12"_qs << 0 << 0;
-    QTest::newRow("minus on zero") << u"0"_qs << 0 << 1 << 0 << 0 << u"-"_qs << u"0"_qs << 1
-                                   << 0;
-    QTest::newRow("minus replaces whole text") << u"12"_qs << 0 << 0 << 0 << 2 << u"-5"_qs
-                                               << u"-5"_qs << 2 << 0;
-    QTest::newRow("minus in empty text") << u""_qs << 0 << 0 << 0 << 0 << u"-5"_qs << u"-5"_qs
-                                         << 2 << 0;
-    QTest::newRow("digit in front of minus, selected") << u"-12"_qs << 0 << 0 << 0 << 1
-                                                       << u"5"_qs << u"512"_qs << 1 << 0;
+    QTest::newRow("minus at end adds sign")
+        << u"12"_qs << 0 << 2 << 0 << 0 << u"-"_qs << u"-12"_qs << 3 << 0;
+    QTest::newRow("minus again removes it")
+        << u"-12"_qs << 0 << 3 << 0 << 0 << u"-"_qs << u"12"_qs << 2 << 0;
+    QTest::newRow("minus twice") << u"12"_qs << 0 << 2 << 0 << 0 << u"--"_qs << u"12"_qs << 2 << 0;
+    QTest::newRow("minus in the middle")
+        << u"123"_qs << 0 << 1 << 0 << 0 << u"-"_qs << u"-123"_qs << 2 << 0;
+    QTest::newRow("digit in front of minus")
+        << u"-12"_qs << 0 << 0 << 0 << 0 << u"5"_qs << u"-12"_qs << 0 << 1;
+    QTest::newRow("minus at start removes sign")
+        << u"-12"_qs << 0 << 0 << 0 << 0 << u"-"_qs << u"12"_qs << 0 << 0;
+    QTest::newRow("minus on zero") << u"0"_qs << 0 << 1 << 0 << 0 << u"-"_qs << u"0"_qs << 1 << 0;
+    QTest::newRow("minus replaces whole text")
+        << u"12"_qs << 0 << 0 << 0 << 2 << u"-5"_qs << u"-5"_qs << 2 << 0;
+    QTest::newRow("minus in empty text")
+        << u""_qs << 0 << 0 << 0 << 0 << u"-5"_qs << u"-5"_qs << 2 << 0;
+    QTest::newRow("digit in front of minus, selected")
+        << u"-12"_qs << 0 << 0 << 0 << 1 << u"5"_qs << u"512"_qs << 1 << 0;
 
     // Filter.
-    QTest::newRow("comma without decimals") << u"12"_qs << 0 << 2 << 0 << 0 << u","_qs
-                                            << u"12"_qs << 2 << 1;
-    QTest::newRow("dot without decimals") << u"12"_qs << 0 << 2 << 0 << 0 << u"."_qs
-                                          << u"12"_qs << 2 << 1;
+    QTest::newRow("comma without decimals")
+        << u"12"_qs << 0 << 2 << 0 << 0 << u","_qs << u"12"_qs << 2 << 1;
+    QTest::newRow("dot without decimals")
+        << u"12"_qs << 0 << 2 << 0 << 0 << u"."_qs << u"12"_qs << 2 << 1;
     QTest::newRow("letter") << u"12"_qs << 0 << 2 << 0 << 0 << u"a"_qs << u"12"_qs << 2 << 1;
     QTest::newRow("space") << u"12"_qs << 0 << 2 << 0 << 0 << u" "_qs << u"12"_qs << 2 << 1;
     QTest::newRow("plus") << u"12"_qs << 0 << 2 << 0 << 0 << u"+"_qs << u"12"_qs << 2 << 1;
-    QTest::newRow("enter is not a number") << u"12"_qs << 0 << 2 << 0 << 0 << u"\r"_qs
-                                           << u"12"_qs << 2 << 1;
+    QTest::newRow("enter is not a number")
+        << u"12"_qs << 0 << 2 << 0 << 0 << u"\r"_qs << u"12"_qs << 2 << 1;
     QTest::newRow("digits") << u""_qs << 0 << 0 << 0 << 0 << u"907"_qs << u"907"_qs << 3 << 0;
 
     // Decimal separator.
-    QTest::newRow("dot becomes comma") << u"12"_qs << 2 << 2 << 0 << 0 << u"."_qs << u"12,"_qs
-                                       << 3 << 0;
-    QTest::newRow("separator cuts to decimals") << u"12345"_qs << 2 << 1 << 0 << 0 << u","_qs
-                                                << u"1,23"_qs << 2 << 0;
-    QTest::newRow("second separator moves caret") << u"1,50"_qs << 2 << 1 << 0 << 0 << u"."_qs
-                                                  << u"1,50"_qs << 2 << 0;
-    QTest::newRow("separator replaces whole text") << u"1,23"_qs << 2 << 0 << 0 << 4 << u","_qs
-                                                   << u","_qs << 1 << 0;
-    QTest::newRow("typed beyond decimals") << u""_qs << 2 << 0 << 0 << 0 << u"1.234"_qs
-                                           << u"1,23"_qs << 4 << 1;
+    QTest::newRow("dot becomes comma")
+        << u"12"_qs << 2 << 2 << 0 << 0 << u"."_qs << u"12,"_qs << 3 << 0;
+    QTest::newRow("separator cuts to decimals")
+        << u"12345"_qs << 2 << 1 << 0 << 0 << u","_qs << u"1,23"_qs << 2 << 0;
+    QTest::newRow("second separator moves caret")
+        << u"1,50"_qs << 2 << 1 << 0 << 0 << u"."_qs << u"1,50"_qs << 2 << 0;
+    QTest::newRow("separator replaces whole text")
+        << u"1,23"_qs << 2 << 0 << 0 << 4 << u","_qs << u","_qs << 1 << 0;
+    QTest::newRow("typed beyond decimals")
+        << u""_qs << 2 << 0 << 0 << 0 << u"1.234"_qs << u"1,23"_qs << 4 << 1;
 
     // Decimal places.
-    QTest::newRow("digit after full decimals") << u"1,23"_qs << 2 << 4 << 0 << 0 << u"4"_qs
-                                               << u"1,23"_qs << 4 << 1;
-    QTest::newRow("digit pushes last decimal out") << u"1,23"_qs << 2 << 2 << 0 << 0 << u"9"_qs
-                                                   << u"1,92"_qs << 3 << 0;
-    QTest::newRow("backspace at end") << u"1,23"_qs << 2 << 4 << 0 << 0 << u"\b"_qs
-                                      << u"1,2"_qs << 3 << 0;
-    QTest::newRow("digit replaces selected decimal") << u"1,23"_qs << 2 << 0 << 3 << 1
-                                                     << u"9"_qs << u"1,29"_qs << 4 << 0;
-    QTest::newRow("integer part is free") << u"1,23"_qs << 2 << 1 << 0 << 0 << u"5"_qs
-                                          << u"15,23"_qs << 2 << 0;
-    QTest::newRow("no decimals, pasted separator") << u"1,"_qs << 0 << 2 << 0 << 0 << u"5"_qs
-                                                   << u"1,"_qs << 2 << 1;
+    QTest::newRow("digit after full decimals")
+        << u"1,23"_qs << 2 << 4 << 0 << 0 << u"4"_qs << u"1,23"_qs << 4 << 1;
+    QTest::newRow("digit pushes last decimal out")
+        << u"1,23"_qs << 2 << 2 << 0 << 0 << u"9"_qs << u"1,92"_qs << 3 << 0;
+    QTest::newRow("backspace at end")
+        << u"1,23"_qs << 2 << 4 << 0 << 0 << u"\b"_qs << u"1,2"_qs << 3 << 0;
+    QTest::newRow("digit replaces selected decimal")
+        << u"1,23"_qs << 2 << 0 << 3 << 1 << u"9"_qs << u"1,29"_qs << 4 << 0;
+    QTest::newRow("integer part is free")
+        << u"1,23"_qs << 2 << 1 << 0 << 0 << u"5"_qs << u"15,23"_qs << 2 << 0;
+    QTest::newRow("no decimals, pasted separator")
+        << u"1,"_qs << 0 << 2 << 0 << 0 << u"5"_qs << u"1,"_qs << 2 << 1;
 }
 
 void tst_NumEdit::typing()
@@ -409,7 +407,7 @@ void tst_NumEdit::keyPressHandlerChangesCharacter()
     enterWith(u""_qs, 0, 0, 0, 0);
     typeKeys(m_edit, u"x9y"_qs);
     QCOMPARE(m_edit->text(), u"7"_qs);
-    QCOMPARE(m_edit->beeps, 1);   // only 'y' reached the filter as a refused character
+    QCOMPARE(m_edit->beeps, 1); // only 'y' reached the filter as a refused character
 }
 
 void tst_NumEdit::keyDownSeesEveryKey()

@@ -43,7 +43,9 @@ class tst_PesquisaGlobal : public testsupport::PickListDialogTest<TF_PesquisaGlo
     Q_OBJECT
 
 public:
-    tst_PesquisaGlobal() : PickListDialogTest(HostName) {}
+    tst_PesquisaGlobal()
+        : PickListDialogTest(HostName)
+    {}
 
 private Q_SLOTS:
     void initTestCase();
@@ -115,23 +117,32 @@ void tst_PesquisaGlobal::sortedStatement_data()
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("sorted");
     QTest::newRow("condition, no ordering")
-        << "SELECT A FROM T\r\nWHERE A LIKE :P\r\n" << "A"
+        << "SELECT A FROM T\r\nWHERE A LIKE :P\r\n"
+        << "A"
         << "SELECT A FROM T\r\n where A LIKE :P order by \"A\" ASC /* ORDER ASC */";
     QTest::newRow("the same column again: descending")
-        << "SELECT A FROM T\r\n where A LIKE :P order by \"A\" ASC /* ORDER ASC */\r\n" << "A"
+        << "SELECT A FROM T\r\n where A LIKE :P order by \"A\" ASC /* ORDER ASC */\r\n"
+        << "A"
         << "SELECT A FROM T\r\n  where A LIKE :P order by \"A\" DESC /* ORDER DESC */";
     QTest::newRow("a third time: ascending")
-        << "SELECT A FROM T\r\n where A LIKE :P order by \"A\" DESC /* ORDER DESC */\r\n" << "A"
+        << "SELECT A FROM T\r\n where A LIKE :P order by \"A\" DESC /* ORDER DESC */\r\n"
+        << "A"
         << "SELECT A FROM T\r\n  where A LIKE :P order by \"A\" ASC /* ORDER ASC */";
     QTest::newRow("another column: ascending")
-        << "SELECT A, B FROM T order by \"A\" DESC /* ORDER DESC */\r\n" << "B"
+        << "SELECT A, B FROM T order by \"A\" DESC /* ORDER DESC */\r\n"
+        << "B"
         << "SELECT A, B FROM T  order by \"B\" ASC /* ORDER ASC */";
-    QTest::newRow("neither condition nor ordering") << "SELECT A FROM T\r\n" << "A"
+    QTest::newRow("neither condition nor ordering")
+        << "SELECT A FROM T\r\n"
+        << "A"
         << "SELECT A FROM T\r\n order by \"A\" ASC /* ORDER ASC */";
     QTest::newRow("the old ordering is exactly the column: dropped")
-        << "SELECT A FROM T ORDER BY \"A\"\r\n" << "A" << "SELECT A FROM T ";
+        << "SELECT A FROM T ORDER BY \"A\"\r\n"
+        << "A"
+        << "SELECT A FROM T ";
     QTest::newRow("a double quote in the name is doubled")
-        << "SELECT 1 AS \"x\"\"y\"\r\n" << "x\"y"
+        << "SELECT 1 AS \"x\"\"y\"\r\n"
+        << "x\"y"
         << "SELECT 1 AS \"x\"\"y\"\r\n order by \"x\"\"y\" ASC /* ORDER ASC */";
 }
 
@@ -162,8 +173,9 @@ void tst_PesquisaGlobal::threeTitleClicks()
         const QList<qint64> descending{107, 102, 101};
         clickTitle(0);
         QCOMPARE(gridCodes(), ascending);
-        QVERIFY(query->sqlText().endsWith(QLatin1StringView("order by \"CODIGO\" ASC /* ORDER ASC */"),
-                                          Qt::CaseInsensitive));
+        QVERIFY(
+            query->sqlText().endsWith(QLatin1StringView("order by \"CODIGO\" ASC /* ORDER ASC */"),
+                                      Qt::CaseInsensitive));
         clickTitle(0);
         QCOMPARE(gridCodes(), descending);
         clickTitle(0);
@@ -222,12 +234,16 @@ void tst_PesquisaGlobal::searchModes_data()
     using L = QList<qint64>;
     for (Backend backend : {Backend::Sqlite, Backend::Postgres}) {
         const QByteArray name = testsupport::backendName(backend).toUtf8();
-        QTest::addRow("%s: contents", name.constData())
-            << backend << "RadioButton1" << "bovin" << "%BOVIN%" << L{101, 102, 107};
+        QTest::addRow("%s: contents", name.constData()) << backend << "RadioButton1"
+                                                        << "bovin"
+                                                        << "%BOVIN%" << L{101, 102, 107};
         QTest::addRow("%s: begins with, blanks dropped", name.constData())
-            << backend << "RadioButton2" << " costela " << "COSTELA%" << L{102};
-        QTest::addRow("%s: ends with", name.constData())
-            << backend << "RadioButton3" << "bovina" << "%BOVINA" << L{102};
+            << backend << "RadioButton2"
+            << " costela "
+            << "COSTELA%" << L{102};
+        QTest::addRow("%s: ends with", name.constData()) << backend << "RadioButton3"
+                                                         << "bovina"
+                                                         << "%BOVINA" << L{102};
     }
 }
 

@@ -55,7 +55,9 @@ class tst_PesquisaGlobal2 : public testsupport::PickListDialogTest<TF_PesquisaGl
     Q_OBJECT
 
 public:
-    tst_PesquisaGlobal2() : PickListDialogTest(HostName) {}
+    tst_PesquisaGlobal2()
+        : PickListDialogTest(HostName)
+    {}
 
 private Q_SLOTS:
     void initTestCase();
@@ -107,8 +109,8 @@ void tst_PesquisaGlobal2::openOn(Backend backend)
 QVariant tst_PesquisaGlobal2::runDialog(pgStyle style, int resultField,
                                         const std::function<void()> &interact)
 {
-    return playWhileOpen(
-        [&] { return m_dialog->Open(ProductList, resultField, 3, 1, style); }, interact);
+    return playWhileOpen([&] { return m_dialog->Open(ProductList, resultField, 3, 1, style); },
+                         interact);
 }
 
 void tst_PesquisaGlobal2::defaultOperatorNumbering_data()
@@ -233,8 +235,7 @@ void tst_PesquisaGlobal2::singleStyle()
         auto *header = child<QTableView>("DBGrid1")->horizontalHeader();
         for (int click = 0; click < 2; ++click) {
             QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
-                              QPoint(header->sectionViewportPosition(1) + 5,
-                                     header->height() / 2));
+                              QPoint(header->sectionViewportPosition(1) + 5, header->height() / 2));
             QCOMPARE(gridCodes(), (QList<qint64>{101, 102, 104}));
         }
         QTest::keyClick(child<QWidget>("DBGrid1"), Qt::Key_Return);

@@ -69,7 +69,9 @@ class tst_PesquisaGlobal5 : public testsupport::PickListDialogTest<TF_PesquisaGl
     Q_OBJECT
 
 public:
-    tst_PesquisaGlobal5() : PickListDialogTest(HostName) {}
+    tst_PesquisaGlobal5()
+        : PickListDialogTest(HostName)
+    {}
 
 private Q_SLOTS:
     void initTestCase();
@@ -140,8 +142,8 @@ void tst_PesquisaGlobal5::openOn(Backend backend, testsupport::ServerLocale loca
 
 QVariant tst_PesquisaGlobal5::openProducts(const std::function<void()> &interact)
 {
-    return playWhileOpen(
-        [this] { return m_dialog->Open(ProductList, 1, 2, 3, pgWordSearch, {}); }, interact);
+    return playWhileOpen([this] { return m_dialog->Open(ProductList, 1, 2, 3, pgWordSearch, {}); },
+                         interact);
 }
 
 void tst_PesquisaGlobal5::typeAndSearch(const QString &text, Case letterCase)
@@ -157,38 +159,36 @@ void tst_PesquisaGlobal5::search_data()
     testsupport::addTextServerColumns();
     QTest::addColumn<QString>("text");
     QTest::addColumn<Case>("letterCase");
-    QTest::addColumn<QVariant>("result");         // the code returned, null when it stays open
-    QTest::addColumn<QList<qint64>>("listed");    // rows listed when it stays open
+    QTest::addColumn<QVariant>("result");      // the code returned, null when it stays open
+    QTest::addColumn<QList<qint64>>("listed"); // rows listed when it stays open
 
     using L = QList<qint64>;
     // Folding and order must not follow the database's locale: the server's C locale folds only
     // A to Z, ICU's pt-BR sorts "bife" before "CARNE".
     for (const testsupport::TextServer &server : testsupport::textServers()) {
         auto row = [server](const char *name) { return &newRow(server, name); };
-        *row("capitals find every spelling") << "bov" << Case::Upper << QVariant()
-                                             << L{101, 104, 107};
-        *row("small letters find every spelling") << "BoV" << Case::Lower << QVariant()
-                                                  << L{101, 104, 107};
-        *row("as typed matches case exactly: one row confirms") << "bov" << Case::AsTyped
-                                                                << QVariant(107) << L{};
+        *row("capitals find every spelling")
+            << "bov" << Case::Upper << QVariant() << L{101, 104, 107};
+        *row("small letters find every spelling")
+            << "BoV" << Case::Lower << QVariant() << L{101, 104, 107};
+        *row("as typed matches case exactly: one row confirms")
+            << "bov" << Case::AsTyped << QVariant(107) << L{};
         *row("accented word in small letters finds capitals")
             << "linguiça" << Case::Upper << QVariant(102) << L{};
         *row("accented capitals find small letters")
             << "FÍGADO" << Case::Lower << QVariant(107) << L{};
-        *row("small accented word finds capitals") << "pão" << Case::Upper << QVariant(103)
-                                                   << L{};
-        *row("capitals in small letters find capitals") << "PÃO" << Case::Lower
-                                                        << QVariant(103) << L{};
-        *row("capitals find a small accented word") << "FÍGADO" << Case::Upper
-                                                    << QVariant(107) << L{};
+        *row("small accented word finds capitals") << "pão" << Case::Upper << QVariant(103) << L{};
+        *row("capitals in small letters find capitals")
+            << "PÃO" << Case::Lower << QVariant(103) << L{};
+        *row("capitals find a small accented word")
+            << "FÍGADO" << Case::Upper << QVariant(107) << L{};
         *row("quote in the text") << "pão d'á" << Case::Upper << QVariant(103) << L{};
-        *row("percent in the text is a wildcard") << "car%bov" << Case::Upper << QVariant(101)
-                                                  << L{};
-        *row("percent typed as found in the data") << "50%" << Case::Upper << QVariant(105)
-                                                   << L{};
+        *row("percent in the text is a wildcard")
+            << "car%bov" << Case::Upper << QVariant(101) << L{};
+        *row("percent typed as found in the data") << "50%" << Case::Upper << QVariant(105) << L{};
         *row("underscore is a wildcard") << "cost_la" << Case::Upper << QVariant(104) << L{};
-        *row("blanks round the term are dropped") << "  alcatra  " << Case::Upper
-                                                  << QVariant(108) << L{};
+        *row("blanks round the term are dropped")
+            << "  alcatra  " << Case::Upper << QVariant(108) << L{};
         *row("statement text in the search is only a value")
             << "x' OR '1'='1" << Case::Upper << QVariant() << L{};
         *row("nothing found leaves an empty grid") << "zzz" << Case::Upper << QVariant() << L{};
@@ -223,8 +223,8 @@ void tst_PesquisaGlobal5::search()
         QVERIFY(chosen.isNull());
         QCOMPARE(rows, listed);
         // Several rows keep the focus in the search box; none sends it to the grid.
-        QCOMPARE(focusAfter, listed.isEmpty() ? child<QWidget>("DBGrid1")
-                                              : child<QWidget>("Word_Search"));
+        QCOMPARE(focusAfter,
+                 listed.isEmpty() ? child<QWidget>("DBGrid1") : child<QWidget>("Word_Search"));
     } else {
         QVERIFY(!stayedOpen);
         QCOMPARE(chosen.toLongLong(), result.toLongLong());
@@ -315,19 +315,18 @@ void tst_PesquisaGlobal5::searchAndOrderingKeepEachOther()
         typeAndSearch(QStringLiteral("a"), Case::Upper);
         QCOMPARE(gridCodes(), (QList<qint64>{101, 102, 103, 104, 105, 107, 108}));
         const QStringList lines = query->sql();
-        QCOMPARE(lines.mid(3), (QStringList{
-                                   "/* Clausula WHERE */",
-                                   "WHERE PCP_UPPER(CAST(" + db::quoteIdentifier(query->fieldNames()
-                                                                              .at(1))
-                                       + " AS VARCHAR)) LIKE :PALAVRA_PESQUISA",
-                                   "/* Clausula ORDER BY */",
-                                   "ORDER BY " + db::quoteIdentifier(query->fieldNames().at(0))}));
+        QCOMPARE(lines.mid(3),
+                 (QStringList{"/* Clausula WHERE */",
+                              "WHERE PCP_UPPER(CAST("
+                                  + db::quoteIdentifier(query->fieldNames().at(1))
+                                  + " AS VARCHAR)) LIKE :PALAVRA_PESQUISA",
+                              "/* Clausula ORDER BY */",
+                              "ORDER BY " + db::quoteIdentifier(query->fieldNames().at(0))}));
 
         // Another title replaces the ordering; the same title again sorts the same way.
         for (int click = 0; click < 2; ++click) {
             QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
-                              QPoint(header->sectionViewportPosition(1) + 5,
-                                     header->height() / 2));
+                              QPoint(header->sectionViewportPosition(1) + 5, header->height() / 2));
             QCOMPARE(gridCodes(), (QList<qint64>{108, 101, 104, 105, 102, 103, 107}));
             QCOMPARE(query->sql().count(QStringLiteral("/* Clausula ORDER BY */")), 1);
         }
@@ -346,20 +345,21 @@ void tst_PesquisaGlobal5::quotedTitles()
     QFETCH(Backend, backend);
     openOn(backend);
     bool stayedOpen = true;
-    const QVariant chosen = playWhileOpen(
-        [this] { return m_dialog->Open(ShiftList, 1, 2, 3, pgWordSearch, {}); }, [&] {
-            auto *columns = child<QComboBox>("ComboBox1");
-            QCOMPARE(columns->itemText(0), QStringLiteral("Código"));
-            QCOMPARE(columns->currentText(), QStringLiteral("Descrição"));
-            QCOMPARE(gridCodes(), (QList<qint64>{0, 1, 3, 2}));
-            auto *header = child<QTableView>("DBGrid1")->horizontalHeader();
-            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
-                              QPoint(header->sectionViewportPosition(0) + 5,
-                                     header->height() / 2));
-            QCOMPARE(gridCodes(), (QList<qint64>{0, 1, 2, 3}));
-            typeAndSearch(QStringLiteral("manhã"), Case::Upper);
-            stayedOpen = m_dialog->isVisible();
-        });
+    const QVariant chosen
+        = playWhileOpen([this] { return m_dialog->Open(ShiftList, 1, 2, 3, pgWordSearch, {}); },
+                        [&] {
+                            auto *columns = child<QComboBox>("ComboBox1");
+                            QCOMPARE(columns->itemText(0), QStringLiteral("Código"));
+                            QCOMPARE(columns->currentText(), QStringLiteral("Descrição"));
+                            QCOMPARE(gridCodes(), (QList<qint64>{0, 1, 3, 2}));
+                            auto *header = child<QTableView>("DBGrid1")->horizontalHeader();
+                            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                                              QPoint(header->sectionViewportPosition(0) + 5,
+                                                     header->height() / 2));
+                            QCOMPARE(gridCodes(), (QList<qint64>{0, 1, 2, 3}));
+                            typeAndSearch(QStringLiteral("manhã"), Case::Upper);
+                            stayedOpen = m_dialog->isVisible();
+                        });
     QVERIFY(m_handled.isEmpty());
     QVERIFY(!stayedOpen);
     QCOMPARE(chosen.toLongLong(), 1);
@@ -386,7 +386,8 @@ void tst_PesquisaGlobal5::rowIdHidden()
         "SELECT sequencial_produto AS ROWID, codigo_produto, descricao FROM velto_ven.produto "
         "WHERE descricao IS NOT NULL ORDER BY descricao");
     const QVariant chosen = playWhileOpen(
-        [&] { return m_dialog->Open(statement, resultField, 3, 1, pgWordSearch, {}); }, [&] {
+        [&] { return m_dialog->Open(statement, resultField, 3, 1, pgWordSearch, {}); },
+        [&] {
             auto *columns = child<QComboBox>("ComboBox1");
             QCOMPARE(columns->count(), 2);
             QCOMPARE(columns->itemText(0).toLower(), QStringLiteral("codigo_produto"));
@@ -451,29 +452,31 @@ void tst_PesquisaGlobal5::searchKeyWithoutText()
     openOn(backend);
     const QString everything = QStringLiteral(
         "SELECT codigo_produto, descricao FROM velto_ven.produto ORDER BY codigo_produto");
-    playWhileOpen([&] { return m_dialog->Open(everything, 1, 2, 3, pgWordSearch, {}); }, [&] {
-        QCOMPARE(m_dialog->tag(), 1);
-        QCOMPARE(gridCodes().size(), 9);
-        QVERIFY(!child<QWidget>("B_Localiza")->isEnabled());
-        // F3 searches even with the button off: an empty "contains" leaves out only the row
-        // without a description.
-        QTest::keyClick(child<QWidget>("DBGrid1"), Qt::Key_F3);
-        QCOMPARE(gridCodes(), (QList<qint64>{101, 102, 103, 104, 105, 106, 107, 108}));
-        QVERIFY(m_dialog->isVisible());
-        QTest::keyClicks(child<QLineEdit>("Word_Search"), QStringLiteral("x"));
-        QVERIFY(child<QWidget>("B_Localiza")->isEnabled());
-        child<QLineEdit>("Word_Search")->clear();
-        QVERIFY(!child<QWidget>("B_Localiza")->isEnabled());
+    playWhileOpen(
+        [&] { return m_dialog->Open(everything, 1, 2, 3, pgWordSearch, {}); },
+        [&] {
+            QCOMPARE(m_dialog->tag(), 1);
+            QCOMPARE(gridCodes().size(), 9);
+            QVERIFY(!child<QWidget>("B_Localiza")->isEnabled());
+            // F3 searches even with the button off: an empty "contains" leaves out only the row
+            // without a description.
+            QTest::keyClick(child<QWidget>("DBGrid1"), Qt::Key_F3);
+            QCOMPARE(gridCodes(), (QList<qint64>{101, 102, 103, 104, 105, 106, 107, 108}));
+            QVERIFY(m_dialog->isVisible());
+            QTest::keyClicks(child<QLineEdit>("Word_Search"), QStringLiteral("x"));
+            QVERIFY(child<QWidget>("B_Localiza")->isEnabled());
+            child<QLineEdit>("Word_Search")->clear();
+            QVERIFY(!child<QWidget>("B_Localiza")->isEnabled());
 
-        // The menu entries search too; the search box's entry then hands the focus to the
-        // grid when nothing was found.
-        QTest::keyClicks(child<QLineEdit>("Word_Search"), QStringLiteral("zzz"));
-        child<QAction>("Pesquisar1")->trigger();
-        QCOMPARE(gridCodes(), QList<qint64>());
-        QTest::mouseClick(child<QLineEdit>("Word_Search"), Qt::LeftButton);
-        child<QAction>("Localizar1")->trigger();
-        QCOMPARE(m_dialog->focusWidget(), child<QWidget>("DBGrid1"));
-    });
+            // The menu entries search too; the search box's entry then hands the focus to the
+            // grid when nothing was found.
+            QTest::keyClicks(child<QLineEdit>("Word_Search"), QStringLiteral("zzz"));
+            child<QAction>("Pesquisar1")->trigger();
+            QCOMPARE(gridCodes(), QList<qint64>());
+            QTest::mouseClick(child<QLineEdit>("Word_Search"), Qt::LeftButton);
+            child<QAction>("Localizar1")->trigger();
+            QCOMPARE(m_dialog->focusWidget(), child<QWidget>("DBGrid1"));
+        });
     QVERIFY(m_handled.isEmpty());
 }
 

@@ -57,13 +57,14 @@ Q_DECLARE_METATYPE(Result)
 
 // The multi-select pick list of the report filters, driven as a user drives it, on both
 // servers.
-class tst_PesquisaGlobal5Report
-    : public testsupport::PickListDialogTest<TF_PesquisaGlobal5Report>
+class tst_PesquisaGlobal5Report : public testsupport::PickListDialogTest<TF_PesquisaGlobal5Report>
 {
     Q_OBJECT
 
 public:
-    tst_PesquisaGlobal5Report() : PickListDialogTest(HostName) {}
+    tst_PesquisaGlobal5Report()
+        : PickListDialogTest(HostName)
+    {}
 
 private Q_SLOTS:
     void initTestCase();
@@ -128,10 +129,11 @@ void tst_PesquisaGlobal5Report::openOn(Backend backend)
 Result tst_PesquisaGlobal5Report::runDialog(const std::function<void()> &interact)
 {
     // A list that confirms itself never shows: there is nothing to play then.
-    return playWhileOpen([this] { return m_dialog->Open(); }, [this, interact] {
-        if (m_dialog->isVisible())
-            interact();
-    });
+    return playWhileOpen([this] { return m_dialog->Open(); },
+                         [this, interact] {
+                             if (m_dialog->isVisible())
+                                 interact();
+                         });
 }
 
 QList<qint64> tst_PesquisaGlobal5Report::redCodes() const
@@ -156,23 +158,26 @@ void tst_PesquisaGlobal5Report::tick(int row)
 void tst_PesquisaGlobal5Report::multipleSelection_data()
 {
     QTest::addColumn<Backend>("backend");
-    QTest::addColumn<QString>("selection");   // the statement's SEL expression
+    QTest::addColumn<QString>("selection"); // the statement's SEL expression
     QTest::addColumn<QString>("filter");
-    QTest::addColumn<QList<int>>("ticked");     // rows the user ticks before OK
+    QTest::addColumn<QList<int>>("ticked"); // rows the user ticks before OK
     QTest::addColumn<QStringList>("result");
 
     for (Backend backend : {Backend::Sqlite, Backend::Postgres}) {
         newRow(backend, "two ticked rows in the listing's order")
-            << "0" << "" << QList<int>{2, 0} << QStringList{"104", "102"};
-        newRow(backend, "none ticked gives an empty list")
-            << "0" << "" << QList<int>{} << QStringList{};
+            << "0"
+            << "" << QList<int>{2, 0} << QStringList{"104", "102"};
+        newRow(backend, "none ticked gives an empty list") << "0"
+                                                           << "" << QList<int>{} << QStringList{};
         newRow(backend, "ticks start from the statement's flag")
-            << "CASE WHEN PR.CODIGO_PRODUTO = 101 THEN 1 ELSE 0 END" << "" << QList<int>{0}
-            << QStringList{"104", "101"};
+            << "CASE WHEN PR.CODIGO_PRODUTO = 101 THEN 1 ELSE 0 END"
+            << "" << QList<int>{0} << QStringList{"104", "101"};
         newRow(backend, "the only row, unticked, confirms itself")
-            << "0" << "AND PR.CODIGO_PRODUTO = 101 " << QList<int>{} << QStringList{"101"};
+            << "0"
+            << "AND PR.CODIGO_PRODUTO = 101 " << QList<int>{} << QStringList{"101"};
         newRow(backend, "the only row, ticked, confirms itself")
-            << "1" << "AND PR.CODIGO_PRODUTO = 101 " << QList<int>{} << QStringList{"101"};
+            << "1"
+            << "AND PR.CODIGO_PRODUTO = 101 " << QList<int>{} << QStringList{"101"};
     }
 }
 
@@ -259,8 +264,8 @@ void tst_PesquisaGlobal5Report::activeFilter()
         QCOMPARE(QApplication::overrideCursor(), nullptr);
     });
     QVERIFY(m_handled.isEmpty());
-    QCOMPARE(recorder.texts(), message ? QStringList{TF_PesquisaGlobal5Report::noSituationText()}
-                                       : QStringList{});
+    QCOMPARE(recorder.texts(),
+             message ? QStringList{TF_PesquisaGlobal5Report::noSituationText()} : QStringList{});
 }
 
 void tst_PesquisaGlobal5Report::activeColumnGuess_data()
@@ -406,8 +411,8 @@ void tst_PesquisaGlobal5Report::tickButtonsKeepTheCurrentRow()
         };
         tick(1);
         grid()->setCurrentIndex(grid()->model()->index(2, 1));
-        for (const char *button : {"b_InverterSelecao", "b_SelecionarTodos",
-                                   "b_DesmarcarTodos", "b_InverterSelecao"}) {
+        for (const char *button :
+             {"b_InverterSelecao", "b_SelecionarTodos", "b_DesmarcarTodos", "b_InverterSelecao"}) {
             QTest::mouseClick(child<QToolButton>(button), Qt::LeftButton);
             ticksSeen.append(ticks());
             QCOMPARE(grid()->currentIndex().row(), 2);

@@ -58,13 +58,13 @@ QSqlDatabase openAsTheHost(const testsupport::FreshDatabase &fresh)
         database.setDatabaseName(QStringLiteral(":memory:"));
         if (!database.open())
             qFatal("%s", qPrintable(database.lastError().text()));
-        const QStringList schemas{"velto", "velto_fis", "velto_pcp", "velto_pec", "velto_ven",
-                                  "velto_mat"};
+        const QStringList schemas{"velto",     "velto_fis", "velto_pcp",
+                                  "velto_pec", "velto_ven", "velto_mat"};
         for (const QString &schema : schemas) {
             QSqlQuery attach(database);
             attach.prepare(QStringLiteral("ATTACH DATABASE ? AS ") + schema);
-            attach.addBindValue(QString(location.folder + QLatin1Char('/') + schema
-                                        + QStringLiteral(".sqlite")));
+            attach.addBindValue(
+                QString(location.folder + QLatin1Char('/') + schema + QStringLiteral(".sqlite")));
             if (!attach.exec())
                 qFatal("%s", qPrintable(attach.lastError().text()));
         }
@@ -408,8 +408,8 @@ void tst_HostLoad::hostSession()
     QCOMPARE(dlsym(library.handle, "LerParametrosSessao"), nullptr);
     QVERIFY(screens().isEmpty());
     // Start-up made the shared dialogs, hidden; the pick lists have no export of their own.
-    const QStringList shared{"F_Erro", "F_PesquisaGlobal", "F_PesquisaGlobal2",
-                             "F_PesquisaGlobal5", "F_PesquisaGlobal5Report"};
+    const QStringList shared{"F_Erro", "F_PesquisaGlobal", "F_PesquisaGlobal2", "F_PesquisaGlobal5",
+                             "F_PesquisaGlobal5Report"};
     QCOMPARE(sharedWindows(), shared);
 
     library.dbSync(nullptr, &database, nullptr);
@@ -441,9 +441,9 @@ void tst_HostLoad::hostSession()
             library.open(nullptr, 2);
         }
         QCOMPARE(user.modalScreens, 1);
-        QCOMPARE(user.messages, QStringList{QStringLiteral(
-                                    "Data/hora do servidor é muito diferente do computador "
-                                    "local.")});
+        QCOMPARE(user.messages,
+                 QStringList{QStringLiteral("Data/hora do servidor é muito diferente do computador "
+                                            "local.")});
         QCOMPARE(screens(), QList<QWidget *>{nonModal.data()});
     }
 
@@ -451,7 +451,7 @@ void tst_HostLoad::hostSession()
         return QCoreApplication::translate("TF_Print_Form5", "&Visualiza");
     };
     QCOMPARE(visualiza(), language == QLatin1StringView("2") ? QStringLiteral("&Ver")
-                                                         : QStringLiteral("&Visualiza"));
+                                                             : QStringLiteral("&Visualiza"));
     library.libExit();
     QCOMPARE(sharedWindows(), QStringList());
     library.libExit();
@@ -473,7 +473,6 @@ void tst_HostLoad::hostSession()
     QVERIFY(!nonModal);
     QVERIFY(screens().isEmpty());
 }
-
 
 void tst_HostLoad::pickLists_data()
 {
@@ -573,7 +572,7 @@ void tst_HostLoad::pickLists()
     struct Pick
     {
         const char *field;
-        const char *button;   // null: F3 in the field
+        const char *button; // null: F3 in the field
         const char *row;
         const char *code;
         const char *caption;
@@ -604,8 +603,7 @@ void tst_HostLoad::pickLists()
         QVERIFY2(user.messages.isEmpty(),
                  qPrintable(how + QStringLiteral(": ") + user.messages.join(QLatin1Char('\n'))));
         QCOMPARE(field->text(), QString::fromLatin1(pick.code));
-        QCOMPARE(child<QLabel>(screen, pick.captionLabel)->text(),
-                 QString::fromUtf8(pick.caption));
+        QCOMPARE(child<QLabel>(screen, pick.captionLabel)->text(), QString::fromUtf8(pick.caption));
     }
 
     host.library.libExit();
@@ -743,17 +741,17 @@ void tst_HostLoad::accountingFailureListsAndClears()
 
     QSqlDatabase database = openAsTheHost(fresh);
     for (int key : {11, 12}) {
-        execDirect(database, QStringLiteral(
-                                 "INSERT INTO velto_fis.inconsistencia_contabilizacao "
-                                 "(codigo_empresa, data, chave, especie, documento, "
-                                 "descricao_erro) VALUES (1, '2024-03-01 00:00:00', %1, 'NF', "
-                                 "'55', 'Conta contábil sem contrapartida')")
-                                 .arg(key));
+        execDirect(database,
+                   QStringLiteral("INSERT INTO velto_fis.inconsistencia_contabilizacao "
+                                  "(codigo_empresa, data, chave, especie, documento, "
+                                  "descricao_erro) VALUES (1, '2024-03-01 00:00:00', %1, 'NF', "
+                                  "'55', 'Conta contábil sem contrapartida')")
+                       .arg(key));
     }
     execDirect(database, QStringLiteral("INSERT INTO velto_fis.empresa (codigo_empresa, "
                                         "razao_social) VALUES (1, 'Frigorífico Teste')"));
-    execDirect(database, QStringLiteral(
-                             "INSERT INTO velto.empresas_permitidas (codigo_empresa) VALUES (1)"));
+    execDirect(database,
+               QStringLiteral("INSERT INTO velto.empresas_permitidas (codigo_empresa) VALUES (1)"));
     // The permitted companies, which the screen reads as it opens, now go through a server
     // function that refuses with the accounting marker.
     execDirect(database, QStringLiteral("ALTER TABLE velto.empresas_permitidas "
@@ -763,18 +761,18 @@ void tst_HostLoad::accountingFailureListsAndClears()
         QCOMPARE(sqlite3_create_function_v2(handle, "ctb_online", 0, SQLITE_UTF8, nullptr,
                                             failWithAccountingMarker, nullptr, nullptr, nullptr),
                  SQLITE_OK);
-        execDirect(database, QStringLiteral(
-                                 "CREATE VIEW velto.empresas_permitidas AS SELECT codigo_empresa "
-                                 "FROM empresas_permitidas_base WHERE ctb_online() IS NULL"));
+        execDirect(database,
+                   QStringLiteral("CREATE VIEW velto.empresas_permitidas AS SELECT codigo_empresa "
+                                  "FROM empresas_permitidas_base WHERE ctb_online() IS NULL"));
     } else {
         execDirect(database, QStringLiteral("CREATE FUNCTION velto.ctb_online() RETURNS integer "
                                             "LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION '%1'; "
                                             "END $$")
                                  .arg(QLatin1StringView(accountingText)));
-        execDirect(database, QStringLiteral(
-                                 "CREATE VIEW velto.empresas_permitidas AS SELECT codigo_empresa "
-                                 "FROM velto.empresas_permitidas_base "
-                                 "WHERE velto.ctb_online() IS NULL"));
+        execDirect(database,
+                   QStringLiteral("CREATE VIEW velto.empresas_permitidas AS SELECT codigo_empresa "
+                                  "FROM velto.empresas_permitidas_base "
+                                  "WHERE velto.ctb_online() IS NULL"));
     }
 
     const Library library = loadLibrary();
@@ -794,7 +792,8 @@ void tst_HostLoad::accountingFailureListsAndClears()
     QCOMPARE(inconsistencies(database), 0);
     QVERIFY(QApplication::topLevelWidgets().size() > 0);
     for (QWidget *widget : QApplication::topLevelWidgets())
-        QVERIFY(widget->objectName() != QLatin1StringView("F_ProcessarContabilizacaoInconsistencia"));
+        QVERIFY(widget->objectName()
+                != QLatin1StringView("F_ProcessarContabilizacaoInconsistencia"));
 
     library.libExit();
     database.close();

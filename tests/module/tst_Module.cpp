@@ -55,7 +55,8 @@ public:
 protected:
     bool eventFilter(QObject *object, QEvent *event) override
     {
-        if (event->type() == QEvent::Show && object->objectName() == QLatin1StringView(screenName)) {
+        if (event->type() == QEvent::Show
+            && object->objectName() == QLatin1StringView(screenName)) {
             auto *dialog = qobject_cast<QDialog *>(object);
             ++shown;
             if (dialog && dialog->isModal()) {
@@ -311,8 +312,8 @@ void tst_Module::exceptionHandlerAfterDbSync()
     const testsupport::ErrorWindowUser user;
     ui::handleEvent(nullptr, [] { throw std::runtime_error("ORA-00001: duplicado"); });
     QCOMPARE(user.shownTexts, QStringList{QStringLiteral(
-                        "Registro já cadastrado: a informação não pode ser gravada em "
-                        "duplicidade.")});
+                                  "Registro já cadastrado: a informação não pode ser gravada em "
+                                  "duplicidade.")});
     QCOMPARE(recorder.count(), 1);
 
     theModule().libExit();
@@ -346,9 +347,8 @@ void tst_Module::clockCheck()
     theModule().dbSync(&host.database);
     db::embedded::setClockOffsetSeconds(offset);
     const QDateTime before = QDateTime::currentDateTime();
-    theModule().setLocalClock([&] {
-        return localBeforeServer ? before : QDateTime::currentDateTime();
-    });
+    theModule().setLocalClock(
+        [&] { return localBeforeServer ? before : QDateTime::currentDateTime(); });
 
     ui::DialogRecorder recorder;
     ScreenWatcher watcher;

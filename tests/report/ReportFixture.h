@@ -18,8 +18,8 @@
 
 namespace fixture {
 
-constexpr double bodyTop = 27.0;      // top margin + header
-constexpr double footerTop = 277.0;   // sheet height - bottom margin - footer
+constexpr double bodyTop = 27.0;    // top margin + header
+constexpr double footerTop = 277.0; // sheet height - bottom margin - footer
 
 inline void pinFormats()
 {
@@ -47,8 +47,9 @@ inline void setUpPage(report::Report &report)
     auto *pageLabel = report.footer()->add<report::Label>(QStringLiteral("lblPage"));
     pageLabel->setGeometry(150, 2, 15, 4);
     pageLabel->setText(QStringLiteral("Página:"));
-    auto *pageNo = report.footer()->add<report::SystemText>(
-        QStringLiteral("sysPage"), report::SystemText::Variable::PageNumber);
+    auto *pageNo = report.footer()
+                       ->add<report::SystemText>(QStringLiteral("sysPage"),
+                                                 report::SystemText::Variable::PageNumber);
     pageNo->setGeometry(165, 2, 25, 4);
     pageNo->setAlignment(Qt::AlignRight);
 }

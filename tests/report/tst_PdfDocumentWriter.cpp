@@ -270,10 +270,11 @@ void tst_PdfDocumentWriter::drawsWhereThePainterDraws()
 // The file carries only the glyphs it uses, and readers can map them back to characters.
 void tst_PdfDocumentWriter::fontsAreEmbeddedSubsets()
 {
-    const Document document = onePage(
-        {text(QStringLiteral("Produto: 3061 - Massa"), 0, {20, 20, 100, 6}, Qt::AlignLeft),
-         text(QStringLiteral("TOTAL"), 1, {20, 30, 100, 6}, Qt::AlignLeft)},
-        {style(10), style(10, QFont::Bold)});
+    const Document document = onePage({text(QStringLiteral("Produto: 3061 - Massa"), 0,
+                                            {20, 20, 100, 6}, Qt::AlignLeft),
+                                       text(QStringLiteral("TOTAL"), 1, {20, 30, 100, 6},
+                                            Qt::AlignLeft)},
+                                      {style(10), style(10, QFont::Bold)});
     const QString path = m_dir.filePath(QStringLiteral("fonts.pdf"));
     PdfFileDevice::write(document, path);
 
@@ -308,12 +309,12 @@ void tst_PdfDocumentWriter::fallsBackToThePainter_data()
     // The shaper puts the accent on the letter.
     QTest::newRow("combining accent")
         << QStringLiteral("Emba\u0301gem") << style(10) << QStringLiteral("Emb\u00E1gem");
-    QTest::newRow("soft hyphen")
-        << QStringLiteral("Embu\u00ADtido") << style(10) << QStringLiteral("Embu");
+    QTest::newRow("soft hyphen") << QStringLiteral("Embu\u00ADtido") << style(10)
+                                 << QStringLiteral("Embu");
     TextStyle underlined = style(10);
     underlined.font.setUnderline(true);
-    QTest::newRow("underlined")
-        << QStringLiteral("Sublinhado") << underlined << QStringLiteral("Sublinhado");
+    QTest::newRow("underlined") << QStringLiteral("Sublinhado") << underlined
+                                << QStringLiteral("Sublinhado");
     QTest::newRow("half-transparent colour")
         << QStringLiteral("Marca") << style(10, QFont::Normal, false, QColor(0, 0, 0, 128))
         << QStringLiteral("Marca");
@@ -325,10 +326,10 @@ void tst_PdfDocumentWriter::fallsBackToThePainter()
     QFETCH(QString, special);
     QFETCH(TextStyle, specialStyle);
     QFETCH(QString, readBack);
-    const Document document = onePage(
-        {text(QStringLiteral("Texto comum"), 0, {20, 20, 100, 6}, Qt::AlignLeft),
-         text(special, 1, {20, 30, 100, 6}, Qt::AlignLeft)},
-        {style(10), specialStyle});
+    const Document document = onePage({text(QStringLiteral("Texto comum"), 0, {20, 20, 100, 6},
+                                            Qt::AlignLeft),
+                                       text(special, 1, {20, 30, 100, 6}, Qt::AlignLeft)},
+                                      {style(10), specialStyle});
     const QString path = m_dir.filePath(QStringLiteral("fallback.pdf"));
     PdfFileDevice::write(document, path);
     QVERIFY(pdftools::qpdfAccepts(path));
@@ -345,13 +346,13 @@ void tst_PdfDocumentWriter::kerningPairs_data()
     QTest::addColumn<int>("right");
     QTest::addColumn<int>("expected");
 
-    QTest::newRow("one subtable")
-        << kerningTable({kerningSubtable({{1, 2, -152}, {2, 1, -140}})}) << 2 << 1 << -140;
+    QTest::newRow("one subtable") << kerningTable({kerningSubtable({{1, 2, -152}, {2, 1, -140}})})
+                                  << 2 << 1 << -140;
     QTest::newRow("pair in no subtable")
         << kerningTable({kerningSubtable({{1, 2, -152}})}) << 1 << 4 << 0;
     QTest::newRow("pair in two subtables adds up")
-        << kerningTable({kerningSubtable({{1, 2, -100}}), kerningSubtable({{1, 2, -50}})}) << 1
-        << 2 << -150;
+        << kerningTable({kerningSubtable({{1, 2, -100}}), kerningSubtable({{1, 2, -50}})}) << 1 << 2
+        << -150;
     // Fonts with many pairs let the 16-bit length wrap: the next subtable still comes after
     // the last pair.
     QList<std::array<int, 3>> many{{1, 2, -152}};
@@ -359,15 +360,14 @@ void tst_PdfDocumentWriter::kerningPairs_data()
         for (int right = 100; right < 200 && many.size() < 11000; ++right)
             many.append({left, right, -1});
     }
-    QTest::newRow("length wrapped past 16 bits")
-        << kerningTable({kerningSubtable(many, (14 + 6 * 11000) & 0xffff),
-                         kerningSubtable({{4, 5, -30}})})
-        << 4 << 5 << -30;
+    QTest::newRow("length wrapped past 16 bits") << kerningTable(
+        {kerningSubtable(many, (14 + 6 * 11000) & 0xffff), kerningSubtable({{4, 5, -30}})})
+                                                 << 4 << 5 << -30;
     // A length shorter than the pairs must not make the next subtable start inside them, nor
     // make a pair count twice.
     QTest::newRow("length shorter than the pairs")
-        << kerningTable({kerningSubtable({{1, 2, -100}}, 6), kerningSubtable({{1, 2, -50}})})
-        << 1 << 2 << -150;
+        << kerningTable({kerningSubtable({{1, 2, -100}}, 6), kerningSubtable({{1, 2, -50}})}) << 1
+        << 2 << -150;
 }
 
 void tst_PdfDocumentWriter::kerningPairs()

@@ -1,10 +1,10 @@
 #include "ReportFixture.h"
 #include "support/PdfTools.h"
 
-#include "platform/report/fill/Layout.h"
 #include "platform/report/devices/PdfFileDevice.h"
 #include "platform/report/devices/Print.h"
 #include "platform/report/devices/PrinterDevice.h"
+#include "platform/report/fill/Layout.h"
 #include "platform/report/model/Image.h"
 #include "platform/report/model/ReportError.h"
 
@@ -95,10 +95,9 @@ void tst_ReportDevices::pdfFileReadsBack()
     sample.report.setShowPrintDialog(false);
 
     QList<int> progress;
-    const PrintResult result = report::print(sample.report, [&progress](int pages) {
-        progress.append(pages);
-    });
-    QCOMPARE(progress, (QList<int> {1, 2, 3}));
+    const PrintResult result = report::print(sample.report,
+                                             [&progress](int pages) { progress.append(pages); });
+    QCOMPARE(progress, (QList<int>{1, 2, 3}));
     QCOMPARE(result.outcome, PrintResult::Outcome::FileWritten);
     QCOMPARE(result.pageCount, 3);
     QCOMPARE(result.filePath, QFileInfo(path).absoluteFilePath());
@@ -113,8 +112,7 @@ void tst_ReportDevices::pdfFileReadsBack()
         QVERIFY(text.contains(QStringLiteral("HEAD")));
         QVERIFY(text.contains(QStringLiteral("Página:")));
         QVERIFY(text.contains(QStringLiteral("15/12/2026 06:05")));
-        QVERIFY(text.contains(QRegularExpression(QStringLiteral("Página:\\s+%1\\b")
-                                                     .arg(page))));
+        QVERIFY(text.contains(QRegularExpression(QStringLiteral("Página:\\s+%1\\b").arg(page))));
         // The same rows on the same page as in the laid-out document.
         for (int row = 1; row <= 60; ++row)
             QCOMPARE(text.contains(rowText(row)), (row - 1) / 25 + 1 == page);
@@ -127,7 +125,7 @@ void tst_ReportDevices::printerWithoutPrinterSpools()
 {
     SampleReport sample;
     sample.report.setDeviceType(QStringLiteral("printer"));
-    sample.report.setShowPrintDialog(true);   // no dialog without a printer to choose
+    sample.report.setShowPrintDialog(true); // no dialog without a printer to choose
 
     const PrintResult printed = report::print(sample.report);
     QCOMPARE(printed.outcome, PrintResult::Outcome::Spooled);

@@ -22,11 +22,10 @@ namespace {
 void fillRows(MemoryPipeline &pipeline, const QList<QVariantList> &rows)
 {
     pipeline.setFieldNames({QStringLiteral("ROW_TEXT"), QStringLiteral("KEY"),
-                            QStringLiteral("INNER"), QStringLiteral("W"),
-                            QStringLiteral("NAME")});
+                            QStringLiteral("INNER"), QStringLiteral("W"), QStringLiteral("NAME")});
     int n = 0;
     for (const QVariantList &values : rows)
-        pipeline.addRow(QVariantList {rowText(++n)} + values);
+        pipeline.addRow(QVariantList{rowText(++n)} + values);
 }
 
 // `count` rows with the same values.
@@ -86,8 +85,8 @@ QRectF inkOf(const Document &document, const QRectF &area)
     }
     if (ink.isNull())
         return {};
-    return QRectF(QPointF(ink.topLeft()) / dotsPerMm, QPointF(ink.bottomRight() + QPoint(1, 1))
-                                                         / dotsPerMm)
+    return QRectF(QPointF(ink.topLeft()) / dotsPerMm,
+                  QPointF(ink.bottomRight() + QPoint(1, 1)) / dotsPerMm)
         .translated(area.topLeft());
 }
 
@@ -183,8 +182,7 @@ void tst_ReportLayout::pagination()
     }
     for (int row = 1; row <= rows; ++row) {
         QCOMPARE(fixture::pageOf(*document, rowText(row)), (row - 1) / 25 + 1);
-        const auto item = fixture::itemsWithText(document->pages.at((row - 1) / 25),
-                                                 rowText(row));
+        const auto item = fixture::itemsWithText(document->pages.at((row - 1) / 25), rowText(row));
         QCOMPARE(item.first().rect.top(), fixture::bodyTop + ((row - 1) % 25) * 10 + 1);
     }
     QCOMPARE(fixture::pageOf(*document, QStringLiteral("SUMMARY")), summaryPage);
@@ -211,8 +209,7 @@ void tst_ReportLayout::keepTogether_data()
     QTest::newRow("exactly one page") << 20 << 23 << true << 2 << 27.0 << 2 << 2;
     // A heading never stays alone at the bottom of a page, kept together or not.
     QTest::newRow("heading not left alone") << 22 << 30 << true << 2 << 27.0 << 2 << 3;
-    QTest::newRow("heading not left alone, flowing") << 22 << 30 << false << 2 << 27.0 << 2
-                                                     << 3;
+    QTest::newRow("heading not left alone, flowing") << 22 << 30 << false << 2 << 27.0 << 2 << 3;
 }
 
 void tst_ReportLayout::keepTogether()
@@ -286,8 +283,7 @@ void tst_ReportLayout::headingFollowsFirstInnerGroup()
     const auto document = report::generate(report);
     QCOMPARE(fixture::pageOf(*document, rowText(20)), 1);
     QCOMPARE(fixture::pageOf(*document, QStringLiteral("B")), 2);
-    QCOMPARE(fixture::itemsWithText(document->pages.at(1), QStringLiteral("B")).first()
-                 .rect.top(),
+    QCOMPARE(fixture::itemsWithText(document->pages.at(1), QStringLiteral("B")).first().rect.top(),
              fixture::bodyTop);
     QCOMPARE(fixture::pageOf(*document, rowText(21)), 2);
     // Page 2 holds the heading and four inner groups of 60 mm; the last two go to page 3.
@@ -331,10 +327,9 @@ void tst_ReportLayout::sumsPerScopeWithNulls()
 
     const auto document = report::generate(report);
     QCOMPARE(document->pageCount(), 1);
-    const QStringList expected {
-        "R001", "R002", "T2", "1,500", "R003", "T2", "2,250", "T1", "3,750",
-        "R004", "R005", "T2", "10,000", "R006", "T2", "0,000", "T1", "10,000",
-        "TT", "13,750",
+    const QStringList expected{
+        "R001", "R002", "T2",     "1,500", "R003", "T2",    "2,250", "T1",     "3,750", "R004",
+        "R005", "T2",   "10,000", "R006",  "T2",   "0,000", "T1",    "10,000", "TT",    "13,750",
     };
     QCOMPARE(bodyTexts(document->pages.first()), expected);
 }
@@ -344,12 +339,11 @@ void tst_ReportLayout::differsFromRowAbove_data()
     QTest::addColumn<QVariantList>("values");
     QTest::addColumn<QStringList>("printed");
 
-    QTest::newRow("runs") << QVariantList {5, 5, 6, 6, 6, 7}
-                          << QStringList {"5", "", "6", "", "", "7"};
-    QTest::newRow("nulls") << QVariantList {QVariant(), QVariant(), 3, QVariant(), 0}
-                           << QStringList {"", "", "3", "", "0"};
-    QTest::newRow("texts") << QVariantList {"a", "a", "b", "a"}
-                           << QStringList {"a", "", "b", "a"};
+    QTest::newRow("runs") << QVariantList{5, 5, 6, 6, 6, 7}
+                          << QStringList{"5", "", "6", "", "", "7"};
+    QTest::newRow("nulls") << QVariantList{QVariant(), QVariant(), 3, QVariant(), 0}
+                           << QStringList{"", "", "3", "", "0"};
+    QTest::newRow("texts") << QVariantList{"a", "a", "b", "a"} << QStringList{"a", "", "b", "a"};
 }
 
 void tst_ReportLayout::differsFromRowAbove()
@@ -387,8 +381,8 @@ void tst_ReportLayout::reprintOnNewPage_data()
 {
     QTest::addColumn<bool>("reprint");
     QTest::addColumn<QList<int>>("pages");
-    QTest::newRow("once") << false << QList<int> {1};
-    QTest::newRow("again on each page") << true << QList<int> {1, 2};
+    QTest::newRow("once") << false << QList<int>{1};
+    QTest::newRow("again on each page") << true << QList<int>{1, 2};
 }
 
 void tst_ReportLayout::reprintOnNewPage()
@@ -446,8 +440,8 @@ void tst_ReportLayout::groupBandsReadFirstAndLastRow()
     report.setPipeline(&pipeline);
 
     const auto document = report::generate(report);
-    const QStringList expected {"GH", "a1", "R001", "R002", "GF", "a2",
-                                "GH", "b1", "R003", "GF", "b1", "S", "b1"};
+    const QStringList expected{"GH", "a1",   "R001", "R002", "GF", "a2", "GH",
+                               "b1", "R003", "GF",   "b1",   "S",  "b1"};
     QCOMPARE(bodyTexts(document->pages.first()), expected);
 }
 
@@ -466,8 +460,8 @@ void tst_ReportLayout::beforePrintChangesElements()
     int calls = 0;
     connect(&report, &Report::beforePrint, this, [&] {
         ++calls;
-        report.find<Label>(QStringLiteral("lblTitle"))->setText(
-            QStringLiteral("Título %1").arg(calls));
+        report.find<Label>(QStringLiteral("lblTitle"))
+            ->setText(QStringLiteral("Título %1").arg(calls));
         report.findElement(QStringLiteral("txtName"))->setVisible(false);
         report.findElement(QStringLiteral("txtRow"))->setLeft(50);
     });
@@ -481,8 +475,7 @@ void tst_ReportLayout::beforePrintChangesElements()
 
     document = report::generate(report);
     QCOMPARE(calls, 2);
-    QCOMPARE(fixture::itemsWithText(document->pages.first(), QStringLiteral("Título 2")).size(),
-             1);
+    QCOMPARE(fixture::itemsWithText(document->pages.first(), QStringLiteral("Título 2")).size(), 1);
 }
 
 void tst_ReportLayout::hiddenBandTakesNoRoom()
@@ -587,7 +580,7 @@ void tst_ReportLayout::textFitsItsBox()
     // Drawn, it lines up with its alignment edge and spills over only on the other side(s).
     const QRectF ink = inkOf(*document, box.adjusted(-15, -3, 15, 3));
     QVERIFY(ink.isValid());
-    constexpr double edge = 0.25;   // glyphs' side bearings and a dot of rendering
+    constexpr double edge = 0.25; // glyphs' side bearings and a dot of rendering
     if (alignment == Qt::AlignRight)
         QCOMPARE_LT(qAbs(ink.right() - box.right()), edge);
     else if (alignment == Qt::AlignLeft)
@@ -691,7 +684,7 @@ void tst_ReportLayout::progressCountsPages()
     report.setPipeline(&pipeline);
     QList<int> seen;
     const auto document = report::generate(report, [&seen](int pages) { seen.append(pages); });
-    QCOMPARE(seen, (QList<int> {1, 2, 3}));
+    QCOMPARE(seen, (QList<int>{1, 2, 3}));
 }
 
 void tst_ReportLayout::failures_data()
@@ -757,7 +750,7 @@ QList<PageItem> memoItems(const Page &page)
 void tst_ReportLayout::multiLineText_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QStringList>("lines");     // empty: checked by the properties below
+    QTest::addColumn<QStringList>("lines"); // empty: checked by the properties below
     QTest::addColumn<QList<int>>("lineIndexes");
     QTest::addColumn<QString>("joiner");
 
@@ -768,10 +761,11 @@ void tst_ReportLayout::multiLineText_data()
     QTest::newRow("fits one line") << "curta" << QStringList{"curta"} << QList<int>{0} << " ";
     QTest::newRow("nothing") << "" << QStringList() << QList<int>() << " ";
     // The text's own line ends are kept; an empty line takes its room; trailing ones none.
-    QTest::newRow("own line ends") << "um\r\ndois\n\ntres\n" << QStringList{"um", "dois", "tres"}
-                                   << QList<int>{0, 1, 3} << " ";
-    QTest::newRow("long text breaks at blanks") << words.join(QLatin1Char(' ')) << QStringList()
-                                                << QList<int>() << " ";
+    QTest::newRow("own line ends")
+        << "um\r\ndois\n\ntres\n"
+        << QStringList{"um", "dois", "tres"} << QList<int>{0, 1, 3} << " ";
+    QTest::newRow("long text breaks at blanks")
+        << words.join(QLatin1Char(' ')) << QStringList() << QList<int>() << " ";
     // A word wider than the box goes over several lines without losing a letter.
     QTest::newRow("word wider than the box")
         << QString(60, QLatin1Char('W')) << QStringList() << QList<int>() << "";
@@ -856,8 +850,8 @@ void tst_ReportLayout::multiLineTallerThanAPage()
         lines.append(QStringLiteral("linha %1").arg(i));
     Report report;
     MemoryPipeline pipeline;
-    setUpMemoReport(report, pipeline, {QStringLiteral("x"), lines.join(QLatin1Char('\n')),
-                                       QStringLiteral("depois")});
+    setUpMemoReport(report, pipeline,
+                    {QStringLiteral("x"), lines.join(QLatin1Char('\n')), QStringLiteral("depois")});
     const auto document = Layout::run(report);
     QCOMPARE(document->pages.size(), 3);
     // The tall row starts on a page of its own.
@@ -872,8 +866,8 @@ void tst_ReportLayout::multiLineTallerThanAPage()
     }
     QCOMPARE(printed, QStringList{"x"} + lines + QStringList{"depois"});
     QCOMPARE(fixture::pageOf(*document, rowText(3)), 3);
-    const QList<PageItem> lastLine =
-        fixture::itemsWithText(document->pages.at(2), QStringLiteral("linha 120"));
+    const QList<PageItem> lastLine = fixture::itemsWithText(document->pages.at(2),
+                                                            QStringLiteral("linha 120"));
     QCOMPARE(lastLine.size(), 1);
     QCOMPARE(fixture::itemsWithText(document->pages.at(2), rowText(3)).first().rect.top(),
              lastLine.first().rect.bottom() + 1);

@@ -80,8 +80,7 @@ void tst_ReportViewer::generateThroughTheScreenDevice()
     QCOMPARE(viewer.absolutePageNo(), 0);
 
     QStringList statuses;
-    connect(&viewer, &Viewer::statusChanged, this,
-            [&] { statuses.append(viewer.statusText()); });
+    connect(&viewer, &Viewer::statusChanged, this, [&] { statuses.append(viewer.statusText()); });
     QSignalSpy pageChanges(&viewer, &Viewer::pageChanged);
     sample.report.setDeviceType(QStringLiteral("Screen"));
     const PrintResult result = report::print(sample.report);
@@ -92,9 +91,9 @@ void tst_ReportViewer::generateThroughTheScreenDevice()
     QCOMPARE(viewer.pageCount(), 3);
     QCOMPARE(viewer.absolutePageNo(), 1);
     QCOMPARE(pageChanges.count(), 1);
-    QCOMPARE(statuses, (QStringList {"Gerando o relatório...", "Gerando página 1...",
-                                     "Gerando página 2...", "Gerando página 3...",
-                                     "Página 1 de 3"}));
+    QCOMPARE(statuses,
+             (QStringList{"Gerando o relatório...", "Gerando página 1...", "Gerando página 2...",
+                          "Gerando página 3...", "Página 1 de 3"}));
     QCOMPARE(viewer.document()->pages.at(0).number, 1);
 }
 
@@ -103,13 +102,12 @@ void tst_ReportViewer::navigation_data()
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QList<int>>("pages");
 
-    QTest::newRow("next to the end") << QStringList {"next", "next", "next"}
-                                     << QList<int> {2, 3, 3};
-    QTest::newRow("last and back") << QStringList {"last", "prior", "prior", "prior"}
-                                   << QList<int> {3, 2, 1, 1};
-    QTest::newRow("first") << QStringList {"last", "first"} << QList<int> {3, 1};
-    QTest::newRow("go to") << QStringList {"2", "3", "1"} << QList<int> {2, 3, 1};
-    QTest::newRow("go to out of range") << QStringList {"99", "0", "-5"} << QList<int> {3, 1, 1};
+    QTest::newRow("next to the end") << QStringList{"next", "next", "next"} << QList<int>{2, 3, 3};
+    QTest::newRow("last and back")
+        << QStringList{"last", "prior", "prior", "prior"} << QList<int>{3, 2, 1, 1};
+    QTest::newRow("first") << QStringList{"last", "first"} << QList<int>{3, 1};
+    QTest::newRow("go to") << QStringList{"2", "3", "1"} << QList<int>{2, 3, 1};
+    QTest::newRow("go to out of range") << QStringList{"99", "0", "-5"} << QList<int>{3, 1, 1};
 }
 
 void tst_ReportViewer::navigation()
@@ -259,7 +257,7 @@ void tst_ReportViewer::drawsThePage()
     const QImage shot = viewer.viewport()->grab().toImage();
     const QColor background = viewer.palette().color(QPalette::Dark);
     const QColor paper = viewer.palette().color(QPalette::Base);
-    const double ratio = shot.devicePixelRatio();   // grabs are in device pixels
+    const double ratio = shot.devicePixelRatio(); // grabs are in device pixels
     QCOMPARE(shot.pixelColor(2, 2).rgb(), background.rgb());
     QCOMPARE(shot.pixelColor(shot.width() / 2, qRound((Viewer::pageMargin + 3) * ratio)).rgb(),
              paper.rgb());

@@ -52,7 +52,7 @@ void tst_QueryPipeline::readsTheFetchedRows()
     query.moveTo(1);
 
     QueryPipeline pipeline(&query);
-    QCOMPARE(pipeline.fieldNames(), (QStringList {"ID", "NAME", "PESO"}));
+    QCOMPARE(pipeline.fieldNames(), (QStringList{"ID", "NAME", "PESO"}));
     QCOMPARE(pipeline.fieldIndex(QStringLiteral("peso")), 2);
     QCOMPARE(pipeline.rowCount(), 3);
     QCOMPARE(pipeline.value(0, 1).toString(), QStringLiteral("um"));
@@ -68,7 +68,7 @@ void tst_QueryPipeline::readsTheFetchedRows()
     name->setField(QStringLiteral("NAME"));
     report.setPipeline(&pipeline);
     const auto document = report::generate(report);
-    QCOMPARE(document->pages.first().texts(), (QStringList {"um", "três"}));
+    QCOMPARE(document->pages.first().texts(), (QStringList{"um", "três"}));
     QCOMPARE(query.recNo(), 1);
 }
 

@@ -51,7 +51,8 @@ class DataBaseFixture : public testsupport::ScratchDataBase
 {
 public:
     explicit DataBaseFixture(Backend backend = Backend::Sqlite)
-        : ScratchDataBase(backend, hostConnection) {}
+        : ScratchDataBase(backend, hostConnection)
+    {}
 };
 
 // A one-row query and a one-page report of the same row.
@@ -190,23 +191,27 @@ void tst_ExportDialog::salvar_data()
     // For a workbook: its sheets after each "Salvar".
     QTest::addColumn<SheetLists>("sheets");
 
-    QTest::newRow("empty path") << "Excel" << "" << 1 << QStringList{}
-                                << QStringList{noPath} << SheetLists{};
-    QTest::newRow("pdf, bare name") << "PDF" << "relatorio" << 1
-                                    << QStringList{"relatorio.pdf"} << QStringList{exported}
-                                    << SheetLists{};
+    QTest::newRow("empty path") << "Excel"
+                                << "" << 1 << QStringList{} << QStringList{noPath} << SheetLists{};
+    QTest::newRow("pdf, bare name") << "PDF"
+                                    << "relatorio" << 1 << QStringList{"relatorio.pdf"}
+                                    << QStringList{exported} << SheetLists{};
     QTest::newRow("pdf, name ending in .pdf")
-        << "PDF" << "relatorio.pdf" << 1 << QStringList{"relatorio.pdf.pdf"}
-        << QStringList{exported} << SheetLists{};
+        << "PDF"
+        << "relatorio.pdf" << 1 << QStringList{"relatorio.pdf.pdf"} << QStringList{exported}
+        << SheetLists{};
     // A typed format that names no item is not "Excel".
-    QTest::newRow("typed format") << "Word" << "relatorio" << 1 << QStringList{"relatorio.pdf"}
+    QTest::newRow("typed format") << "Word"
+                                  << "relatorio" << 1 << QStringList{"relatorio.pdf"}
                                   << QStringList{exported} << SheetLists{};
     QTest::newRow("excel, no extension")
-        << "Excel" << "planilha" << 1 << QStringList{"planilha"}
-        << QStringList{exportQuestion} << SheetLists{{"Relatório", "Sheet2"}};
+        << "Excel"
+        << "planilha" << 1 << QStringList{"planilha"} << QStringList{exportQuestion}
+        << SheetLists{{"Relatório", "Sheet2"}};
     // The hidden form's workbook lives as long as the dialog.
     QTest::newRow("excel, saved twice")
-        << "Excel" << "planilha.xlsx" << 2 << QStringList{"planilha.xlsx"}
+        << "Excel"
+        << "planilha.xlsx" << 2 << QStringList{"planilha.xlsx"}
         << QStringList{exportQuestion, exportQuestion}
         << SheetLists{{"Relatório", "Sheet2"}, {"Relatório", "Sheet2", "Sheet3"}};
 }
@@ -233,8 +238,8 @@ void tst_ExportDialog::salvar()
         for (int save = 0; save < saves; ++save) {
             window.B_Localiza->click();
             if (!sheets.isEmpty()) {
-                const QList<testsupport::XlsxSheet> written
-                    = testsupport::readWorkbook(dir.filePath(files.first()));
+                const QList<testsupport::XlsxSheet> written = testsupport::readWorkbook(
+                    dir.filePath(files.first()));
                 QCOMPARE(testsupport::sheetNames(written), sheets.at(save));
                 QCOMPARE(written.value(0).rows,
                          (QList<QStringList>{{"s|DESCRICAO"}, {"s|Paleta"}}));
@@ -247,7 +252,8 @@ void tst_ExportDialog::salvar()
     QCOMPARE(m_dialogs->texts(), messages);
     QCOMPARE(filesIn(dir), files);
     if (format != u"Excel"_qs && !files.isEmpty())
-        QVERIFY(pdftools::pageTexts(dir.filePath(files.first())).join(u' ')
+        QVERIFY(pdftools::pageTexts(dir.filePath(files.first()))
+                    .join(u' ')
                     .contains(u"Presunto cozido"_qs));
 }
 
@@ -257,7 +263,8 @@ void tst_ExportDialog::fileChoice_data()
     QTest::addColumn<QString>("path");
 
     QTest::newRow("cancelled") << QString() << "anterior";
-    QTest::newRow("confirmed") << "/tmp/saida/planilha.xlsx" << "/tmp/saida/planilha.xlsx";
+    QTest::newRow("confirmed") << "/tmp/saida/planilha.xlsx"
+                               << "/tmp/saida/planilha.xlsx";
 }
 
 void tst_ExportDialog::fileChoice()
@@ -318,9 +325,13 @@ void tst_ExportDialog::fullDisk_data()
     // Whether the dialog asks before it replaces the file.
     QTest::addColumn<bool>("asks");
 
-    QTest::newRow("PDF") << "PDF" << "relatorio" << "relatorio.pdf"
+    QTest::newRow("PDF") << "PDF"
+                         << "relatorio"
+                         << "relatorio.pdf"
                          << "Não há espaço livre no disco" << true;
-    QTest::newRow("Excel") << "Excel" << "planilha.xlsx" << "planilha.xlsx"
+    QTest::newRow("Excel") << "Excel"
+                           << "planilha.xlsx"
+                           << "planilha.xlsx"
                            << "No space left on device" << false;
 }
 
@@ -389,8 +400,8 @@ void tst_ExportDialog::fullDisk()
         QCOMPARE(messages.first(), QStringLiteral("O Arquivo informado já existe. \n"
                                                   "Deseja sobrescrever o arquivo existente?"));
     }
-    QVERIFY2(messages.last().contains(QStringLiteral("Não foi possível gravar o arquivo \"%1\"")
-                                          .arg(target)),
+    QVERIFY2(messages.last().contains(
+                 QStringLiteral("Não foi possível gravar o arquivo \"%1\"").arg(target)),
              qPrintable(messages.last()));
     QVERIFY2(messages.last().contains(reason), qPrintable(messages.last()));
     QVERIFY(m_launched.isEmpty());

@@ -191,8 +191,9 @@ void tst_FilterScreen::openScreen(Backend backend, int sessionCompany)
     for (const QString &statement : plantRows)
         QVERIFY2(insert.exec(statement), qPrintable(insert.lastError().text()));
     QSqlQuery company(m_plant);
-    QVERIFY(company.prepare(db::Dialect::of(m_plant).procedureCall(
-        QStringLiteral("VELTO.PKG_VELTO.SET_EMPRESA"), {QStringLiteral(":empresa")})));
+    QVERIFY(company.prepare(
+        db::Dialect::of(m_plant).procedureCall(QStringLiteral("VELTO.PKG_VELTO.SET_EMPRESA"),
+                                               {QStringLiteral(":empresa")})));
     company.bindValue(QStringLiteral(":empresa"), double(sessionCompany));
     QVERIFY2(company.exec(), qPrintable(company.lastError().text()));
     db::Connection::create(dataBase).attach(m_plant);
@@ -273,9 +274,8 @@ void tst_FilterScreen::defaultsOnShow()
     TF_RRendimentoIndustrializados &f = *m_form;
     QCOMPARE(f.windowTitle(), QStringLiteral("PCP050 - Rendimento Industrializados"));
     QCOMPARE(f.size(), QSize(642, 362));
-    QCOMPARE(itemTexts(f.cmbEmpresa),
-             (QStringList{" 01 - Frigorifico Um", " 02 - Frigorifico Dois", " 03 - Sem Linhas",
-                          "### - Grande"}));
+    QCOMPARE(itemTexts(f.cmbEmpresa), (QStringList{" 01 - Frigorifico Um", " 02 - Frigorifico Dois",
+                                                   " 03 - Sem Linhas", "### - Grande"}));
     QCOMPARE(f.cmbEmpresa->currentText(), QStringLiteral(" 01 - Frigorifico Um"));
     QCOMPARE(f.cmbEmpresa->key().toInt(), 1);
     QCOMPARE(itemTexts(f.cmbLinhaProducao),
@@ -313,12 +313,12 @@ void tst_FilterScreen::componentNames()
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(m_form->objectName(), QStringLiteral("F_RRendimentoIndustrializados"));
-    const QStringList widgets{"cmbEmpresa", "cmbLinhaProducao", "nedtTurnoProducao",
-                              "btnTurnoProducao", "txtTurnoProducao", "rgProcessoFabricacao",
+    const QStringList widgets{"cmbEmpresa",       "cmbLinhaProducao",    "nedtTurnoProducao",
+                              "btnTurnoProducao", "txtTurnoProducao",    "rgProcessoFabricacao",
                               "cmbProcessoUnico", "cmbProcessoAgrupado", "edtInicial",
-                              "edtFinal", "rgTipoPeriodo", "edtProduto", "btnProduto",
-                              "txtProduto", "rdgOpcoesImpressao", "B_Visualiza", "B_Imprime",
-                              "B_Sair"};
+                              "edtFinal",         "rgTipoPeriodo",       "edtProduto",
+                              "btnProduto",       "txtProduto",          "rdgOpcoesImpressao",
+                              "B_Visualiza",      "B_Imprime",           "B_Sair"};
     for (const QString &name : widgets)
         QVERIFY2(m_form->findChild<QWidget *>(name), qPrintable(name));
     for (const char *name : {"Q_Empresa", "Q_Linha", "Q_ProcessoUnico", "Q_ProcessoAgrupado"})
@@ -338,7 +338,8 @@ void tst_FilterScreen::companyCascade_data()
     QTest::addColumn<QStringList>("groups");
 
     for (Backend backend : {Backend::Sqlite, Backend::Postgres}) {
-        backendRow("two", backend) << QStringLiteral(" 02 - Frigorifico Dois")
+        backendRow("two", backend)
+            << QStringLiteral(" 02 - Frigorifico Dois")
             << QStringList{"<Todas>", "20 - Linha Vinte", "21 - Linha Vinte e Um"}
             << QStringList{"5 - Defumação"}
             << QStringList{"Desossa / Moagem / Mistura", "Cozimento / Embalagem",
@@ -347,11 +348,11 @@ void tst_FilterScreen::companyCascade_data()
                            "Cozimento / Embalagem"};
         // A company without industrial lines offers "<Todas>" alone.
         backendRow("no lines", backend)
-            << QStringLiteral(" 03 - Sem Linhas") << QStringList{"<Todas>"}
-            << QStringList{} << QStringList{"(none)"};
+            << QStringLiteral(" 03 - Sem Linhas") << QStringList{"<Todas>"} << QStringList{}
+            << QStringList{"(none)"};
         backendRow("three digits", backend)
-            << QStringLiteral("### - Grande") << QStringList{"<Todas>"}
-            << QStringList{} << QStringList{"(none)"};
+            << QStringLiteral("### - Grande") << QStringList{"<Todas>"} << QStringList{}
+            << QStringList{"(none)"};
     }
 }
 
@@ -406,11 +407,11 @@ void tst_FilterScreen::lineCascade_data()
 
     for (Backend backend : {Backend::Sqlite, Backend::Postgres}) {
         backendRow("single, line 11", backend) << 0 << QStringLiteral("11 - Linha Onze")
-            << QStringList{"1 - Desossa", "3 - Embalagem"} << 1;
+                                               << QStringList{"1 - Desossa", "3 - Embalagem"} << 1;
         backendRow("single, line 10", backend)
-            << 0 << QStringLiteral("10 - Linha Dez") << QStringList{"1 - Desossa"}
-            << 1;
-        backendRow("grouped, line 10", backend) << 1 << QStringLiteral("10 - Linha Dez")
+            << 0 << QStringLiteral("10 - Linha Dez") << QStringList{"1 - Desossa"} << 1;
+        backendRow("grouped, line 10", backend)
+            << 1 << QStringLiteral("10 - Linha Dez")
             << QStringList{"Moagem / Mistura / Embalagem / Cozimento"} << 103;
         backendRow("grouped, line 11", backend)
             << 1 << QStringLiteral("11 - Linha Onze") << QStringList{} << 0;
@@ -703,10 +704,8 @@ void tst_FilterScreen::shiftPickList_data()
     QTest::addColumn<QString>("caption");
 
     for (Backend backend : {Backend::Sqlite, Backend::Postgres}) {
-        backendRow("Tarde", backend) << QStringLiteral("Tarde") << 2.0
-                                        << QStringLiteral("Tarde");
-        backendRow("all", backend) << QStringLiteral("<Todas>") << 0.0
-                                      << QStringLiteral("<Todos>");
+        backendRow("Tarde", backend) << QStringLiteral("Tarde") << 2.0 << QStringLiteral("Tarde");
+        backendRow("all", backend) << QStringLiteral("<Todas>") << 0.0 << QStringLiteral("<Todos>");
     }
 }
 
@@ -767,9 +766,8 @@ void tst_FilterScreen::codeChecks_data()
     QTest::addColumn<QString>("warning");
 
     for (Backend backend : {Backend::Sqlite, Backend::Postgres}) {
-        backendRow("product known", backend)
-            << false << QStringLiteral("503") << QStringLiteral("Apresuntado")
-            << 503.0 << QString();
+        backendRow("product known", backend) << false << QStringLiteral("503")
+                                             << QStringLiteral("Apresuntado") << 503.0 << QString();
         backendRow("product blocked", backend)
             << false << QStringLiteral("502") << QStringLiteral("<Todos>") << 0.0
             << QStringLiteral("Produto não cadastrado no Sistema!");
@@ -777,11 +775,9 @@ void tst_FilterScreen::codeChecks_data()
             << false << QStringLiteral("999") << QStringLiteral("<Todos>") << 0.0
             << QStringLiteral("Produto não cadastrado no Sistema!");
         backendRow("product zero", backend)
-            << false << QStringLiteral("0") << QStringLiteral("<Todos>") << 0.0
-            << QString();
+            << false << QStringLiteral("0") << QStringLiteral("<Todos>") << 0.0 << QString();
         backendRow("shift known", backend)
-            << true << QStringLiteral("2") << QStringLiteral("Tarde") << 2.0
-            << QString();
+            << true << QStringLiteral("2") << QStringLiteral("Tarde") << 2.0 << QString();
         backendRow("shift negative", backend)
             << true << QStringLiteral("-1") << QStringLiteral("<Todos>") << 0.0
             << QStringLiteral("Turno Produção não cadastrado no Sistema!");
@@ -820,18 +816,24 @@ void tst_FilterScreen::runChecks_data()
     QTest::addColumn<QString>("warning");
 
     for (Backend backend : {Backend::Sqlite, Backend::Postgres}) {
-        backendRow("no first day", backend) << QStringLiteral("clear-first")
+        backendRow("no first day", backend)
+            << QStringLiteral("clear-first")
             << QStringLiteral("Atenção! É necessário informar a Data Inicial.");
-        backendRow("first day zero", backend) << QStringLiteral("zero-first")
+        backendRow("first day zero", backend)
+            << QStringLiteral("zero-first")
             << QStringLiteral("Atenção! É necessário informar a Data Inicial.");
-        backendRow("no last day", backend) << QStringLiteral("clear-last")
+        backendRow("no last day", backend)
+            << QStringLiteral("clear-last")
             << QStringLiteral("Atenção! É necessário informar a Data Final.");
-        backendRow("last before first", backend) << QStringLiteral("reversed")
+        backendRow("last before first", backend)
+            << QStringLiteral("reversed")
             << QStringLiteral("Atenção! A Data Inicial não pode ser maior que a Final.");
-        backendRow("line without groups", backend) << QStringLiteral("grouped-line-11")
+        backendRow("line without groups", backend)
+            << QStringLiteral("grouped-line-11")
             << QStringLiteral("Atenção!  A Linha de Produção (11 - Linha Onze) não possui "
                               "processos agrupados. Por favor verifique.");
-        backendRow("company without lines", backend) << QStringLiteral("company-3")
+        backendRow("company without lines", backend)
+            << QStringLiteral("company-3")
             << QStringLiteral("Atenção!  A Linha de Produção (<Todas>) não possui processo "
                               "único. Por favor verifique.");
     }
@@ -937,8 +939,8 @@ void tst_FilterScreen::enterNavigation()
     }
     QCOMPARE(visited, (QStringList{"cmbEmpresa", "cmbLinhaProducao", "nedtTurnoProducao",
                                    "rgProcessoFabricacao", "cmbProcessoUnico",
-                                   "cmbProcessoAgrupado", "edtInicial", "edtFinal",
-                                   "rgTipoPeriodo", "edtProduto", "rdgOpcoesImpressao"}));
+                                   "cmbProcessoAgrupado", "edtInicial", "edtFinal", "rgTipoPeriodo",
+                                   "edtProduto", "rdgOpcoesImpressao"}));
     QCOMPARE(m_dialogs->count(), 0);
 }
 

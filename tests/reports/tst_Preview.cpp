@@ -60,8 +60,7 @@ struct PreviewParts
         , zoom(window->findChild<QComboBox *>(u"AdrockComboBox1"_qs))
         , viewer(window->findChild<report::Viewer *>(u"ppViewer1"_qs))
         , status(window->findChild<QLabel *>(u"L_Status"_qs))
-    {
-    }
+    {}
 
     QScrollBar *vertical() const { return viewer->verticalScrollBar(); }
     QToolButton *button(const QString &name) const
@@ -128,8 +127,7 @@ void tst_Preview::init()
 {
     m_dialogs = std::make_unique<ui::DialogRecorder>();
     m_fixture = std::make_unique<NumberedReport>(100);
-    m_generations = std::make_unique<QSignalSpy>(&m_fixture->report,
-                                                 &report::Report::beforePrint);
+    m_generations = std::make_unique<QSignalSpy>(&m_fixture->report, &report::Report::beforePrint);
 }
 
 void tst_Preview::cleanup()
@@ -213,8 +211,7 @@ void tst_Preview::pageBoxGoesToTypedPage_data()
     QTest::newRow("Enter") << u"3"_qs << int(Qt::Key_Return) << false << 3 << true;
     QTest::newRow("keypad Enter") << u"2"_qs << int(Qt::Key_Enter) << false << 2 << true;
     QTest::newRow("Tab") << u"3"_qs << int(Qt::Key_Tab) << false << 3 << false;
-    QTest::newRow("beyond the last page") << u"99"_qs << int(Qt::Key_Return) << true << 0
-                                          << true;
+    QTest::newRow("beyond the last page") << u"99"_qs << int(Qt::Key_Return) << true << 0 << true;
     QTest::newRow("zero") << u"0"_qs << int(Qt::Key_Return) << false << 1 << true;
 }
 
@@ -291,8 +288,8 @@ void tst_Preview::navigationKeys_data()
 {
     QTest::addColumn<int>("key");
     QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
-    QTest::addColumn<int>("page");          // -1: the last page
-    QTest::addColumn<QString>("position");  // top, bottom, middle, middle-step, middle+step
+    QTest::addColumn<int>("page");         // -1: the last page
+    QTest::addColumn<QString>("position"); // top, bottom, middle, middle-step, middle+step
 
     const Qt::KeyboardModifiers none;
     QTest::newRow("End") << int(Qt::Key_End) << none << 2 << u"bottom"_qs;
@@ -301,9 +298,8 @@ void tst_Preview::navigationKeys_data()
     QTest::newRow("Ctrl+Shift+End")
         << int(Qt::Key_End) << (Qt::ControlModifier | Qt::ShiftModifier) << 2 << u"bottom"_qs;
     QTest::newRow("Home") << int(Qt::Key_Home) << none << 2 << u"top"_qs;
-    QTest::newRow("Ctrl+Home") << int(Qt::Key_Home)
-                               << Qt::KeyboardModifiers(Qt::ControlModifier) << 1
-                               << u"middle"_qs;
+    QTest::newRow("Ctrl+Home") << int(Qt::Key_Home) << Qt::KeyboardModifiers(Qt::ControlModifier)
+                               << 1 << u"middle"_qs;
     QTest::newRow("Ctrl+Alt+Home")
         << int(Qt::Key_Home) << (Qt::ControlModifier | Qt::AltModifier) << 2 << u"top"_qs;
     QTest::newRow("Up") << int(Qt::Key_Up) << none << 2 << u"middle-step"_qs;
@@ -329,8 +325,8 @@ void tst_Preview::navigationKeys()
         QTest::keyClick(parts.pageBox, Qt::Key(key), modifiers);
 
         QCOMPARE(parts.viewer->absolutePageNo(), page < 0 ? parts.viewer->pageCount() : page);
-        const int expected = position == u"top"_qs      ? 0
-                             : position == u"bottom"_qs ? vertical->maximum()
+        const int expected = position == u"top"_qs           ? 0
+                             : position == u"bottom"_qs      ? vertical->maximum()
                              : position == u"middle-step"_qs ? middle - step
                              : position == u"middle+step"_qs ? middle + step
                                                              : middle;
@@ -365,7 +361,7 @@ void tst_Preview::zoomChoices_data()
     QTest::addColumn<int>("downPresses");
     QTest::addColumn<QString>("item");
     QTest::addColumn<report::Viewer::ZoomSetting>("setting");
-    QTest::addColumn<int>("percent");   // 0: fitted, not compared
+    QTest::addColumn<int>("percent"); // 0: fitted, not compared
 
     using Zoom = report::Viewer::ZoomSetting;
     QTest::newRow("whole page") << 1 << u"Página Inteira"_qs << Zoom::WholePage << 0;
@@ -507,8 +503,7 @@ void tst_Preview::menuEntries_data()
     QTest::newRow("N1") << 1 << u"N1"_qs << QString() << QKeySequence();
     QTest::newRow("Irparapgina1") << 2 << u"Irparapgina1"_qs << u"Ir para página ..."_qs
                                   << QKeySequence(Qt::CTRL | Qt::Key_G);
-    QTest::newRow("Zoom1") << 3 << u"Zoom1"_qs << u"Zoom"_qs
-                           << QKeySequence(Qt::CTRL | Qt::Key_Z);
+    QTest::newRow("Zoom1") << 3 << u"Zoom1"_qs << u"Zoom"_qs << QKeySequence(Qt::CTRL | Qt::Key_Z);
     QTest::newRow("N3") << 4 << u"N3"_qs << QString() << QKeySequence();
     QTest::newRow("Sair1") << 5 << u"Sair1"_qs << u"Sair"_qs << QKeySequence(Qt::Key_Escape);
 }

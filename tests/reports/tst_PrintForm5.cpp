@@ -170,11 +170,9 @@ struct ToolBarTexts
 
 ToolBarTexts textsOf(const TF_Print_Form5 &form)
 {
-    return {form.windowTitle(),
-            form.B_Visualiza->text(), form.B_Visualiza->toolTip(),
-            form.B_Imprime->text(), form.B_Imprime->toolTip(),
-            form.B_Envia->text(), form.B_Envia->toolTip(),
-            form.B_Sair->text(), form.B_Sair->toolTip()};
+    return {form.windowTitle(),      form.B_Visualiza->text(),  form.B_Visualiza->toolTip(),
+            form.B_Imprime->text(),  form.B_Imprime->toolTip(), form.B_Envia->text(),
+            form.B_Envia->toolTip(), form.B_Sair->text(),       form.B_Sair->toolTip()};
 }
 
 ToolBarTexts expectedTexts(int language)
@@ -182,22 +180,34 @@ ToolBarTexts expectedTexts(int language)
     switch (language) {
     case 2:
         return {QStringLiteral("Reporte"),
-                QStringLiteral("&Ver"), QStringLiteral("Vea el informe en video"),
-                QStringLiteral("&Imprime"), QStringLiteral("Imprimir el informe"),
-                QStringLiteral("&Envia"), QStringLiteral("Enviar correo"),
-                QStringLiteral("&Salir"), QStringLiteral("Cierre la ventana")};
+                QStringLiteral("&Ver"),
+                QStringLiteral("Vea el informe en video"),
+                QStringLiteral("&Imprime"),
+                QStringLiteral("Imprimir el informe"),
+                QStringLiteral("&Envia"),
+                QStringLiteral("Enviar correo"),
+                QStringLiteral("&Salir"),
+                QStringLiteral("Cierre la ventana")};
     case 3:
         return {QStringLiteral("Report"),
-                QStringLiteral("&View"), QStringLiteral("View the report on video"),
-                QStringLiteral("&Print"), QStringLiteral("Print the report"),
-                QStringLiteral("&Send"), QStringLiteral("Send E-mail"),
-                QStringLiteral("E&xit"), QStringLiteral("Close the window")};
+                QStringLiteral("&View"),
+                QStringLiteral("View the report on video"),
+                QStringLiteral("&Print"),
+                QStringLiteral("Print the report"),
+                QStringLiteral("&Send"),
+                QStringLiteral("Send E-mail"),
+                QStringLiteral("E&xit"),
+                QStringLiteral("Close the window")};
     default:
         return {QStringLiteral("Relatorio"),
-                QStringLiteral("&Visualiza"), QStringLiteral("Exibir o relatório em vídeo"),
-                QStringLiteral("&Imprime"), QStringLiteral("Imprimir o relatório"),
-                QStringLiteral("&Envia"), QStringLiteral("Enviar E-mail"),
-                QStringLiteral("&Sair"), QStringLiteral("Fechar a janela")};
+                QStringLiteral("&Visualiza"),
+                QStringLiteral("Exibir o relatório em vídeo"),
+                QStringLiteral("&Imprime"),
+                QStringLiteral("Imprimir o relatório"),
+                QStringLiteral("&Envia"),
+                QStringLiteral("Enviar E-mail"),
+                QStringLiteral("&Sair"),
+                QStringLiteral("Fechar a janela")};
     }
 }
 
@@ -337,8 +347,10 @@ void tst_PrintForm5::clickRunsBoundHandler_data()
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("run");
 
-    QTest::newRow("Visualiza previews") << "B_Visualiza" << "screen";
-    QTest::newRow("Imprime prints") << "B_Imprime" << "print";
+    QTest::newRow("Visualiza previews") << "B_Visualiza"
+                                        << "screen";
+    QTest::newRow("Imprime prints") << "B_Imprime"
+                                    << "print";
 }
 
 void tst_PrintForm5::clickRunsBoundHandler()
@@ -349,7 +361,7 @@ void tst_PrintForm5::clickRunsBoundHandler()
     ProbeForm form;
     showActive(&form);
     QTest::mouseClick(form.findChild<QToolButton *>(button), Qt::LeftButton);
-    QCOMPARE(form.runs, QStringList {run});
+    QCOMPARE(form.runs, QStringList{run});
     QVERIFY(!form.runInProgress());
     QCOMPARE(m_recorder->count(), 0);
 }
@@ -364,13 +376,17 @@ void tst_PrintForm5::secondClickDuringRunIsIgnored_data()
     const QStringList nestings = {"processEvents", "eventLoop", "modalDialog"};
     for (const QString &nesting : nestings) {
         QTest::addRow("Visualiza, Visualiza, %s", qPrintable(nesting))
-            << "B_Visualiza" << "B_Visualiza" << nesting << "screen";
+            << "B_Visualiza"
+            << "B_Visualiza" << nesting << "screen";
         QTest::addRow("Visualiza, Imprime, %s", qPrintable(nesting))
-            << "B_Visualiza" << "B_Imprime" << nesting << "screen";
+            << "B_Visualiza"
+            << "B_Imprime" << nesting << "screen";
         QTest::addRow("Imprime, Visualiza, %s", qPrintable(nesting))
-            << "B_Imprime" << "B_Visualiza" << nesting << "print";
+            << "B_Imprime"
+            << "B_Visualiza" << nesting << "print";
         QTest::addRow("Imprime, Imprime, %s", qPrintable(nesting))
-            << "B_Imprime" << "B_Imprime" << nesting << "print";
+            << "B_Imprime"
+            << "B_Imprime" << nesting << "print";
     }
 }
 
@@ -416,7 +432,7 @@ void tst_PrintForm5::secondClickDuringRunIsIgnored()
     QTest::mouseClick(form.findChild<QToolButton *>(first), Qt::LeftButton);
     QVERIFY(nestedLoopRan);
     QVERIFY(guardUpDuringRun);
-    QCOMPARE(form.runs, QStringList {run});
+    QCOMPARE(form.runs, QStringList{run});
     QCOMPARE(m_recorder->count(), 0);
     QCOMPARE(m_errors, QStringList());
     QVERIFY(!form.runInProgress());
@@ -434,8 +450,8 @@ void tst_PrintForm5::runEndingClearsGuard_data()
 
     QTest::newRow("normal end") << "normal" << QStringList() << QStringList();
     QTest::newRow("warning, then silent abort")
-        << "silentAbort" << QStringList {"Informe a data final."} << QStringList();
-    QTest::newRow("error") << "error" << QStringList() << QStringList {"ORA-00942"};
+        << "silentAbort" << QStringList{"Informe a data final."} << QStringList();
+    QTest::newRow("error") << "error" << QStringList() << QStringList{"ORA-00942"};
 }
 
 void tst_PrintForm5::runEndingClearsGuard()
@@ -462,7 +478,7 @@ void tst_PrintForm5::runEndingClearsGuard()
 
     // The next click runs, for either button, and adds no message of its own.
     QTest::mouseClick(form.B_Imprime, Qt::LeftButton);
-    QCOMPARE(form.runs, (QStringList {"screen", "print"}));
+    QCOMPARE(form.runs, (QStringList{"screen", "print"}));
     QCOMPARE(m_recorder->texts(), messages);
     QCOMPARE(m_errors, errors);
 }
@@ -474,12 +490,13 @@ void tst_PrintForm5::focusExitRunsBeforeHandler_data()
     QTest::addColumn<QStringList>("messages");
     QTest::addColumn<QStringList>("errors");
 
-    QTest::newRow("code looked up") << "lookup" << "Produto 42" << QStringList()
-                                    << QStringList();
+    QTest::newRow("code looked up") << "lookup"
+                                    << "Produto 42" << QStringList() << QStringList();
     QTest::newRow("code refused with a warning")
-        << "refuse" << "<Todas>" << QStringList {"Produto não encontrado."} << QStringList();
-    QTest::newRow("look-up fails") << "fail" << "" << QStringList()
-                                   << QStringList {"connection lost"};
+        << "refuse"
+        << "<Todas>" << QStringList{"Produto não encontrado."} << QStringList();
+    QTest::newRow("look-up fails") << "fail"
+                                   << "" << QStringList() << QStringList{"connection lost"};
 }
 
 void tst_PrintForm5::focusExitRunsBeforeHandler()
@@ -511,9 +528,9 @@ void tst_PrintForm5::focusExitRunsBeforeHandler()
     form.edtCodigo->setText(QStringLiteral("42"));
 
     QTest::mouseClick(form.B_Visualiza, Qt::LeftButton);
-    QCOMPARE(order, (QStringList {"exit", "click"}));
+    QCOMPARE(order, (QStringList{"exit", "click"}));
     QCOMPARE(form.seenDescription, seenDescription);
-    QCOMPARE(form.runs, QStringList {"screen"});
+    QCOMPARE(form.runs, QStringList{"screen"});
     QVERIFY(!form.edtCodigo->hasFocus());
     QCOMPARE(m_recorder->texts(), messages);
     QCOMPARE(m_errors, errors);
@@ -528,25 +545,37 @@ void tst_PrintForm5::enterNavigation_data()
     QTest::addColumn<QString>("stateAfter");
 
     QTest::newRow("line edit: next field, nothing typed")
-        << "edtCodigo" << "" << int(Qt::Key_Return) << "edtDescricao" << "12";
-    QTest::newRow("keypad Enter in a line edit")
-        << "edtCodigo" << "" << int(Qt::Key_Enter) << "edtDescricao" << "12";
-    QTest::newRow("other key reaches the field")
-        << "edtCodigo" << "" << int(Qt::Key_5) << "edtCodigo" << "125";
-    QTest::newRow("memo: new line") << "memo" << "" << int(Qt::Key_Return) << "memo"
+        << "edtCodigo"
+        << "" << int(Qt::Key_Return) << "edtDescricao"
+        << "12";
+    QTest::newRow("keypad Enter in a line edit") << "edtCodigo"
+                                                 << "" << int(Qt::Key_Enter) << "edtDescricao"
+                                                 << "12";
+    QTest::newRow("other key reaches the field") << "edtCodigo"
+                                                 << "" << int(Qt::Key_5) << "edtCodigo"
+                                                 << "125";
+    QTest::newRow("memo: new line") << "memo"
+                                    << "" << int(Qt::Key_Return) << "memo"
                                     << "a\n";
-    QTest::newRow("rich memo: new line")
-        << "richMemo" << "" << int(Qt::Key_Return) << "richMemo" << "a\n";
-    QTest::newRow("data grid, last column: first column")
-        << "grid" << "0,2" << int(Qt::Key_Return) << "grid" << "0,0";
+    QTest::newRow("rich memo: new line") << "richMemo"
+                                         << "" << int(Qt::Key_Return) << "richMemo"
+                                         << "a\n";
+    QTest::newRow("data grid, last column: first column") << "grid"
+                                                          << "0,2" << int(Qt::Key_Return) << "grid"
+                                                          << "0,0";
     QTest::newRow("data grid, first column: second column")
-        << "grid" << "1,0" << int(Qt::Key_Return) << "grid" << "1,1";
-    QTest::newRow("plain table: next field")
-        << "table" << "0,2" << int(Qt::Key_Return) << "button" << "0,2";
-    QTest::newRow("button: next field, not clicked")
-        << "button" << "" << int(Qt::Key_Return) << "edtUltimo" << "clicks 0";
-    QTest::newRow("last field: back to the first")
-        << "edtUltimo" << "" << int(Qt::Key_Return) << "edtCodigo" << "";
+        << "grid"
+        << "1,0" << int(Qt::Key_Return) << "grid"
+        << "1,1";
+    QTest::newRow("plain table: next field") << "table"
+                                             << "0,2" << int(Qt::Key_Return) << "button"
+                                             << "0,2";
+    QTest::newRow("button: next field, not clicked") << "button"
+                                                     << "" << int(Qt::Key_Return) << "edtUltimo"
+                                                     << "clicks 0";
+    QTest::newRow("last field: back to the first") << "edtUltimo"
+                                                   << "" << int(Qt::Key_Return) << "edtCodigo"
+                                                   << "";
 }
 
 void tst_PrintForm5::enterNavigation()
@@ -606,10 +635,12 @@ void tst_PrintForm5::sairCloses()
 {
     ProbeForm form;
     bool closedByButton = false;
-    testsupport::driveModal<ProbeForm>(form, [&] { form.exec(); }, [&](ProbeForm &) {
-        QTest::mouseClick(form.B_Sair, Qt::LeftButton);
-        closedByButton = !form.isVisible();
-    });
+    testsupport::driveModal<ProbeForm>(
+        form, [&] { form.exec(); },
+        [&](ProbeForm &) {
+            QTest::mouseClick(form.B_Sair, Qt::LeftButton);
+            closedByButton = !form.isVisible();
+        });
     QVERIFY(closedByButton);
     QCOMPARE(form.runs, QStringList());
 }
@@ -619,10 +650,11 @@ void tst_PrintForm5::configuraShowsPrintDialog()
     ProbeForm form;
     showActive(&form);
     QString shown;
-    whenModal([&] { form.B_ConfiguraClick(&form); }, [&](QWidget *window) {
-        shown = window->objectName();
-        window->close();
-    });
+    whenModal([&] { form.B_ConfiguraClick(&form); },
+              [&](QWidget *window) {
+                  shown = window->objectName();
+                  window->close();
+              });
     QCOMPARE(shown, QStringLiteral("PrintDialog1"));
     QVERIFY(form.isVisible());
     QCOMPARE(form.runs, QStringList());
@@ -632,10 +664,10 @@ void tst_PrintForm5::languageSwitchOnOpenForm_data()
 {
     QTest::addColumn<QList<int>>("languages");
 
-    QTest::newRow("1, 2, 3, 1") << QList<int> {1, 2, 3, 1};
-    QTest::newRow("1, 3, 2, 1") << QList<int> {1, 3, 2, 1};
-    QTest::newRow("same language twice") << QList<int> {2, 2, 1};
-    QTest::newRow("outside 1 to 3 shows the written texts") << QList<int> {3, 4, 1};
+    QTest::newRow("1, 2, 3, 1") << QList<int>{1, 2, 3, 1};
+    QTest::newRow("1, 3, 2, 1") << QList<int>{1, 3, 2, 1};
+    QTest::newRow("same language twice") << QList<int>{2, 2, 1};
+    QTest::newRow("outside 1 to 3 shows the written texts") << QList<int>{3, 4, 1};
 }
 
 void tst_PrintForm5::languageSwitchOnOpenForm()
@@ -706,7 +738,8 @@ void tst_PrintForm5::messageTexts_data()
     const QList<std::tuple<ui::MessageType, const char *, QStringList>> captions = {
         {ui::MessageType::Warning, "Warning", {"Warning", "Advertencia", "Warning"}},
         {ui::MessageType::Error, "Error", {"Error", "Error", "Error"}},
-        {ui::MessageType::Information, "Information",
+        {ui::MessageType::Information,
+         "Information",
          {"Information", "Información", "Information"}},
         {ui::MessageType::Confirmation, "Confirm", {"Confirm", "Confirmar", "Confirm"}},
     };
@@ -737,7 +770,7 @@ void tst_PrintForm5::messageBoxShowsTranslatedButtons()
 {
     TF_Print_Form5 form;
     m_dispatcher->setActiveLanguage(ui::TranslationDispatcher::Spanish);
-    m_recorder.reset();   // a real box this time
+    m_recorder.reset(); // a real box this time
 
     QString caption;
     QStringList buttons;
@@ -751,13 +784,12 @@ void tst_PrintForm5::messageBoxShowsTranslatedButtons()
             auto *box = qobject_cast<QMessageBox *>(modal);
             QVERIFY(box);
             caption = box->windowTitle();
-            buttons = {box->button(QMessageBox::Yes)->text(),
-                       box->button(QMessageBox::No)->text()};
+            buttons = {box->button(QMessageBox::Yes)->text(), box->button(QMessageBox::No)->text()};
             box->button(QMessageBox::No)->click();
         });
     QCOMPARE(answer, QMessageBox::No);
     QCOMPARE(caption, QStringLiteral("Confirmar"));
-    QCOMPARE(buttons, (QStringList {"&Sí", "&No"}));
+    QCOMPARE(buttons, (QStringList{"&Sí", "&No"}));
 }
 
 void tst_PrintForm5::previewReleasesWindow()
@@ -771,11 +803,12 @@ void tst_PrintForm5::previewReleasesWindow()
     ProbeForm form;
     QPointer<TF_Preview> shown;
     bool modal = false;
-    whenModal([&] { form.Preview(&form, report); }, [&](QWidget *window) {
-        shown = F_Preview;
-        modal = shown == window && shown->isVisible();
-        window->close();
-    });
+    whenModal([&] { form.Preview(&form, report); },
+              [&](QWidget *window) {
+                  shown = F_Preview;
+                  modal = shown == window && shown->isVisible();
+                  window->close();
+              });
     QVERIFY(modal);
     QVERIFY(shown.isNull());
     QCOMPARE(F_Preview, nullptr);

@@ -58,7 +58,8 @@ class DataBaseFixture : public testsupport::ScratchDataBase
 {
 public:
     explicit DataBaseFixture(Backend backend = Backend::Sqlite)
-        : ScratchDataBase(backend, hostConnection) {}
+        : ScratchDataBase(backend, hostConnection)
+    {}
 };
 
 // A statement open on "Data_Base" and an empty folder for what is exported from it.
@@ -260,8 +261,8 @@ void tst_SpreadsheetExport::excel2Cells_data()
                           "CAST(96.5 AS DOUBLE PRECISION) AS PESO, 'x' AS TEXTO "
                           "UNION ALL SELECT NULL, NULL, NULL, NULL, NULL")
         << Rows{{"s|data_hora", "s|data", "s|hora", "s|Peso (kg)", "s|texto"},
-                {"d|2024-03-05T07:30:00|22", "d|2024-03-05T00:00:00|14", "d|07:30:00|20",
-                 "n|96.5", "s|x"},
+                {"d|2024-03-05T07:30:00|22", "d|2024-03-05T00:00:00|14", "d|07:30:00|20", "n|96.5",
+                 "s|x"},
                 {"d|00:00:00|14", "d|00:00:00|14", "d|00:00:00|14", "n|0"}};
 }
 
@@ -333,18 +334,16 @@ void tst_SpreadsheetExport::excel2AddsASheetPerExport()
 void tst_SpreadsheetExport::excel2OpensTheFile_data()
 {
     QTest::addColumn<int>("answer");
-    QTest::addColumn<QString>("program");   // what the launcher does: start, fail or throw
+    QTest::addColumn<QString>("program"); // what the launcher does: start, fail or throw
     QTest::addColumn<bool>("launched");
     QTest::addColumn<QStringList>("messages");
 
-    QTest::newRow("no") << int(QMessageBox::No) << "start" << false
-                        << QStringList{exportQuestion};
-    QTest::newRow("yes") << int(QMessageBox::Yes) << "start" << true
-                         << QStringList{exportQuestion};
-    QTest::newRow("yes, no program") << int(QMessageBox::Yes) << "fail" << true
-                                     << QStringList{exportQuestion, noProgram};
-    QTest::newRow("yes, program fails to start") << int(QMessageBox::Yes) << "throw" << true
-                                                 << QStringList{exportQuestion, noProgram};
+    QTest::newRow("no") << int(QMessageBox::No) << "start" << false << QStringList{exportQuestion};
+    QTest::newRow("yes") << int(QMessageBox::Yes) << "start" << true << QStringList{exportQuestion};
+    QTest::newRow("yes, no program")
+        << int(QMessageBox::Yes) << "fail" << true << QStringList{exportQuestion, noProgram};
+    QTest::newRow("yes, program fails to start")
+        << int(QMessageBox::Yes) << "throw" << true << QStringList{exportQuestion, noProgram};
 }
 
 void tst_SpreadsheetExport::excel2OpensTheFile()
@@ -382,7 +381,8 @@ void tst_SpreadsheetExport::excel2Failure_data()
     QTest::addColumn<QString>("statement");
     QTest::addColumn<QString>("reason");
 
-    QTest::newRow("folder missing") << "missing/planilha.xlsx" << "SELECT 1 AS A"
+    QTest::newRow("folder missing") << "missing/planilha.xlsx"
+                                    << "SELECT 1 AS A"
                                     << "/missing\" não existe.";
     // A cell holds 32767 characters at most.
     QTest::newRow("text too long for a cell")
@@ -470,12 +470,11 @@ void tst_SpreadsheetExport::excelCells_data()
                 {"s|abc", "s|1.5", "", "s|Presunto cozido"}}
         // DATA: a 10-character value, D: a 9-character title then a 15-character value.
         << QStringList{"C=20.7109", "D=25.7109"};
-    QTest::newRow("three columns")
-        << statement << 3
-        << Rows{{"s|CODIGO", "s|PESO", "s|DATA"},
-                {"n|7", "n|12.5", "d|2024-03-05T00:00:00|14"},
-                {"s|abc", "s|1.5"}}
-        << QStringList{"C=20.7109"};
+    QTest::newRow("three columns") << statement << 3
+                                   << Rows{{"s|CODIGO", "s|PESO", "s|DATA"},
+                                           {"n|7", "n|12.5", "d|2024-03-05T00:00:00|14"},
+                                           {"s|abc", "s|1.5"}}
+                                   << QStringList{"C=20.7109"};
     // The titles come with the first record: none at all here.
     QTest::newRow("no rows") << QStringLiteral("SELECT 1 AS A WHERE 1 = 0") << 0 << Rows{}
                              << QStringList{};
@@ -577,8 +576,8 @@ void tst_SpreadsheetExport::pdf_data()
                               << QStringList{exported};
     QTest::newRow("existing, no") << true << int(QMessageBox::No) << false
                                   << QStringList{overwriteQuestion};
-    QTest::newRow("existing, yes") << true << int(QMessageBox::Yes) << true
-                                   << QStringList{overwriteQuestion, exported};
+    QTest::newRow("existing, yes")
+        << true << int(QMessageBox::Yes) << true << QStringList{overwriteQuestion, exported};
 }
 
 void tst_SpreadsheetExport::pdf()
@@ -637,16 +636,15 @@ void tst_SpreadsheetExport::exportarFormato_data()
     QTest::newRow("empty path") << 0 << "" << false << QStringList{}
                                 << "Não foi informado o caminho para salvar o arquivo. Por "
                                    "favor, verifique!";
-    QTest::newRow("excel, no extension") << 0 << "planilha" << true
-                                         << QStringList{"planilha"} << exportQuestion;
-    QTest::newRow("spaces are a path") << 0 << "   " << true << QStringList{"   "}
-                                       << exportQuestion;
-    QTest::newRow("pdf") << 1 << "relatorio" << true << QStringList{"relatorio.pdf"}
-                         << exported;
-    QTest::newRow("pdf, extension typed") << 1 << "relatorio.pdf" << true
-                                          << QStringList{"relatorio.pdf.pdf"} << exported;
-    QTest::newRow("typed format") << -1 << "relatorio" << true
-                                  << QStringList{"relatorio.pdf"} << exported;
+    QTest::newRow("excel, no extension")
+        << 0 << "planilha" << true << QStringList{"planilha"} << exportQuestion;
+    QTest::newRow("spaces are a path")
+        << 0 << "   " << true << QStringList{"   "} << exportQuestion;
+    QTest::newRow("pdf") << 1 << "relatorio" << true << QStringList{"relatorio.pdf"} << exported;
+    QTest::newRow("pdf, extension typed")
+        << 1 << "relatorio.pdf" << true << QStringList{"relatorio.pdf.pdf"} << exported;
+    QTest::newRow("typed format") << -1 << "relatorio" << true << QStringList{"relatorio.pdf"}
+                                  << exported;
 }
 
 void tst_SpreadsheetExport::exportarFormato()

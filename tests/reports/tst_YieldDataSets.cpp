@@ -54,7 +54,7 @@ yield::YieldFilter parseFilter(const QString &text, yield::YieldMode *mode)
         const QString value = word.section(QLatin1Char('='), 1);
         if (key == QLatin1StringView("mode"))
             *mode = value == QLatin1StringView("grouped") ? yield::YieldMode::Grouped
-                                                      : yield::YieldMode::Single;
+                                                          : yield::YieldMode::Single;
         else if (key == QLatin1StringView("company"))
             filter.company = value.toDouble();
         else if (key == QLatin1StringView("line"))
@@ -245,8 +245,7 @@ pd|500|100|40|1
 le|1000|200|75|1|~
 le|1000|300|999|1|~
 )"),
-         QStringLiteral("process=1 option=1"),
-         QStringLiteral(R"(
+         QStringLiteral("process=1 option=1"), QStringLiteral(R"(
 E,20 - Presunto,10,20,Presunto,10,Pernil,100,100,,,0,,75,75,75
 S,20 - Presunto,10,20,Presunto,20,Presunto,,,80,75,,5,75,75,75
 )")},
@@ -260,15 +259,13 @@ pd|500|100|60|~
 le|1000|200|30|1|~
 le|1001|200|20|1|~
 )"),
-         QStringLiteral("process=1 option=1"),
-         QStringLiteral(R"(
+         QStringLiteral("process=1 option=1"), QStringLiteral(R"(
 E,20 - Presunto,10,20,Presunto,10,Pernil,100,120,,,-20,,41.67,41.67,41.67
 S,20 - Presunto,10,20,Presunto,20,Presunto,,,80,50,,30,41.67,41.67,41.67
 )")},
         // Two products of the same process both receive the weighings of its orders.
         {"weighings for every item of the process", twoProductsOneOrder,
-         QStringLiteral("process=1 option=0"),
-         QStringLiteral(R"(
+         QStringLiteral("process=1 option=0"), QStringLiteral(R"(
 E,20 - Presunto,,20,Presunto,10,Pernil,100,50,,,50,,40,60,40
 S,20 - Presunto,,20,Presunto,20,Presunto,,,80,30,,50,40,60,40
 E,30 - Apresuntado,,30,Apresuntado,10,Pernil,100,50,,,50,,40,20,40
@@ -283,8 +280,7 @@ pd|500|100|60|~
 pd|500|300|20|~
 le|1000|200|40|1|~
 )"),
-         QStringLiteral("process=1 option=1"),
-         QStringLiteral(R"(
+         QStringLiteral("process=1 option=1"), QStringLiteral(R"(
 E,20 - Presunto,10,20,Presunto,10,Pernil,100,60,,,40,,50,50,50
 E,20 - Presunto,10,20,Presunto,30,Apresuntado,100,20,,,80,,50,50,50
 S,20 - Presunto,10,20,Presunto,20,Presunto,,,80,40,,40,50,50,50
@@ -299,31 +295,24 @@ itp|1100|11|300|1|50
 op|510|11|1|70|KG
 pd|510|100|30|~
 )"),
-         QStringLiteral("process=1 option=1"),
-         QStringLiteral(R"(
+         QStringLiteral("process=1 option=1"), QStringLiteral(R"(
 S,20 - Presunto,10,20,Presunto,20,Presunto,,,80,40,,40,0,0,133.33
 E,30 - Apresuntado,11,30,Apresuntado,10,Pernil,70,30,,,40,,0,0,133.33
 )")},
-        {"all shifts", threeShifts,
-         QStringLiteral("process=1 option=1 shift=0"),
-         QStringLiteral(R"(
+        {"all shifts", threeShifts, QStringLiteral("process=1 option=1 shift=0"), QStringLiteral(R"(
 E,20 - Presunto,10,20,Presunto,10,Pernil,100,70,,,30,,32.86,32.86,32.86
 S,20 - Presunto,10,20,Presunto,20,Presunto,,,80,23,,57,32.86,32.86,32.86
 )")},
-        {"one shift", threeShifts,
-         QStringLiteral("process=1 option=1 shift=1"),
-         QStringLiteral(R"(
+        {"one shift", threeShifts, QStringLiteral("process=1 option=1 shift=1"), QStringLiteral(R"(
 E,20 - Presunto,10,20,Presunto,10,Pernil,100,20,,,80,,35,35,35
 S,20 - Presunto,10,20,Presunto,20,Presunto,,,80,7,,73,35,35,35
 )")},
         // Closing-date mode leaves out the table without closing date and the one closed later.
-        {"closing date", periodTypes,
-         QStringLiteral("process=1 option=0 period=1"),
+        {"closing date", periodTypes, QStringLiteral("process=1 option=0 period=1"),
          QStringLiteral(R"(
 S,20 - Presunto,,20,Presunto,20,Presunto,,,10,1,,9,0,0,0
 )")},
-        {"programming date", periodTypes,
-         QStringLiteral("process=1 option=0 period=0"),
+        {"programming date", periodTypes, QStringLiteral("process=1 option=0 period=0"),
          QStringLiteral(R"(
 S,20 - Presunto,,20,Presunto,20,Presunto,,,30,7,,23,0,0,0
 )")},
@@ -342,8 +331,7 @@ le|1100|200|2|1|~
 le|1200|200|4|1|~
 le|1300|200|8|1|~
 )"),
-         QStringLiteral("process=1 option=0"),
-         QStringLiteral(R"(
+         QStringLiteral("process=1 option=0"), QStringLiteral(R"(
 S,20 - Presunto,,20,Presunto,20,Presunto,,,20,5,,15,0,0,0
 )")},
         // Line flags: 1 keeps the chosen process and items without process, 0 keeps every
@@ -364,22 +352,17 @@ le|1100|200|2|1|~
 le|2000|200|4|2|~
 le|3000|200|8|3|~
 )"),
-         QStringLiteral("process=1 option=1"),
-         QStringLiteral(R"(
+         QStringLiteral("process=1 option=1"), QStringLiteral(R"(
 S,20 - Presunto,11,20,Presunto,20,Presunto,,,20,2,,18,0,0,0
 S,20 - Presunto,30,20,Presunto,20,Presunto,,,80,8,,72,0,0,0
 )")},
-        {"per order", twoTables,
-         QStringLiteral("process=1 option=1"),
-         QStringLiteral(R"(
+        {"per order", twoTables, QStringLiteral("process=1 option=1"), QStringLiteral(R"(
 E,20 - Presunto,10,20,Presunto,10,Pernil,100,60,,,40,,75,80,80
 S,20 - Presunto,10,20,Presunto,20,Presunto,,,80,45,,35,75,80,80
 E,20 - Presunto,11,20,Presunto,10,Pernil,100,40,,,60,,87.5,80,80
 S,20 - Presunto,11,20,Presunto,20,Presunto,,,80,35,,45,87.5,80,80
 )")},
-        {"accumulated", twoTables,
-         QStringLiteral("process=1 option=0"),
-         QStringLiteral(R"(
+        {"accumulated", twoTables, QStringLiteral("process=1 option=0"), QStringLiteral(R"(
 E,20 - Presunto,,20,Presunto,10,Pernil,200,100,,,100,,80,80,80
 S,20 - Presunto,,20,Presunto,20,Presunto,,,160,80,,80,80,80,80
 )")},
@@ -391,13 +374,11 @@ op|500|10|1|800|KG
 pd|500|100|800|~
 le|1000|200|1|1|~
 )"),
-         QStringLiteral("process=1 option=1"),
-         QStringLiteral(R"(
+         QStringLiteral("process=1 option=1"), QStringLiteral(R"(
 E,20 - Presunto,10,20,Presunto,10,Pernil,800,800,,,0,,0.13,0.13,0.13
 S,20 - Presunto,10,20,Presunto,20,Presunto,,,10,1,,9,0.13,0.13,0.13
 )")},
-        {"product filter", twoProductsOneOrder,
-         QStringLiteral("process=1 option=0 product=30"),
+        {"product filter", twoProductsOneOrder, QStringLiteral("process=1 option=0 product=30"),
          QStringLiteral(R"(
 E,30 - Apresuntado,,30,Apresuntado,10,Pernil,100,50,,,50,,20,20,20
 S,30 - Apresuntado,,30,Apresuntado,30,Apresuntado,,,40,10,,30,20,20,20
@@ -429,8 +410,7 @@ pd|600|100|50|~
 le|2000|100|40|2|~
 le|2001|300|30|2|~
 )"),
-         QStringLiteral("mode=grouped group=7 option=1"),
-         QStringLiteral(R"(
+         QStringLiteral("mode=grouped group=7 option=1"), QStringLiteral(R"(
 10,1,Linha Um,1 - Linha Um,20,Presunto,Desossa,Cozimento,100,90,80,-10,90,-10,88.889,80,-10,90,-10,88.889,80,-20,86.667,-20,84.615,73.333
 20,2,Linha Dois,2 - Linha Dois,30,Apresuntado,Desossa,Embalagem,50,40,30,-10,80,-10,75,60,-10,80,-10,75,60,-20,86.667,-20,84.615,73.333
 )")},
@@ -457,8 +437,7 @@ pd|600|100|50|~
 le|2000|100|40|2|~
 le|2001|300|30|2|~
 )"),
-         QStringLiteral("mode=grouped group=7 option=0"),
-         QStringLiteral(R"(
+         QStringLiteral("mode=grouped group=7 option=0"), QStringLiteral(R"(
 ,1,Linha Um,1 - Linha Um,20,Presunto,Desossa,Cozimento,120,90,80,-30,75,-10,88.889,66.667,-30,75,-10,88.889,66.667,-40,76.471,-20,84.615,64.706
 ,2,Linha Dois,2 - Linha Dois,30,Apresuntado,Desossa,Embalagem,50,40,30,-10,80,-10,75,60,-10,80,-10,75,60,-40,76.471,-20,84.615,64.706
 )")},
@@ -479,8 +458,7 @@ op|700|30|1|~|~
 pd|700|100|500|~
 le|3000|100|400|3|~
 )"),
-         QStringLiteral("mode=grouped group=7 option=1"),
-         QStringLiteral(R"(
+         QStringLiteral("mode=grouped group=7 option=1"), QStringLiteral(R"(
 10,1,Linha Um,1 - Linha Um,20,Presunto,Desossa,Cozimento,100,90,80,-10,90,-10,88.889,80,-10,90,-10,88.889,80,-10,90,-10,88.889,80
 )")},
         // The configured last member (Embalagem) has no item: the structure names the highest
@@ -495,21 +473,18 @@ pd|500|100|100|~
 le|1000|100|90|1|~
 le|1001|200|80|1|~
 )"),
-         QStringLiteral("mode=grouped group=7 option=1"),
-         QStringLiteral(R"(
+         QStringLiteral("mode=grouped group=7 option=1"), QStringLiteral(R"(
 10,1,Linha Um,1 - Linha Um,20,Presunto,Desossa,Cozimento,100,90,0,-10,90,-90,0,0,-10,90,-90,0,0,-10,90,-90,0,0
 )")},
         // Two items of the first process count the weighings twice; a table of the period
         // with nothing weighed still gives its row.
         {"grouped all shifts", groupedShifts,
-         QStringLiteral("mode=grouped group=7 option=1 shift=0"),
-         QStringLiteral(R"(
+         QStringLiteral("mode=grouped group=7 option=1 shift=0"), QStringLiteral(R"(
 10,1,Linha Um,1 - Linha Um,20,Presunto,Desossa,Cozimento,300,90,70,-210,30,-20,77.778,23.333,-210,30,-20,77.778,23.333,-210,30,-20,77.778,23.333
 11,1,Linha Um,1 - Linha Um,,,Desossa,,0,0,0,0,0,0,0,0,-210,30,-20,77.778,23.333,-210,30,-20,77.778,23.333
 )")},
         {"grouped one shift", groupedShifts,
-         QStringLiteral("mode=grouped group=7 option=1 shift=1"),
-         QStringLiteral(R"(
+         QStringLiteral("mode=grouped group=7 option=1 shift=1"), QStringLiteral(R"(
 10,1,Linha Um,1 - Linha Um,20,Presunto,Desossa,Cozimento,200,60,70,-140,30,10,116.667,35,-140,30,10,116.667,35,-140,30,10,116.667,35
 11,1,Linha Um,1 - Linha Um,,,Desossa,,0,0,0,0,0,0,0,0,-140,30,10,116.667,35,-140,30,10,116.667,35
 )")},
@@ -524,8 +499,7 @@ le|1000|300|5|1|~
 le|1001|200|10|1|~
 le|1003|300|20|1|~
 )"),
-         QStringLiteral("mode=grouped group=7 option=1"),
-         QStringLiteral(R"(
+         QStringLiteral("mode=grouped group=7 option=1"), QStringLiteral(R"(
 10,1,Linha Um,1 - Linha Um,30,Presunto,Desossa,Cozimento,0,5,30,5,0,25,600,0,5,0,25,600,0,5,0,25,600,0
 )")},
         // The greatest description in code point order: "Ábaco" after "banana", whatever the
@@ -541,10 +515,10 @@ le|1000|500|5|1|~
 le|1001|400|10|1|~
 le|1003|500|20|1|~
 )"),
-         QStringLiteral("mode=grouped group=7 option=1"),
-         QStringLiteral(R"(
+         QStringLiteral("mode=grouped group=7 option=1"), QStringLiteral(R"(
 10,1,Linha Um,1 - Linha Um,40,Ábaco,Desossa,Cozimento,0,5,30,5,0,25,600,0,5,0,25,600,0,5,0,25,600,0
-)"), true},
+)"),
+         true},
         // A group whose two members share one sequence: that member is first and last, so its
         // lots count in both stages, and a lot without weight still makes each stage 0, not
         // empty. The table sits on a line without the group, so only the lot's line counts.
@@ -556,8 +530,7 @@ tp|10|1|2|2024-01-10 00:00:00|~
 itp|1000|10|100|1|~
 le|1000|100|~|1|~
 )"),
-         QStringLiteral("mode=grouped group=8 option=1"),
-         QStringLiteral(R"(
+         QStringLiteral("mode=grouped group=8 option=1"), QStringLiteral(R"(
 10,1,Linha Um,1 - Linha Um,10,Pernil,Desossa,Desossa,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0
 )")},
         // 1 / 1600 * 100 = 0.0625: exact halves go away from zero.
@@ -570,8 +543,7 @@ pd|500|100|1600|~
 le|1000|100|1|1|~
 le|1001|200|1|1|~
 )"),
-         QStringLiteral("mode=grouped group=7 option=1"),
-         QStringLiteral(R"(
+         QStringLiteral("mode=grouped group=7 option=1"), QStringLiteral(R"(
 10,1,Linha Um,1 - Linha Um,20,Presunto,Desossa,Cozimento,1600,1,1,-1599,0.063,0,100,0.063,-1599,0.063,0,100,0.063,-1599,0.063,0,100,0.063
 )")},
     };
@@ -661,8 +633,7 @@ void tst_YieldDataSets::csvFields_data()
                            << QStringLiteral("\"Pernil, suíno\"");
     QTest::newRow("quote") << QVariant(QStringLiteral("Corte \"A\""))
                            << QStringLiteral("\"Corte \"\"A\"\"\"");
-    QTest::newRow("line break") << QVariant(QStringLiteral("a\nb"))
-                                << QStringLiteral("\"a\nb\"");
+    QTest::newRow("line break") << QVariant(QStringLiteral("a\nb")) << QStringLiteral("\"a\nb\"");
 }
 
 void tst_YieldDataSets::csvFields()

@@ -20,10 +20,10 @@
 #include "platform/db/Dialect.h"
 #include "platform/db/Query.h"
 #include "platform/format/FormatSettings.h"
-#include "platform/report/fill/Layout.h"
 #include "platform/report/devices/PdfFileDevice.h"
 #include "platform/report/devices/PrinterDevice.h"
 #include "platform/report/devices/Viewer.h"
+#include "platform/report/fill/Layout.h"
 #include "platform/report/model/Group.h"
 #include "platform/report/model/Label.h"
 #include "platform/report/model/Report.h"
@@ -240,8 +240,7 @@ QStringList textsStruckThrough(const report::Document &document)
 }
 
 // The body's texts are `expected`, and no rule runs through any text of the pages.
-void verifyBody(const report::Document &document, double headerHeight,
-                const QStringList &expected)
+void verifyBody(const report::Document &document, double headerHeight, const QStringList &expected)
 {
     const QStringList lines = bodyLines(document, headerHeight);
     if (lines != expected)
@@ -291,8 +290,7 @@ private Q_SLOTS:
 
 private:
     void openPlant(Backend backend, const QString &rows);
-    std::shared_ptr<const report::Document> generate(report::Report &report,
-                                                     yield::YieldMode mode,
+    std::shared_ptr<const report::Document> generate(report::Report &report, yield::YieldMode mode,
                                                      const yield::YieldFilter &filter);
     void openScreen(Backend backend, const QString &rows);
 
@@ -338,17 +336,18 @@ void tst_YieldReports::openPlant(Backend backend, const QString &rows)
     if (QTest::currentTestFailed())
         return;
     QSqlQuery company(m_plant);
-    QVERIFY(company.prepare(db::Dialect::of(m_plant).procedureCall(
-        QStringLiteral("VELTO.PKG_VELTO.SET_EMPRESA"), {QStringLiteral(":empresa")})));
+    QVERIFY(company.prepare(
+        db::Dialect::of(m_plant).procedureCall(QStringLiteral("VELTO.PKG_VELTO.SET_EMPRESA"),
+                                               {QStringLiteral(":empresa")})));
     company.bindValue(QStringLiteral(":empresa"), 1.0);
     QVERIFY2(company.exec(), qPrintable(company.lastError().text()));
     db::Connection::create(dataBase).attach(m_plant);
 }
 
 // As `pcp050 report` does: the header from the screen's lists, the layout, the handler.
-std::shared_ptr<const report::Document>
-tst_YieldReports::generate(report::Report &report, yield::YieldMode mode,
-                           const yield::YieldFilter &filter)
+std::shared_ptr<const report::Document> tst_YieldReports::generate(report::Report &report,
+                                                                   yield::YieldMode mode,
+                                                                   const yield::YieldFilter &filter)
 {
     const yield::YieldReportHeader header = yield::headerFor(filter, mode);
     m_query = std::make_unique<db::Query>(dataBase);
@@ -549,23 +548,24 @@ void tst_YieldReports::headerTexts_data()
     QTest::addColumn<Backend>("backend");
     QTest::addColumn<bool>("grouped");
     QTest::addColumn<QString>("filterWords");
-    QTest::addColumn<QStringList>("expected");   // name=text
+    QTest::addColumn<QStringList>("expected"); // name=text
 
     for (Backend backend : {Backend::Sqlite, Backend::Postgres}) {
         const QString suffix = QLatin1Char(':') + testsupport::backendName(backend);
         QTest::newRow(qPrintable(QStringLiteral("single, all") + suffix))
             << backend << false << QStringLiteral("")
-            << QStringList{"ppLblEmpresa= 01 - Frigorifico Um", "ppLblLinhaProducao=<Todas>",
+            << QStringList{"ppLblEmpresa= 01 - Frigorifico Um",
+                           "ppLblLinhaProducao=<Todas>",
                            "ppLblTurnoProducao=<Todos>",
                            "ppLblTxtPeriodo=Período Programação:",
-                           "ppLblPeriodo=01/01/2024 à 31/01/2024", "ppLblTxtProduto=Produto:",
+                           "ppLblPeriodo=01/01/2024 à 31/01/2024",
+                           "ppLblTxtProduto=Produto:",
                            "ppLblProduto=<Todos>",
                            "ppLblTitulo=Rendimento Embalagem (Acumulado)"};
         QTest::newRow(qPrintable(QStringLiteral("single, chosen") + suffix))
             << backend << false << QStringLiteral("line=1 shift=1 product=20 period=1 option=1")
             << QStringList{"ppLblLinhaProducao=1 - Linha Um", "ppLblTurnoProducao=Manhã",
-                           "ppLblTxtPeriodo=Período Encerramento:",
-                           "ppLblProduto=20 - Presunto",
+                           "ppLblTxtPeriodo=Período Encerramento:", "ppLblProduto=20 - Presunto",
                            "ppLblTitulo=Rendimento Embalagem (Ordem Produção)"};
         QTest::newRow(qPrintable(QStringLiteral("grouped") + suffix))
             << backend << true << QStringLiteral("line=2 option=1")
@@ -621,7 +621,7 @@ void tst_YieldReports::extremeFigures_data()
     QTest::addColumn<Backend>("backend");
     QTest::addColumn<bool>("grouped");
     QTest::addColumn<QString>("title");
-    QTest::addColumn<int>("deviations");   // the detail line, subtotals and the total
+    QTest::addColumn<int>("deviations"); // the detail line, subtotals and the total
 
     for (Backend backend : {Backend::Sqlite, Backend::Postgres}) {
         const QString suffix = QLatin1Char(':') + testsupport::backendName(backend);
@@ -656,8 +656,8 @@ void tst_YieldReports::extremeFigures()
     filter.groupKey = QStringLiteral("7");
     filter.printOption = 1;
     report::Report report;
-    const auto document = generate(report, grouped ? yield::YieldMode::Grouped
-                                                   : yield::YieldMode::Single,
+    const auto document = generate(report,
+                                   grouped ? yield::YieldMode::Grouped : yield::YieldMode::Single,
                                    filter);
     const QString figure = QStringLiteral("-123.456.789.012,345");
     int smaller = 0;
@@ -678,13 +678,13 @@ void tst_YieldReports::extremeFigures()
     const QString content = pdftools::pageTexts(pdf).join(QLatin1Char('\f'));
     const auto shows = [&content](const QString &text, qsizetype times) {
         QVERIFY2(content.count(text) == times,
-                 qPrintable(QStringLiteral("%1 times \"%2\" in\n%3").arg(times).arg(text,
-                                                                             content)));
+                 qPrintable(
+                     QStringLiteral("%1 times \"%2\" in\n%3").arg(times).arg(text, content)));
     };
     shows(title, 1);
     shows(figure, deviations);
     shows(QStringLiteral("12345678"), 1);
-    shows(QStringLiteral("87654321"), grouped ? 1 : 2);   // single: also in the product heading
+    shows(QStringLiteral("87654321"), grouped ? 1 : 2); // single: also in the product heading
 }
 
 void tst_YieldReports::orderColumns_data()
@@ -729,8 +729,7 @@ void tst_YieldReports::orderColumns()
     QCOMPARE(report.findElement(QStringLiteral("ppTxtOp") + suffix)->isVisible(), opVisible);
     for (const QString &name : {QStringLiteral("ppLblItem"), QStringLiteral("ppTxtItem")})
         QCOMPARE(report.findElement(name + suffix)->left(), itemLeft);
-    for (const QString &name :
-         {QStringLiteral("ppLblDescricao"), QStringLiteral("ppTxtDescricao")})
+    for (const QString &name : {QStringLiteral("ppLblDescricao"), QStringLiteral("ppTxtDescricao")})
         QCOMPARE(report.findElement(name + suffix)->left(), descriptionLeft);
     QCOMPARE(report.group(report.groupCount() - 1)->footer()->isVisible(), tableFooterVisible);
     QCOMPARE(report.pageSetup().orientation, QPageLayout::Landscape);
@@ -754,18 +753,21 @@ void tst_YieldReports::commandPdfOnAFullDisk()
         "echo \"exit=$?\"\n"
         "echo \"kept=$(cat \"$1/rendimento.pdf\")\"\n"
         "echo \"files=$(ls -A \"$1\" | tr '\\n' ' ')\"\n");
-    const testsupport::CommandRun command = testsupport::runProgram(
-        QStringLiteral("unshare"),
-        {QStringLiteral("--user"), QStringLiteral("--map-root-user"), QStringLiteral("--mount"),
-         QStringLiteral("sh"), QStringLiteral("-c"), script, QStringLiteral("sh"),
-         mountPoint.path(), testsupport::pcp050Program(), m_fresh->locationText()});
+    const testsupport::CommandRun command
+        = testsupport::runProgram(QStringLiteral("unshare"),
+                                  {QStringLiteral("--user"), QStringLiteral("--map-root-user"),
+                                   QStringLiteral("--mount"), QStringLiteral("sh"),
+                                   QStringLiteral("-c"), script, QStringLiteral("sh"),
+                                   mountPoint.path(), testsupport::pcp050Program(),
+                                   m_fresh->locationText()});
     const QString error = command.errText();
     QVERIFY2(command.status == 0, qPrintable(error));
     const QStringList lines = command.outText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    QCOMPARE(lines, (QStringList{QStringLiteral("exit=1"),
-                                 QStringLiteral("kept=the earlier report"),
-                                 QStringLiteral("files=rendimento.pdf ")}));
-    QVERIFY2(error.contains(QStringLiteral("Não foi possível gravar o arquivo")), qPrintable(error));
+    QCOMPARE(lines,
+             (QStringList{QStringLiteral("exit=1"), QStringLiteral("kept=the earlier report"),
+                          QStringLiteral("files=rendimento.pdf ")}));
+    QVERIFY2(error.contains(QStringLiteral("Não foi possível gravar o arquivo")),
+             qPrintable(error));
     QVERIFY2(error.contains(QStringLiteral("Não há espaço livre no disco")), qPrintable(error));
 }
 
@@ -803,8 +805,8 @@ void tst_YieldReports::commandPdf()
           QStringLiteral("01/01/2024 à 31/01/2024"), QStringLiteral("Produto: 20 - Presunto"),
           QStringLiteral("KORVANTE Software"), QStringLiteral("PCP050"), QStringLiteral("TOTAL"),
           QStringLiteral("48"), QStringLiteral("57")}) {
-        QVERIFY2(content.contains(expected), qPrintable(expected + QStringLiteral(" in\n")
-                                                        + content));
+        QVERIFY2(content.contains(expected),
+                 qPrintable(expected + QStringLiteral(" in\n") + content));
     }
 }
 
@@ -831,8 +833,8 @@ void tst_YieldReports::screenNoData_data()
         const QString suffix = QLatin1Char(':') + testsupport::backendName(backend);
         for (bool grouped : {false, true}) {
             for (bool print : {false, true}) {
-                QTest::newRow(qPrintable(QStringLiteral("%1 %2%3")
-                                             .arg(grouped ? "grouped" : "single",
+                QTest::newRow(qPrintable(
+                    QStringLiteral("%1 %2%3").arg(grouped ? "grouped" : "single",
                                                   print ? "Imprime" : "Visualiza", suffix)))
                     << backend << grouped << print;
             }
@@ -911,19 +913,20 @@ void tst_YieldReports::screenPreviewAndPrint()
     int pagesShown = 0;
     QStringList titles;
     bool wasOpen = false;
-    testsupport::driveModal(
-        []() -> QWidget * { return F_Preview; }, [&] { f.B_Visualiza->click(); },
-        [&](QWidget &preview) {
-            auto *viewer = preview.findChild<report::Viewer *>();
-            QVERIFY(viewer);
-            QTRY_VERIFY(viewer->document());
-            wasOpen = dataSet->isOpen();
-            pagesShown = viewer->document()->pageCount();
-            titles << labelText(*relatorio, titleName);
-            preview.findChild<QToolButton *>(QStringLiteral("B_Imprime"))->click();
-            titles << labelText(*relatorio, titleName);
-            preview.close();
-        });
+    testsupport::driveModal([]() -> QWidget * { return F_Preview; },
+                            [&] { f.B_Visualiza->click(); },
+                            [&](QWidget &preview) {
+                                auto *viewer = preview.findChild<report::Viewer *>();
+                                QVERIFY(viewer);
+                                QTRY_VERIFY(viewer->document());
+                                wasOpen = dataSet->isOpen();
+                                pagesShown = viewer->document()->pageCount();
+                                titles << labelText(*relatorio, titleName);
+                                preview.findChild<QToolButton *>(QStringLiteral("B_Imprime"))
+                                    ->click();
+                                titles << labelText(*relatorio, titleName);
+                                preview.close();
+                            });
     QCOMPARE(F_Preview, nullptr);
     QVERIFY(wasOpen);
     QCOMPARE(pagesShown, 1);
@@ -993,21 +996,19 @@ void tst_YieldReports::screenSessionKilled()
         [&errorWindow](QObject *sender, const std::exception &error) {
             errorWindow.Translate(sender, error);
         });
-    const auto restoreHandler = qScopeGuard([&collecting] {
-        ui::setExceptionHandler(collecting);
-    });
+    const auto restoreHandler = qScopeGuard([&collecting] { ui::setExceptionHandler(collecting); });
     const testsupport::ErrorWindowUser user;
     const testsupport::SpoolFolder spool;
 
     if (whilePreviewing) {
-        testsupport::driveModal(
-            []() -> QWidget * { return F_Preview; }, [&] { f.B_Visualiza->click(); },
-            [&](QWidget &preview) {
-                QTRY_VERIFY(!user.shownTexts.isEmpty());
-                auto *viewer = preview.findChild<report::Viewer *>();
-                QVERIFY(viewer);
-                QCOMPARE(viewer->pageCount(), 0);
-            });
+        testsupport::driveModal([]() -> QWidget * { return F_Preview; },
+                                [&] { f.B_Visualiza->click(); },
+                                [&](QWidget &preview) {
+                                    QTRY_VERIFY(!user.shownTexts.isEmpty());
+                                    auto *viewer = preview.findChild<report::Viewer *>();
+                                    QVERIFY(viewer);
+                                    QCOMPARE(viewer->pageCount(), 0);
+                                });
     } else {
         f.B_Visualiza->click();
         QCOMPARE(user.shownTexts.size(), 1);

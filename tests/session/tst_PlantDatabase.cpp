@@ -153,63 +153,99 @@ void tst_PlantDatabase::tablesHaveTheirColumns_data()
         const char *primaryKey;
     };
     const QList<Table> tables = {
-        {"velto", "velto_session",
-         {{"name", "TEXT", text}, {"c_value", "TEXT", text}, {"n_value", "REAL", numeric}}, ""},
+        {"velto",
+         "velto_session",
+         {{"name", "TEXT", text}, {"c_value", "TEXT", text}, {"n_value", "REAL", numeric}},
+         ""},
         {"velto", "empresas_permitidas", {{"codigo_empresa", "INTEGER", integer}}, ""},
-        {"velto_fis", "empresa",
-         {{"codigo_empresa", "INTEGER", integer}, {"razao_social", "TEXT", text},
+        {"velto_fis",
+         "empresa",
+         {{"codigo_empresa", "INTEGER", integer},
+          {"razao_social", "TEXT", text},
           {"logotipo", "BLOB", "bytea"}},
          "codigo_empresa"},
-        {"velto_fis", "inconsistencia_contabilizacao",
-         {{"codigo_empresa", "INTEGER", integer}, {"data", "TEXT", timestamp},
-          {"chave", "INTEGER", integer}, {"especie", "TEXT", text},
-          {"documento", "TEXT", text}, {"descricao_erro", "TEXT", text}},
+        {"velto_fis",
+         "inconsistencia_contabilizacao",
+         {{"codigo_empresa", "INTEGER", integer},
+          {"data", "TEXT", timestamp},
+          {"chave", "INTEGER", integer},
+          {"especie", "TEXT", text},
+          {"documento", "TEXT", text},
+          {"descricao_erro", "TEXT", text}},
          ""},
-        {"velto_pcp", "linha_producao",
-         {{"id_linha_producao", "INTEGER", integer}, {"descricao", "TEXT", text},
-          {"codigo_empresa", "INTEGER", integer}, {"tipo_processo", "TEXT", text},
+        {"velto_pcp",
+         "linha_producao",
+         {{"id_linha_producao", "INTEGER", integer},
+          {"descricao", "TEXT", text},
+          {"codigo_empresa", "INTEGER", integer},
+          {"tipo_processo", "TEXT", text},
           {"possui_etapas_producao", "INTEGER", integer}},
          "id_linha_producao"},
-        {"velto_pcp", "processo",
-         {{"id_processo", "INTEGER", integer}, {"descricao", "TEXT", text}}, "id_processo"},
-        {"velto_pcp", "linha_producao_processo",
+        {"velto_pcp",
+         "processo",
+         {{"id_processo", "INTEGER", integer}, {"descricao", "TEXT", text}},
+         "id_processo"},
+        {"velto_pcp",
+         "linha_producao_processo",
          {{"id_linha_producao_processo", "INTEGER", integer},
-          {"id_linha_producao", "INTEGER", integer}, {"id_processo", "INTEGER", integer},
-          {"sequencia", "INTEGER", integer}, {"agrupar", "INTEGER", integer}},
+          {"id_linha_producao", "INTEGER", integer},
+          {"id_processo", "INTEGER", integer},
+          {"sequencia", "INTEGER", integer},
+          {"agrupar", "INTEGER", integer}},
          "id_linha_producao_processo"},
-        {"velto_pcp", "turno_producao",
+        {"velto_pcp",
+         "turno_producao",
          {{"id_turno_producao", "INTEGER", integer}, {"descricao", "TEXT", text}},
          "id_turno_producao"},
-        {"velto_pcp", "tabela_pcp",
-         {{"id_tabela_pcp", "INTEGER", integer}, {"codigo_empresa", "INTEGER", integer},
-          {"id_linha_producao", "INTEGER", integer}, {"data_programacao", "TEXT", timestamp},
+        {"velto_pcp",
+         "tabela_pcp",
+         {{"id_tabela_pcp", "INTEGER", integer},
+          {"codigo_empresa", "INTEGER", integer},
+          {"id_linha_producao", "INTEGER", integer},
+          {"data_programacao", "TEXT", timestamp},
           {"data_encerramento", "TEXT", timestamp}},
          "id_tabela_pcp"},
-        {"velto_pcp", "item_tabela_pcp",
-         {{"id_item_tabela_pcp", "INTEGER", integer}, {"id_tabela_pcp", "INTEGER", integer},
-          {"sequencial_produto", "INTEGER", integer}, {"id_processo", "INTEGER", integer},
+        {"velto_pcp",
+         "item_tabela_pcp",
+         {{"id_item_tabela_pcp", "INTEGER", integer},
+          {"id_tabela_pcp", "INTEGER", integer},
+          {"sequencial_produto", "INTEGER", integer},
+          {"id_processo", "INTEGER", integer},
           {"quantidade_produzir", "REAL", numeric}},
          "id_item_tabela_pcp"},
-        {"velto_pcp", "ordem_producao",
-         {{"id_ordem_producao", "INTEGER", integer}, {"id_tabela_pcp", "INTEGER", integer},
-          {"id_processo", "INTEGER", integer}, {"quantidade", "REAL", numeric},
+        {"velto_pcp",
+         "ordem_producao",
+         {{"id_ordem_producao", "INTEGER", integer},
+          {"id_tabela_pcp", "INTEGER", integer},
+          {"id_processo", "INTEGER", integer},
+          {"quantidade", "REAL", numeric},
           {"codigo_unidade_medida", "TEXT", text}},
          "id_ordem_producao"},
-        {"velto_pcp", "lote_entrada",
-         {{"id_item_tabela_pcp", "INTEGER", integer}, {"sequencial_produto", "INTEGER", integer},
-          {"peso", "REAL", numeric}, {"id_linha_producao", "INTEGER", integer},
+        {"velto_pcp",
+         "lote_entrada",
+         {{"id_item_tabela_pcp", "INTEGER", integer},
+          {"sequencial_produto", "INTEGER", integer},
+          {"peso", "REAL", numeric},
+          {"id_linha_producao", "INTEGER", integer},
           {"id_turno_producao", "INTEGER", integer}},
          ""},
-        {"velto_pec", "pesagem_desossa",
-         {{"id_ordem_producao", "INTEGER", integer}, {"sequencial_produto", "INTEGER", integer},
-          {"peso", "REAL", numeric}, {"id_turno_producao", "INTEGER", integer}},
+        {"velto_pec",
+         "pesagem_desossa",
+         {{"id_ordem_producao", "INTEGER", integer},
+          {"sequencial_produto", "INTEGER", integer},
+          {"peso", "REAL", numeric},
+          {"id_turno_producao", "INTEGER", integer}},
          ""},
-        {"velto_ven", "produto",
-         {{"sequencial_produto", "INTEGER", integer}, {"codigo_produto", "INTEGER", integer},
-          {"descricao", "TEXT", text}, {"codigo_unidade_medida", "TEXT", text},
+        {"velto_ven",
+         "produto",
+         {{"sequencial_produto", "INTEGER", integer},
+          {"codigo_produto", "INTEGER", integer},
+          {"descricao", "TEXT", text},
+          {"codigo_unidade_medida", "TEXT", text},
           {"codigo_material", "INTEGER", integer}},
          "sequencial_produto"},
-        {"velto_mat", "material",
+        {"velto_mat",
+         "material",
          {{"codigo_material", "INTEGER", integer}, {"situacao", "TEXT", text}},
          "codigo_material"},
     };
@@ -219,9 +255,8 @@ void tst_PlantDatabase::tablesHaveTheirColumns_data()
                                 + QLatin1StringView(table.schema) + QLatin1Char('.')
                                 + QLatin1StringView(table.table);
             QTest::newRow(qPrintable(row))
-                << backend << QString::fromLatin1(table.schema)
-                << QString::fromLatin1(table.table) << table.columns
-                << QString::fromLatin1(table.primaryKey);
+                << backend << QString::fromLatin1(table.schema) << QString::fromLatin1(table.table)
+                << table.columns << QString::fromLatin1(table.primaryKey);
         }
     }
 }
@@ -247,9 +282,9 @@ void tst_PlantDatabase::tablesHaveTheirColumns()
                 keys << query.value(QStringLiteral("name")).toString();
         }
     } else {
-        query.prepare(QStringLiteral(
-            "SELECT column_name, data_type FROM information_schema.columns"
-            " WHERE table_schema = ? AND table_name = ? ORDER BY ordinal_position"));
+        query.prepare(
+            QStringLiteral("SELECT column_name, data_type FROM information_schema.columns"
+                           " WHERE table_schema = ? AND table_name = ? ORDER BY ordinal_position"));
         query.addBindValue(schema);
         query.addBindValue(table);
         QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
@@ -269,7 +304,7 @@ void tst_PlantDatabase::tablesHaveTheirColumns()
     for (const Column &column : columns) {
         expected << QLatin1StringView(column.name) + QLatin1Char(' ')
                         + QLatin1StringView(backend == Backend::Sqlite ? column.embedded
-                                                                   : column.server);
+                                                                       : column.server);
     }
     QCOMPARE(found, expected);
     QCOMPARE(keys.join(QLatin1Char(',')), primaryKey);
@@ -287,16 +322,17 @@ void tst_PlantDatabase::initializingTwiceKeepsTheData()
     {
         QSqlDatabase database = initialize(backend);
         QSqlQuery insert(database);
-        QVERIFY(insert.exec(QStringLiteral(
-            "INSERT INTO velto_fis.empresa (codigo_empresa, razao_social)"
-            " VALUES (7, 'Frigorífico Sete Ltda')")));
+        QVERIFY(insert.exec(
+            QStringLiteral("INSERT INTO velto_fis.empresa (codigo_empresa, razao_social)"
+                           " VALUES (7, 'Frigorífico Sete Ltda')")));
         database.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("plant"));
 
     QSqlDatabase again = plant::initialize(m_fresh->location(), QStringLiteral("again"));
-    QCOMPARE(value(again, QStringLiteral(
-                              "SELECT razao_social FROM velto_fis.empresa WHERE codigo_empresa = 7"))
+    QCOMPARE(value(again,
+                   QStringLiteral(
+                       "SELECT razao_social FROM velto_fis.empresa WHERE codigo_empresa = 7"))
                  .toString(),
              QStringLiteral("Frigorífico Sete Ltda"));
     QCOMPARE(value(again, QStringLiteral("SELECT COUNT(*) FROM velto_fis.empresa")).toInt(), 1);
@@ -405,8 +441,8 @@ void tst_PlantDatabase::errorMessage_data()
         QTest::newRow(qPrintable(name + ":no such table"))
             << backend << QStringLiteral("no such table: velto_pcp.tabela") << missingTable;
         QTest::newRow(qPrintable(name + ":unknown"))
-            << backend << QStringLiteral("Falha inesperada 'x' 100%") << QStringLiteral(
-                   "Falha inesperada 'x' 100%");
+            << backend << QStringLiteral("Falha inesperada 'x' 100%")
+            << QStringLiteral("Falha inesperada 'x' 100%");
         QTest::newRow(qPrintable(name + ":null")) << backend << QString() << QString();
     }
 }
@@ -418,10 +454,11 @@ void tst_PlantDatabase::errorMessage()
     QFETCH(QString, expected);
     QSqlDatabase database = shared(backend);
     QSqlQuery query(database);
-    query.prepare(QStringLiteral("SELECT %1 AS mensagem")
-                      .arg(db::Dialect::of(database).functionCall(
-                          QStringLiteral("velto.pkg_erro.mensagem_erro"),
-                          {QStringLiteral(":texto")})));
+    query.prepare(
+        QStringLiteral("SELECT %1 AS mensagem")
+            .arg(db::Dialect::of(database).functionCall(QStringLiteral(
+                                                            "velto.pkg_erro.mensagem_erro"),
+                                                        {QStringLiteral(":texto")})));
     query.bindValue(QStringLiteral(":texto"),
                     raw.isNull() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(raw));
     QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
@@ -461,9 +498,8 @@ void tst_PlantDatabase::roundHalfAwayFromZero_data()
     }
     QTest::newRow("sqlite:null") << Backend::Sqlite << QStringLiteral("pcp_round(NULL, 2)")
                                  << qQNaN();
-    QTest::newRow("postgres:null") << Backend::Postgres
-                                   << QStringLiteral("pcp_round(CAST(NULL AS NUMERIC), 2)")
-                                   << qQNaN();
+    QTest::newRow("postgres:null")
+        << Backend::Postgres << QStringLiteral("pcp_round(CAST(NULL AS NUMERIC), 2)") << qQNaN();
 }
 
 void tst_PlantDatabase::roundHalfAwayFromZero()
@@ -492,17 +528,17 @@ void tst_PlantDatabase::zeraInconsistenciaClearsTheSessionCompany()
     QSqlDatabase database = initialize(backend);
     const db::Dialect &dialect = db::Dialect::of(database);
     QSqlQuery query(database);
-    QVERIFY(query.exec(QStringLiteral(
-        "INSERT INTO velto_fis.inconsistencia_contabilizacao"
-        " (codigo_empresa, data, chave, especie, documento, descricao_erro) VALUES"
-        " (1, '2026-03-02 00:00:00', 10, 'NF', '123', 'Conta sem contrapartida'),"
-        " (2, '2026-03-02 00:00:00', 11, 'NF', '124', 'Conta sem contrapartida')")));
+    QVERIFY(query.exec(
+        QStringLiteral("INSERT INTO velto_fis.inconsistencia_contabilizacao"
+                       " (codigo_empresa, data, chave, especie, documento, descricao_erro) VALUES"
+                       " (1, '2026-03-02 00:00:00', 10, 'NF', '123', 'Conta sem contrapartida'),"
+                       " (2, '2026-03-02 00:00:00', 11, 'NF', '124', 'Conta sem contrapartida')")));
     QVERIFY(query.exec(dialect.procedureCall(QStringLiteral("VELTO.PKG_VELTO.SET_EMPRESA"),
                                              {QStringLiteral("1")})));
     QVERIFY(query.exec(dialect.procedureCall(
         QStringLiteral("VELTO_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia"))));
-    QCOMPARE(value(database, QStringLiteral(
-                                 "SELECT COUNT(*) FROM velto_fis.inconsistencia_contabilizacao"))
+    QCOMPARE(value(database,
+                   QStringLiteral("SELECT COUNT(*) FROM velto_fis.inconsistencia_contabilizacao"))
                  .toInt(),
              2);
     QVERIFY2(query.exec(dialect.procedureCall(
@@ -594,10 +630,10 @@ void tst_PlantDatabase::serverRoleOnlyThroughThePassword()
     QSqlDatabase first = connect(QStringLiteral("first"));
     const QString refused = run(first, QStringLiteral("SET ROLE velto_user"));
     QVERIFY2(refused.contains(QLatin1StringView("permission denied")), qPrintable(refused));
-    QVERIFY(run(first, QStringLiteral("SELECT COUNT(*) FROM velto_pcp.tabela_pcp")).contains(
-        QLatin1StringView("permission denied")));
-    QVERIFY(run(first, enableRole, QStringLiteral("WRONG0PASSWORD")).contains(
-        QLatin1StringView("ORA-01979")));
+    QVERIFY(run(first, QStringLiteral("SELECT COUNT(*) FROM velto_pcp.tabela_pcp"))
+                .contains(QLatin1StringView("permission denied")));
+    QVERIFY(run(first, enableRole, QStringLiteral("WRONG0PASSWORD"))
+                .contains(QLatin1StringView("ORA-01979")));
     QCOMPARE(run(first, enableRole, QStringLiteral("ROLE0PASSWORD1")), QString());
 
     // The session acts as the role; the user it logged in as is still the one the suite shows.
@@ -609,13 +645,13 @@ void tst_PlantDatabase::serverRoleOnlyThroughThePassword()
     QVERIFY(!run(first, QStringLiteral("SELECT hash FROM velto.role_senha")).isEmpty());
 
     // Neither this session nor any other holds the membership.
-    QCOMPARE(value(first, QStringLiteral(
-                              "SELECT pg_has_role(session_user, 'velto_user', 'MEMBER')"))
+    QCOMPARE(value(first,
+                   QStringLiteral("SELECT pg_has_role(session_user, 'velto_user', 'MEMBER')"))
                  .toBool(),
              false);
     QSqlDatabase second = connect(QStringLiteral("second"));
-    QVERIFY(run(second, QStringLiteral("SET ROLE velto_user")).contains(
-        QLatin1StringView("permission denied")));
+    QVERIFY(run(second, QStringLiteral("SET ROLE velto_user"))
+                .contains(QLatin1StringView("permission denied")));
     QCOMPARE(value(second, QStringLiteral("SELECT current_user")).toString(), login.name());
 
     first.close();
@@ -641,8 +677,8 @@ void tst_PlantDatabase::serverRoleKeepsAnEarlierMembership()
     }
     QCOMPARE(value(member, QStringLiteral("SELECT current_user")).toString(),
              QStringLiteral("velto_user"));
-    QCOMPARE(value(member, QStringLiteral(
-                               "SELECT pg_has_role(session_user, 'velto_user', 'MEMBER')"))
+    QCOMPARE(value(member,
+                   QStringLiteral("SELECT pg_has_role(session_user, 'velto_user', 'MEMBER')"))
                  .toBool(),
              true);
     member.close();
@@ -770,18 +806,24 @@ void tst_PlantDatabase::demoHasThePromisedShape()
 
     // Industrialised lines with and without production stages, and other lines.
     QVERIFY(number("SELECT COUNT(*) FROM velto_pcp.linha_producao"
-                   " WHERE tipo_processo = 'I' AND possui_etapas_producao = 1") >= 1);
+                   " WHERE tipo_processo = 'I' AND possui_etapas_producao = 1")
+            >= 1);
     QVERIFY(number("SELECT COUNT(*) FROM velto_pcp.linha_producao"
-                   " WHERE tipo_processo = 'I' AND possui_etapas_producao = 0") >= 1);
+                   " WHERE tipo_processo = 'I' AND possui_etapas_producao = 0")
+            >= 1);
     QVERIFY(number("SELECT COUNT(*) FROM velto_pcp.linha_producao"
-                   " WHERE tipo_processo <> 'I'") >= 1);
+                   " WHERE tipo_processo <> 'I'")
+            >= 1);
 
     // Single processes and groups of two and of three members.
     for (int members : {1, 2, 3}) {
-        const QVariant groups = value(database, QStringLiteral(
-            "SELECT COUNT(*) FROM (SELECT id_linha_producao, agrupar"
-            " FROM velto_pcp.linha_producao_processo GROUP BY id_linha_producao, agrupar"
-            " HAVING COUNT(*) = %1) g").arg(members));
+        const QVariant groups = value(
+            database,
+            QStringLiteral(
+                "SELECT COUNT(*) FROM (SELECT id_linha_producao, agrupar"
+                " FROM velto_pcp.linha_producao_processo GROUP BY id_linha_producao, agrupar"
+                " HAVING COUNT(*) = %1) g")
+                .arg(members));
         QVERIFY2(groups.toInt() >= 1, qPrintable(QStringLiteral("%1 members").arg(members)));
     }
     QCOMPARE(number("SELECT COUNT(*) FROM velto_pcp.turno_producao"), 3.0);
@@ -812,32 +854,36 @@ void tst_PlantDatabase::demoHasThePromisedShape()
     QVERIFY2(outside.exec() && outside.next(), qPrintable(outside.lastError().text()));
     QCOMPARE(outside.value(0).toInt(), 0);
     QVERIFY(number("SELECT COUNT(*) FROM velto_pcp.tabela_pcp"
-                   " WHERE data_encerramento IS NULL") >= 1);
+                   " WHERE data_encerramento IS NULL")
+            >= 1);
     QVERIFY(number("SELECT COUNT(*) FROM velto_pcp.item_tabela_pcp"
-                   " WHERE id_processo IS NULL") >= 1);
+                   " WHERE id_processo IS NULL")
+            >= 1);
     QVERIFY(number("SELECT COUNT(*) FROM velto_pec.pesagem_desossa"
-                   " WHERE id_turno_producao IS NULL") >= 1);
+                   " WHERE id_turno_producao IS NULL")
+            >= 1);
 
     // Yields of the industrialised items mostly between 70 % and 105 %, a few outside.
-    const QVariant share = value(database, QStringLiteral(
-        "SELECT SUM(CASE WHEN saida * 100 BETWEEN entrada * 70 AND entrada * 105"
-        "                THEN 1 ELSE 0 END) * 1.0 / COUNT(*)"
-        "  FROM (SELECT (SELECT SUM(le.peso) FROM velto_pcp.lote_entrada le"
-        "                 WHERE le.id_item_tabela_pcp = itp.id_item_tabela_pcp) AS saida,"
-        "               (SELECT SUM(pd.peso)"
-        "                  FROM velto_pcp.ordem_producao op"
-        "                  JOIN velto_pec.pesagem_desossa pd"
-        "                    ON pd.id_ordem_producao = op.id_ordem_producao"
-        "                 WHERE op.id_tabela_pcp = itp.id_tabela_pcp"
-        "                   AND op.id_processo = itp.id_processo) AS entrada"
-        "          FROM velto_pcp.item_tabela_pcp itp"
-        "          JOIN velto_pcp.tabela_pcp tp ON tp.id_tabela_pcp = itp.id_tabela_pcp"
-        "          JOIN velto_pcp.linha_producao lp"
-        "            ON lp.id_linha_producao = tp.id_linha_producao"
-        "         WHERE lp.tipo_processo = 'I') y"
-        " WHERE entrada > 0"));
-    QVERIFY2(share.toDouble() >= 0.85 && share.toDouble() < 1.0,
-             qPrintable(share.toString()));
+    const QVariant share = value(
+        database,
+        QStringLiteral(
+            "SELECT SUM(CASE WHEN saida * 100 BETWEEN entrada * 70 AND entrada * 105"
+            "                THEN 1 ELSE 0 END) * 1.0 / COUNT(*)"
+            "  FROM (SELECT (SELECT SUM(le.peso) FROM velto_pcp.lote_entrada le"
+            "                 WHERE le.id_item_tabela_pcp = itp.id_item_tabela_pcp) AS saida,"
+            "               (SELECT SUM(pd.peso)"
+            "                  FROM velto_pcp.ordem_producao op"
+            "                  JOIN velto_pec.pesagem_desossa pd"
+            "                    ON pd.id_ordem_producao = op.id_ordem_producao"
+            "                 WHERE op.id_tabela_pcp = itp.id_tabela_pcp"
+            "                   AND op.id_processo = itp.id_processo) AS entrada"
+            "          FROM velto_pcp.item_tabela_pcp itp"
+            "          JOIN velto_pcp.tabela_pcp tp ON tp.id_tabela_pcp = itp.id_tabela_pcp"
+            "          JOIN velto_pcp.linha_producao lp"
+            "            ON lp.id_linha_producao = tp.id_linha_producao"
+            "         WHERE lp.tipo_processo = 'I') y"
+            " WHERE entrada > 0"));
+    QVERIFY2(share.toDouble() >= 0.85 && share.toDouble() < 1.0, qPrintable(share.toString()));
 }
 
 void tst_PlantDatabase::demoRefusesAPlantWithData()
@@ -847,10 +893,8 @@ void tst_PlantDatabase::demoRefusesAPlantWithData()
     QVERIFY(insert.exec(QStringLiteral(
         "INSERT INTO velto_fis.empresa (codigo_empresa, razao_social) VALUES (1, 'Própria')")));
     QVERIFY_THROWS_EXCEPTION(db::DatabaseError, plant::fillDemoPlant(database, {1, 1}));
-    QCOMPARE(value(database, QStringLiteral("SELECT COUNT(*) FROM velto_fis.empresa")).toInt(),
-             1);
-    QCOMPARE(value(database, QStringLiteral("SELECT COUNT(*) FROM velto_ven.produto")).toInt(),
-             0);
+    QCOMPARE(value(database, QStringLiteral("SELECT COUNT(*) FROM velto_fis.empresa")).toInt(), 1);
+    QCOMPARE(value(database, QStringLiteral("SELECT COUNT(*) FROM velto_ven.produto")).toInt(), 0);
 
     QSqlDatabase empty = initialize(Backend::Sqlite, QStringLiteral("empty"));
     QVERIFY_THROWS_EXCEPTION(db::DatabaseError, plant::fillDemoPlant(empty, {0, 1}));
@@ -868,15 +912,14 @@ void tst_PlantDatabase::dbCommand_data()
     QTest::newRow("no folder") << QStringList{"db", "init"} << 2
                                << QStringLiteral("missing database folder or URI");
     QTest::newRow("no action") << QStringList{"db"} << 2 << QStringLiteral("missing action");
-    QTest::newRow("unknown action") << QStringList{"db", "drop", "@DIR@"} << 2
-                                    << QStringLiteral("unknown action");
+    QTest::newRow("unknown action")
+        << QStringList{"db", "drop", "@DIR@"} << 2 << QStringLiteral("unknown action");
     QTest::newRow("scale zero") << QStringList{"db", "demo", "@DIR@", "--scale", "0"} << 2
                                 << QStringLiteral("--scale");
-    QTest::newRow("scale not a number")
-        << QStringList{"db", "demo", "@DIR@", "--scale", "dez"} << 2
-        << QStringLiteral("--scale must be a whole number");
-    QTest::newRow("extra argument") << QStringList{"db", "init", "@DIR@", "mais"} << 2
-                                    << QStringLiteral("unexpected argument");
+    QTest::newRow("scale not a number") << QStringList{"db", "demo", "@DIR@", "--scale", "dez"} << 2
+                                        << QStringLiteral("--scale must be a whole number");
+    QTest::newRow("extra argument")
+        << QStringList{"db", "init", "@DIR@", "mais"} << 2 << QStringLiteral("unexpected argument");
     QTest::newRow("password file missing")
         << QStringList{"db", "init", "@DIR@", "--role-password-file", "@DIR@/nada"} << 2
         << QStringLiteral("cannot read the role password file");

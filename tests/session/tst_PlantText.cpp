@@ -125,7 +125,7 @@ QSqlDatabase tst_PlantText::searchPlant(Backend backend, ServerLocale locale)
         return QSqlDatabase::database(name);
     fresh = std::make_unique<testsupport::FreshDatabase>(backend, locale);
     QSqlDatabase database = plant::initialize(fresh->location(), name);
-    const QStringList descriptions{"pão",  "PÃO",    "Pão de Açúcar", "PAO",    "ÑANDU",
+    const QStringList descriptions{"pão",   "PÃO",    "Pão de Açúcar", "PAO",    "ÑANDU",
                                    "ñandu", "Straße", "STRAßE",        "STRASSE"};
     insertDescriptions(database, descriptions);
     return database;
@@ -164,10 +164,10 @@ void tst_PlantText::serverFoldsAsTheSearchText_data()
     QTest::addColumn<db::LetterCase>("letterCase");
     QTest::addColumn<QString>("function");
     for (const testsupport::TextServer &server : testsupport::textServers()) {
-        QTest::addRow("%s:upper", server.name) << server.backend << server.locale
-                                               << db::LetterCase::Upper << "PCP_UPPER";
-        QTest::addRow("%s:lower", server.name) << server.backend << server.locale
-                                               << db::LetterCase::Lower << "PCP_LOWER";
+        QTest::addRow("%s:upper", server.name)
+            << server.backend << server.locale << db::LetterCase::Upper << "PCP_UPPER";
+        QTest::addRow("%s:lower", server.name)
+            << server.backend << server.locale << db::LetterCase::Lower << "PCP_LOWER";
     }
 }
 
@@ -221,8 +221,8 @@ void tst_PlantText::searchFindsEverySpelling_data()
         row("cedilla and acute") << "açúcar" << db::LetterCase::Upper
                                  << QStringList{"Pão de Açúcar"};
         row("tilde on n") << "ñandu" << db::LetterCase::Upper << QStringList{"ÑANDU", "ñandu"};
-        row("sharp s is one letter") << "straße" << db::LetterCase::Lower
-                                     << QStringList{"STRAßE", "Straße"};
+        row("sharp s is one letter")
+            << "straße" << db::LetterCase::Lower << QStringList{"STRAßE", "Straße"};
     }
 }
 
@@ -237,11 +237,12 @@ void tst_PlantText::searchFindsEverySpelling()
     QFETCH(QStringList, found);
 
     QSqlDatabase database = searchPlant(backend, locale);
-    const db::SearchCondition condition
-        = db::searchCondition(QStringLiteral("descricao"), letterCase,
-                              QStringLiteral("Contendo"), typed);
-    QStringList lines = db::pickListStatement(
-        QStringLiteral("SELECT descricao FROM velto_ven.produto"), QStringLiteral("descricao"));
+    const db::SearchCondition condition = db::searchCondition(QStringLiteral("descricao"),
+                                                              letterCase,
+                                                              QStringLiteral("Contendo"), typed);
+    QStringList lines = db::pickListStatement(QStringLiteral(
+                                                  "SELECT descricao FROM velto_ven.produto"),
+                                              QStringLiteral("descricao"));
     lines = db::withCondition(lines, condition.line);
     QSqlQuery query(database);
     QVERIFY2(query.prepare(lines.join(QLatin1Char('\n'))), qPrintable(query.lastError().text()));
@@ -265,8 +266,8 @@ void tst_PlantText::textSortsByCodePoint()
 {
     QFETCH(Backend, backend);
     QFETCH(ServerLocale, locale);
-    QSqlDatabase database
-        = plantWithDescriptions(backend, locale, {"abacate", "Banana", "Ábaco", "banana"});
+    QSqlDatabase database = plantWithDescriptions(backend, locale,
+                                                  {"abacate", "Banana", "Ábaco", "banana"});
 
     QCOMPARE(texts(database, QStringLiteral("SELECT descricao FROM velto_ven.produto"
                                             " ORDER BY descricao")),
@@ -303,11 +304,10 @@ void tst_PlantText::initializingAnOlderPlantSortsByCodePoint()
 
     QSqlDatabase again = plant::initialize(m_fresh->location(), QStringLiteral("again"));
     QCOMPARE(texts(again, order), (QStringList{"Banana", "abacate", "banana", "Ábaco"}));
-    QCOMPARE(texts(again, QStringLiteral(
-                              "SELECT c.collname FROM pg_attribute a"
-                              " JOIN pg_collation c ON c.oid = a.attcollation"
-                              " WHERE a.attrelid = 'velto_ven.produto'::regclass"
-                              " AND a.attname = 'descricao'")),
+    QCOMPARE(texts(again, QStringLiteral("SELECT c.collname FROM pg_attribute a"
+                                         " JOIN pg_collation c ON c.oid = a.attcollation"
+                                         " WHERE a.attrelid = 'velto_ven.produto'::regclass"
+                                         " AND a.attname = 'descricao'")),
              QStringList{"C"});
 }
 

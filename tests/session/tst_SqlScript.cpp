@@ -21,20 +21,17 @@ void tst_SqlScript::split_data()
         << QStringLiteral("CREATE TABLE a (x INTEGER);\nCREATE TABLE b (y TEXT);\n")
         << QStringList{"CREATE TABLE a (x INTEGER)", "CREATE TABLE b (y TEXT)"};
     QTest::newRow("last without semicolon")
-        << QStringLiteral("SELECT 1;\nSELECT 2")
-        << QStringList{"SELECT 1", "SELECT 2"};
+        << QStringLiteral("SELECT 1;\nSELECT 2") << QStringList{"SELECT 1", "SELECT 2"};
     QTest::newRow("empty and comment-only pieces")
         << QStringLiteral(";;\n-- only a comment;\n/* another; */;\nSELECT 1;")
         << QStringList{"SELECT 1"};
     QTest::newRow("line comment with semicolon")
-        << QStringLiteral("SELECT 1 -- one; two\n+ 1;")
-        << QStringList{"SELECT 1 \n+ 1"};
+        << QStringLiteral("SELECT 1 -- one; two\n+ 1;") << QStringList{"SELECT 1 \n+ 1"};
     QTest::newRow("semicolon in a text")
         << QStringLiteral("INSERT INTO t VALUES ('a;b', 'it''s; fine');SELECT 2;")
         << QStringList{"INSERT INTO t VALUES ('a;b', 'it''s; fine')", "SELECT 2"};
     QTest::newRow("semicolon in a quoted name")
-        << QStringLiteral("SELECT 1 AS \"a;b\";")
-        << QStringList{"SELECT 1 AS \"a;b\""};
+        << QStringLiteral("SELECT 1 AS \"a;b\";") << QStringList{"SELECT 1 AS \"a;b\""};
     QTest::newRow("dollar-quoted body")
         << QStringLiteral("CREATE FUNCTION f() RETURNS void AS $$\nBEGIN\n    NULL; -- x;\n"
                           "END;\n$$ LANGUAGE plpgsql;\nSELECT f();")
@@ -45,11 +42,9 @@ void tst_SqlScript::split_data()
         << QStringLiteral("DO $body$ BEGIN EXECUTE $$SELECT 1;$$; END; $body$;SELECT 3;")
         << QStringList{"DO $body$ BEGIN EXECUTE $$SELECT 1;$$; END; $body$", "SELECT 3"};
     QTest::newRow("positional parameter is no quote")
-        << QStringLiteral("SELECT $1 + $2; SELECT 4;")
-        << QStringList{"SELECT $1 + $2", "SELECT 4"};
+        << QStringLiteral("SELECT $1 + $2; SELECT 4;") << QStringList{"SELECT $1 + $2", "SELECT 4"};
     QTest::newRow("unterminated text keeps the rest")
-        << QStringLiteral("SELECT 'open; SELECT 5;")
-        << QStringList{"SELECT 'open; SELECT 5;"};
+        << QStringLiteral("SELECT 'open; SELECT 5;") << QStringList{"SELECT 'open; SELECT 5;"};
 }
 
 void tst_SqlScript::split()

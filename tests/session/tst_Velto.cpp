@@ -32,12 +32,15 @@ const char hostConnection[] = "tst-velto-host";
 class Plant : public testsupport::AttachedPlant
 {
 public:
-    explicit Plant(Backend backend) : AttachedPlant(backend, hostConnection) {}
+    explicit Plant(Backend backend)
+        : AttachedPlant(backend, hostConnection)
+    {}
 
     QStringList sessionRows()
     {
         QSqlQuery query(database);
-        if (!query.exec(QStringLiteral("SELECT name, c_value FROM velto.velto_session ORDER BY name")))
+        if (!query.exec(
+                QStringLiteral("SELECT name, c_value FROM velto.velto_session ORDER BY name")))
             qWarning("%s", qPrintable(query.lastError().text()));
         QStringList rows;
         while (query.next())
@@ -157,14 +160,13 @@ void tst_Velto::nomeEmpresa_data()
     QTest::addColumn<QString>("expected");
     for (Backend backend : {Backend::Sqlite, Backend::Postgres}) {
         const QString b = testsupport::backendName(backend);
-        QTest::addRow("plain:%s", qPrintable(b)) << backend << 1.0
-                                                 << QStringLiteral("FRIGORIFICO MODELO LTDA");
+        QTest::addRow("plain:%s", qPrintable(b))
+            << backend << 1.0 << QStringLiteral("FRIGORIFICO MODELO LTDA");
         QTest::addRow("accents stay:%s", qPrintable(b))
             << backend << 2.0 << QStringLiteral("FRIGORíFICO SãO JOãO - UNIDADE 2");
         QTest::addRow("unknown:%s", qPrintable(b)) << backend << 99.0 << QString();
         QTest::addRow("zero:%s", qPrintable(b)) << backend << 0.0 << QStringLiteral("<Todas>");
-        QTest::addRow("negative:%s", qPrintable(b)) << backend << -4.0
-                                                    << QStringLiteral("<Todas>");
+        QTest::addRow("negative:%s", qPrintable(b)) << backend << -4.0 << QStringLiteral("<Todas>");
     }
 }
 
@@ -207,31 +209,36 @@ void tst_Velto::buscaValor_data()
     for (Backend backend : {Backend::Sqlite, Backend::Postgres}) {
         const QByteArray b = testsupport::backendName(backend).toLatin1();
         QTest::addRow("by number:%s", b.constData())
-            << backend << "p.descricao" << "p.codigo_produto" << QString() << QVariant(1020)
+            << backend << "p.descricao"
+            << "p.codigo_produto" << QString() << QVariant(1020)
             << QVariant(QStringLiteral("Linguiça toscana"));
         QTest::addRow("by whole double:%s", b.constData())
-            << backend << "p.descricao" << "p.codigo_produto" << QString() << QVariant(1020.0)
+            << backend << "p.descricao"
+            << "p.codigo_produto" << QString() << QVariant(1020.0)
             << QVariant(QStringLiteral("Linguiça toscana"));
         QTest::addRow("by text with a quote:%s", b.constData())
-            << backend << "p.codigo_produto" << "p.descricao" << QString()
-            << QVariant(QStringLiteral("Pernil d'Ouro")) << QVariant(1030);
+            << backend << "p.codigo_produto"
+            << "p.descricao" << QString() << QVariant(QStringLiteral("Pernil d'Ouro"))
+            << QVariant(1030);
         QTest::addRow("quote that matches nothing:%s", b.constData())
-            << backend << "p.codigo_produto" << "p.descricao" << QString()
-            << QVariant(QStringLiteral("x' OR '1'='1")) << QVariant();
+            << backend << "p.codigo_produto"
+            << "p.descricao" << QString() << QVariant(QStringLiteral("x' OR '1'='1")) << QVariant();
         QTest::addRow("no row:%s", b.constData())
-            << backend << "p.descricao" << "p.codigo_produto" << QString() << QVariant(9999)
-            << QVariant();
+            << backend << "p.descricao"
+            << "p.codigo_produto" << QString() << QVariant(9999) << QVariant();
         QTest::addRow("condition keeps the row:%s", b.constData())
-            << backend << "p.descricao" << "p.codigo_produto"
+            << backend << "p.descricao"
+            << "p.codigo_produto"
             << "m.codigo_material = p.codigo_material AND m.situacao = 'A'" << QVariant(1020)
             << QVariant(QStringLiteral("Linguiça toscana"));
         QTest::addRow("condition drops the row:%s", b.constData())
-            << backend << "p.descricao" << "p.codigo_produto"
+            << backend << "p.descricao"
+            << "p.codigo_produto"
             << "m.codigo_material = p.codigo_material AND m.situacao = 'I'" << QVariant(1020)
             << QVariant();
         QTest::addRow("null value stays null:%s", b.constData())
-            << backend << "p.codigo_unidade_medida" << "p.codigo_produto" << QString()
-            << QVariant(1030) << QVariant();
+            << backend << "p.codigo_unidade_medida"
+            << "p.codigo_produto" << QString() << QVariant(1030) << QVariant();
     }
 }
 
@@ -393,8 +400,8 @@ void tst_Velto::lerParametrosSessao()
     QCOMPARE(LerParametrosSessao(), QStringLiteral("LANGUAGE=3\r\n"
                                                    "DEFAULT COMPANY=5\r\n"
                                                    "SERVER NAME=plant\r\n"));
-    QCOMPARE(plant.sessionRows(), (QStringList{"*bde*LOWER=kept too", "USER NAME=kept",
-                                               "X*BDE*INSIDE=kept as well"}));
+    QCOMPARE(plant.sessionRows(),
+             (QStringList{"*bde*LOWER=kept too", "USER NAME=kept", "X*BDE*INSIDE=kept as well"}));
     // Consumed: a second read finds nothing.
     QCOMPARE(LerParametrosSessao(), QString());
 }
@@ -500,7 +507,7 @@ void tst_Velto::ownConnectionRunsTheAfterConnectSteps()
 
     const QString config = m_configDir.filePath(QStringLiteral("own.ini"));
     QByteArray text = "; deployment\nserver = " + fresh.locationText().toUtf8()
-        + "\nrole_password = \"ROLE0PASSWORD1\"\n";
+                      + "\nrole_password = \"ROLE0PASSWORD1\"\n";
     if (login)
         text += "user = " + login->name().toUtf8() + "\n";
     if (!defaultCompany.isNull())
@@ -542,8 +549,8 @@ void tst_Velto::refusedRolePasswordIsNotInTheMessage()
     }
     QSqlDatabase::removeDatabase(QStringLiteral("tst-setup"));
     const QString config = m_configDir.filePath(QStringLiteral("wrong.ini"));
-    writeFile(config, "server=" + fresh.locationText().toUtf8()
-                          + "\nrole_password=WRONG7PASSWORD\n");
+    writeFile(config,
+              "server=" + fresh.locationText().toUtf8() + "\nrole_password=WRONG7PASSWORD\n");
     qputenv("PCP050_CONFIG", QFile::encodeName(config));
 
     TDataModule_Library dataModule;

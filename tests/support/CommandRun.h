@@ -20,14 +20,13 @@ struct CommandRun
 };
 
 // Runs `program` with `arguments` in `environment` and waits for it to end (two minutes at most).
-CommandRun runProgram(const QString &program, const QStringList &arguments,
-                      const QProcessEnvironment &environment
-                      = QProcessEnvironment::systemEnvironment());
+CommandRun runProgram(
+    const QString &program, const QStringList &arguments,
+    const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment());
 
 // The pcp050 command of this build.
 QString pcp050Program();
-CommandRun runPcp050(const QStringList &arguments,
-                     const QProcessEnvironment &environment
-                     = QProcessEnvironment::systemEnvironment());
+CommandRun runPcp050(const QStringList &arguments, const QProcessEnvironment &environment
+                                                   = QProcessEnvironment::systemEnvironment());
 
 } // namespace testsupport

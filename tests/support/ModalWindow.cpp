@@ -45,8 +45,7 @@ void driveModal(const std::function<QWidget *()> &window, const std::function<vo
             QObject::connect(insist, &QTimer::timeout, insist, [&shown, outerLoops] {
                 if (!shown)
                     return;
-                if (!shown->isVisible()
-                    && QThread::currentThread()->loopLevel() == outerLoops + 1)
+                if (!shown->isVisible() && QThread::currentThread()->loopLevel() == outerLoops + 1)
                     shown->show();
                 if (shown->isVisible())
                     shown->close();

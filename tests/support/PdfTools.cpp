@@ -40,8 +40,8 @@ QImage rasterPage(const QString &path, int page, int dpi)
     const ToolRun run = runTool(QStringLiteral("pdftoppm"),
                                 {QStringLiteral("-gray"), QStringLiteral("-r"),
                                  QString::number(dpi), QStringLiteral("-f"), number,
-                                 QStringLiteral("-l"), number, QStringLiteral("-singlefile"),
-                                 path, prefix});
+                                 QStringLiteral("-l"), number, QStringLiteral("-singlefile"), path,
+                                 prefix});
     if (run.exitCode != 0)
         return {};
     return QImage(prefix + QStringLiteral(".pgm")).convertToFormat(QImage::Format_Grayscale8);

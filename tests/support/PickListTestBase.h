@@ -28,7 +28,9 @@ namespace testsupport {
 class PickListTestBase : public QObject
 {
 protected:
-    explicit PickListTestBase(const char *hostName) : m_hostName(QLatin1StringView(hostName)) {}
+    explicit PickListTestBase(const char *hostName)
+        : m_hostName(QLatin1StringView(hostName))
+    {}
 
     // From initTestCase.
     void installHandler()

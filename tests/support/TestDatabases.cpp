@@ -1,8 +1,8 @@
 #include "support/TestDatabases.h"
 
 #include <QAtomicInt>
-#include <QRegularExpression>
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -131,7 +131,8 @@ void addBackendColumn()
 void addBackendRows(const char *prefix)
 {
     for (Backend backend : {Backend::Sqlite, Backend::Postgres}) {
-        const QString name = prefix ? QString::fromUtf8(prefix) + QLatin1Char(':') + backendName(backend)
+        const QString name = prefix ? QString::fromUtf8(prefix) + QLatin1Char(':')
+                                          + backendName(backend)
                                     : backendName(backend);
         QTest::newRow(qPrintable(name)) << backend;
     }

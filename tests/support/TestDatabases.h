@@ -13,14 +13,14 @@ namespace testsupport {
 
 enum class Backend { Sqlite, Postgres };
 
-QString backendName(Backend backend);   // "sqlite", "postgres"
+QString backendName(Backend backend); // "sqlite", "postgres"
 
 // The locale a new PostgreSQL database is created with. Case folding and text order must not
 // depend on it. The embedded server has no locale: it ignores the choice.
 enum class ServerLocale {
-    Cluster,        // the test cluster's own, C.UTF-8
-    C,              // LC_COLLATE and LC_CTYPE "C": upper() folds only A to Z
-    IcuPortuguese   // ICU's pt-BR: "Ábaco" sorts between "abacate" and "banana"
+    Cluster,      // the test cluster's own, C.UTF-8
+    C,            // LC_COLLATE and LC_CTYPE "C": upper() folds only A to Z
+    IcuPortuguese // ICU's pt-BR: "Ábaco" sorts between "abacate" and "banana"
 };
 
 // A fresh, empty database for one test: an empty embedded folder (no files yet), or a new

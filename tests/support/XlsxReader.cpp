@@ -48,7 +48,8 @@ print(json.dumps(sheets))
 QList<XlsxSheet> readWorkbook(const QString &path)
 {
     QProcess reader;
-    reader.start(QLatin1StringView(python), {QStringLiteral("-c"), QLatin1StringView(script), path});
+    reader.start(QLatin1StringView(python),
+                 {QStringLiteral("-c"), QLatin1StringView(script), path});
     if (!reader.waitForFinished(120000)) {
         reader.kill();
         reader.waitForFinished();

@@ -18,7 +18,7 @@ struct XlsxSheet
 {
     QString name;
     QList<QStringList> rows;
-    QMap<QString, double> columnWidths;    // by column letter, only those set
+    QMap<QString, double> columnWidths; // by column letter, only those set
 };
 
 // Reads the workbook at `path`; a file the reader refuses fails the current test and gives an

@@ -174,12 +174,12 @@ void tst_EventGuard::guardedSlotReceivesTheSignalArguments()
     QLineEdit edit;
     QStringList seen;
     connect(&edit, &QLineEdit::textChanged, this, ui::guarded(&edit, [&](const QString &text) {
-                seen.append(text);
-                if (text == QLatin1StringView("bad"))
-                    throw std::runtime_error("rejected");
-                if (text == QLatin1StringView("quiet"))
-                    ui::abortSilently();
-            }));
+        seen.append(text);
+        if (text == QLatin1StringView("bad"))
+            throw std::runtime_error("rejected");
+        if (text == QLatin1StringView("quiet"))
+            ui::abortSilently();
+    }));
     // A slot that takes fewer arguments than the signal gives is fine too.
     int plain = 0;
     connect(&edit, &QLineEdit::textChanged, this, ui::guarded(&edit, [&] { ++plain; }));
@@ -200,18 +200,17 @@ void tst_EventGuard::recorderAnswers_data()
     QTest::addColumn<int>("expected");
     QTest::newRow("ok only") << int(QMessageBox::Ok) << int(QMessageBox::NoButton) << QList<int>{}
                              << int(QMessageBox::Ok);
-    QTest::newRow("yes before no") << int(QMessageBox::Yes | QMessageBox::No)
-                                   << int(QMessageBox::NoButton) << QList<int>{}
-                                   << int(QMessageBox::Yes);
+    QTest::newRow("yes before no")
+        << int(QMessageBox::Yes | QMessageBox::No) << int(QMessageBox::NoButton) << QList<int>{}
+        << int(QMessageBox::Yes);
     QTest::newRow("default button") << int(QMessageBox::Yes | QMessageBox::No)
-                                    << int(QMessageBox::No) << QList<int>{}
-                                    << int(QMessageBox::No);
-    QTest::newRow("default not offered") << int(QMessageBox::Ok | QMessageBox::Cancel)
-                                         << int(QMessageBox::No) << QList<int>{}
-                                         << int(QMessageBox::Ok);
-    QTest::newRow("queued answer") << int(QMessageBox::Yes | QMessageBox::No)
-                                   << int(QMessageBox::Yes) << QList<int>{QMessageBox::No}
-                                   << int(QMessageBox::No);
+                                    << int(QMessageBox::No) << QList<int>{} << int(QMessageBox::No);
+    QTest::newRow("default not offered")
+        << int(QMessageBox::Ok | QMessageBox::Cancel) << int(QMessageBox::No) << QList<int>{}
+        << int(QMessageBox::Ok);
+    QTest::newRow("queued answer")
+        << int(QMessageBox::Yes | QMessageBox::No) << int(QMessageBox::Yes)
+        << QList<int>{QMessageBox::No} << int(QMessageBox::No);
 }
 
 void tst_EventGuard::recorderAnswers()

@@ -84,8 +84,8 @@ void tst_FilterWidgets::radioGroupFromCode()
 
 void tst_FilterWidgets::radioGroupClicks()
 {
-    ui::RadioGroup group(QString(), {QStringLiteral("Programação"),
-                                     QStringLiteral("Encerramento")}, 2);
+    ui::RadioGroup group(QString(), {QStringLiteral("Programação"), QStringLiteral("Encerramento")},
+                         2);
     group.setItemIndex(0);
     group.show();
     QSignalSpy clicked(&group, &ui::RadioGroup::clicked);

@@ -35,9 +35,8 @@ int writeRows(int rows, const QString &path)
                 if (column % 2)
                     file.writeNumber(0, row, column, row * 7.25 + column);
                 else
-                    file.writeText(0, row, column, QStringLiteral("linha %1 coluna %2")
-                                                        .arg(row)
-                                                        .arg(column));
+                    file.writeText(0, row, column,
+                                   QStringLiteral("linha %1 coluna %2").arg(row).arg(column));
             }
         }
         file.commit();
@@ -102,13 +101,12 @@ void tst_WorkbookFile::worksheetNames_data()
     QTest::newRow("new") << QStringList{} << QStringList{"Sheet1"};
     QTest::newRow("added") << QStringList{"add", "add"}
                            << QStringList{"Sheet1", "Sheet2", "Sheet3"};
-    QTest::newRow("renamed, then added")
-        << QStringList{"add", "rename 0 Relatório", "add"}
-        << QStringList{"Relatório", "Sheet2", "Sheet3"};
+    QTest::newRow("renamed, then added") << QStringList{"add", "rename 0 Relatório", "add"}
+                                         << QStringList{"Relatório", "Sheet2", "Sheet3"};
     QTest::newRow("an added name is never one in use")
         << QStringList{"rename 0 Sheet2", "add"} << QStringList{"Sheet2", "Sheet3"};
-    QTest::newRow("same name again") << QStringList{"rename 0 Relatório", "rename 0 relatório"}
-                                     << QStringList{"relatório"};
+    QTest::newRow("same name again")
+        << QStringList{"rename 0 Relatório", "rename 0 relatório"} << QStringList{"relatório"};
 }
 
 void tst_WorkbookFile::worksheetNames()
@@ -168,8 +166,8 @@ void tst_WorkbookFile::typedCells()
         file.writeNumber(0, 1, 2, -0.001);
         using xlsx::WorkbookFile;
         const auto serial = [](const char *iso) {
-            return WorkbookFile::serialOf(QDateTime::fromString(QLatin1StringView(iso),
-                                                                Qt::ISODate));
+            return WorkbookFile::serialOf(
+                QDateTime::fromString(QLatin1StringView(iso), Qt::ISODate));
         };
         file.writeDateTime(0, 2, 0, serial("2024-03-05T00:00:00"));
         file.writeDateTime(0, 2, 1, serial("2024-03-05T07:30:00"));
@@ -263,13 +261,12 @@ void tst_WorkbookFile::fullDiskKeepsTheEarlierFile()
     const QString mountPoint = dir.filePath(QStringLiteral("small"));
     QVERIFY(QDir().mkpath(mountPoint));
     const QString target = mountPoint + QStringLiteral("/out.xlsx");
-    const QString script = QStringLiteral(
-        "mount -t tmpfs -o size=64k tmpfs \"$1\" || exit 90\n"
-        "cp \"$2\" \"$3\" || exit 91\n"
-        "\"$4\" --write-rows 20000 \"$3\"\n"
-        "echo \"status=$?\"\n"
-        "cmp -s \"$2\" \"$3\" && echo kept\n"
-        "ls -A \"$1\"\n");
+    const QString script = QStringLiteral("mount -t tmpfs -o size=64k tmpfs \"$1\" || exit 90\n"
+                                          "cp \"$2\" \"$3\" || exit 91\n"
+                                          "\"$4\" --write-rows 20000 \"$3\"\n"
+                                          "echo \"status=$?\"\n"
+                                          "cmp -s \"$2\" \"$3\" && echo kept\n"
+                                          "ls -A \"$1\"\n");
     QProcess child;
     child.start(QStringLiteral("unshare"),
                 {QStringLiteral("--user"), QStringLiteral("--map-root-user"),
@@ -281,8 +278,7 @@ void tst_WorkbookFile::fullDiskKeepsTheEarlierFile()
     const QString err = QString::fromUtf8(child.readAllStandardError());
     QVERIFY2(child.exitCode() == 0, qPrintable(err));
     QCOMPARE(out, QStringLiteral("status=1\nkept\nout.xlsx\n"));
-    QVERIFY2(err.contains(QStringLiteral("Não foi possível gravar o arquivo \"%1\".\n")
-                              .arg(target))
+    QVERIFY2(err.contains(QStringLiteral("Não foi possível gravar o arquivo \"%1\".\n").arg(target))
                  && err.contains(QStringLiteral("No space left on device")),
              qPrintable(err));
 }
@@ -321,7 +317,8 @@ void tst_WorkbookFile::permissions()
         file.writeText(0, 0, 0, QStringLiteral("novo"));
         file.commit();
     }
-    struct stat status {};
+    struct stat status
+    {};
     QVERIFY(::stat(QFile::encodeName(path).constData(), &status) == 0);
     QCOMPARE(int(status.st_mode & 0777), expected);
 }

@@ -44,7 +44,8 @@ Connection &Connection::byName(const QString &alias)
     // not started or has already been shut down.
     throw DatabaseError(QStringLiteral("A conexão \"%1\" com o banco de dados não está "
                                        "disponível: o módulo ainda não foi iniciado ou já foi "
-                                       "encerrado.").arg(alias));
+                                       "encerrado.")
+                            .arg(alias));
 }
 
 void Connection::remove(const QString &alias)
@@ -128,9 +129,10 @@ void Connection::close()
 void Connection::setParameters(const QStringList &lines)
 {
     if (m_attached)
-        throw DatabaseError(QStringLiteral(
-            "The parameters of \"%1\" cannot change while it uses a borrowed connection")
-                                .arg(m_alias));
+        throw DatabaseError(
+            QStringLiteral(
+                "The parameters of \"%1\" cannot change while it uses a borrowed connection")
+                .arg(m_alias));
     m_parameters = lines;
 }
 
@@ -152,8 +154,7 @@ QString Connection::parameter(const QString &name) const
 void Connection::openOwn()
 {
     if (!m_opener)
-        throw DatabaseError(
-            QStringLiteral("The database \"%1\" is not connected").arg(m_alias));
+        throw DatabaseError(QStringLiteral("The database \"%1\" is not connected").arg(m_alias));
     if (m_ownOpen)
         close();
     m_database = m_opener(m_parameters, m_ownName);

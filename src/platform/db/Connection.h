@@ -30,8 +30,8 @@ QString parameterValue(const QStringList &lines, const QString &name);
 class Connection
 {
 public:
-    using Opener = std::function<QSqlDatabase(const QStringList &parameters,
-                                              const QString &connectionName)>;
+    using Opener
+        = std::function<QSqlDatabase(const QStringList &parameters, const QString &connectionName)>;
     using AfterConnect = std::function<void()>;
 
     // The registry. Aliases are matched without regard to letter case.

@@ -168,8 +168,8 @@ void attachPlantFiles(QSqlDatabase &database, const QString &folderPath, PlantFi
         bool attached = query.exec();
         if (attached) {
             // Schema names are our own fixed words.
-            attached = query.exec(QStringLiteral("SELECT COUNT(*) FROM %1.sqlite_master")
-                                      .arg(schema));
+            attached = query.exec(
+                QStringLiteral("SELECT COUNT(*) FROM %1.sqlite_master").arg(schema));
         }
         if (!attached) {
             const QSqlError error = query.lastError();

@@ -12,13 +12,13 @@ struct DatabaseLocation
     enum class Kind { Embedded, Server };
 
     Kind kind = Kind::Embedded;
-    QString folder;        // embedded
-    QString host;          // server: a host name or a socket folder
+    QString folder; // embedded
+    QString host;   // server: a host name or a socket folder
     int port = -1;
     QString databaseName;
     QString userName;
     QString password;
-    QString options;       // extra libpq options, "key=value;key=value"
+    QString options; // extra libpq options, "key=value;key=value"
 
     // Throws DatabaseError on a malformed URI. Anything not starting with "postgresql://" or
     // "postgres://" is an embedded folder.

@@ -73,8 +73,10 @@ public:
     QString stringAggregate(const QString &expression, const QString &separator,
                             const QString &orderBy) const override
     {
-        const QString order = orderBy.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + orderBy;
-        return QStringLiteral("string_agg(CAST(%1 AS TEXT), %2%3)").arg(expression, separator, order);
+        const QString order = orderBy.isEmpty() ? QString()
+                                                : QStringLiteral(" ORDER BY ") + orderBy;
+        return QStringLiteral("string_agg(CAST(%1 AS TEXT), %2%3)")
+            .arg(expression, separator, order);
     }
 
     void prepare(QSqlDatabase &database) const override { Q_UNUSED(database) }

@@ -215,7 +215,8 @@ void Param::setAsString(const QString &value) const
 
 void Param::setAsDate(const QDate &value) const
 {
-    setValue(value.isValid() ? QVariant(value.startOfDay()) : QVariant(QMetaType(QMetaType::QDateTime)));
+    setValue(value.isValid() ? QVariant(value.startOfDay())
+                             : QVariant(QMetaType(QMetaType::QDateTime)));
     m_query->m_params[m_index].isDate = true;
 }
 

@@ -21,9 +21,9 @@ class Field
 {
 public:
     QString fieldName() const;
-    QString displayLabel() const;       // the column title for grids; defaults to the name
+    QString displayLabel() const; // the column title for grids; defaults to the name
     void setDisplayLabel(const QString &label) const;
-    QString displayFormat() const;      // a number format such as "#,0.000;-#,0.000"
+    QString displayFormat() const; // a number format such as "#,0.000;-#,0.000"
     void setDisplayFormat(const QString &format) const;
     bool isVisible() const;
     void setVisible(bool visible) const;
@@ -31,19 +31,22 @@ public:
     int index() const { return m_index; }
 
     bool isNull() const;
-    QVariant value() const;             // null stays null, types as the server gives them
-    QString asString() const;           // null reads as ""
-    double asFloat() const;             // null reads as 0
-    qint64 asInteger() const;           // null reads as 0
-    QDateTime asDateTime() const;       // null reads as an invalid date-time
+    QVariant value() const;       // null stays null, types as the server gives them
+    QString asString() const;     // null reads as ""
+    double asFloat() const;       // null reads as 0
+    qint64 asInteger() const;     // null reads as 0
+    QDateTime asDateTime() const; // null reads as an invalid date-time
     QByteArray asBytes() const;
-    QString displayText() const;        // as grids show it: formats applied, null as ""
+    QString displayText() const; // as grids show it: formats applied, null as ""
 
 private:
     friend class Query;
     static constexpr int CurrentRow = -2;
     Field(const Query *query, int index, int row = CurrentRow)
-        : m_query(query), m_index(index), m_row(row) {}
+        : m_query(query)
+        , m_index(index)
+        , m_row(row)
+    {}
     int row() const;
     const Query *m_query;
     int m_index;
@@ -61,13 +64,16 @@ public:
     void setAsFloat(double value) const;
     void setAsInteger(qint64 value) const;
     void setAsString(const QString &value) const;
-    void setAsDate(const QDate &value) const;        // bound as that day at 00:00:00
+    void setAsDate(const QDate &value) const; // bound as that day at 00:00:00
     void setAsDateTime(const QDateTime &value) const;
-    void clear() const;                              // bound as NULL
+    void clear() const; // bound as NULL
 
 private:
     friend class Query;
-    Param(Query *query, int index) : m_query(query), m_index(index) {}
+    Param(Query *query, int index)
+        : m_query(query)
+        , m_index(index)
+    {}
     Query *m_query;
     int m_index;
 };
@@ -108,18 +114,18 @@ public:
     // Parameters found in the statement, in order of first appearance.
     int paramCount() const;
     QStringList paramNames() const;
-    Param paramByName(const QString &name);    // throws DatabaseError for an unknown name
+    Param paramByName(const QString &name); // throws DatabaseError for an unknown name
     Param param(int index);
 
-    void open();        // runs the statement and fetches its rows; throws DatabaseError
+    void open(); // runs the statement and fetches its rows; throws DatabaseError
     void close();
-    int execSql();      // runs a statement that returns no rows; the count of rows affected
+    int execSql(); // runs a statement that returns no rows; the count of rows affected
     bool isOpen() const { return m_open; }
 
     // Cursor.
     int recordCount() const { return int(m_rows.size()); }
     bool isEmpty() const { return m_rows.isEmpty(); }
-    int recNo() const { return m_row; }        // 0-based; -1 when empty
+    int recNo() const { return m_row; } // 0-based; -1 when empty
     bool eof() const { return m_eof; }
     bool bof() const { return m_bof; }
     void first();
@@ -133,8 +139,8 @@ public:
     // Fields.
     int fieldCount() const { return int(m_columns.size()); }
     Field field(int index) const;
-    Field fieldByName(const QString &name) const;   // throws DatabaseError for an unknown name
-    Field fieldAt(int row, int index) const;         // a field read at a given row, not the cursor
+    Field fieldByName(const QString &name) const; // throws DatabaseError for an unknown name
+    Field fieldAt(int row, int index) const;      // a field read at a given row, not the cursor
     bool hasField(const QString &name) const;
     QStringList fieldNames() const;
 
@@ -178,8 +184,8 @@ private:
 
     QString m_connectionName;
     QStringList m_lines;
-    QString m_preparedText;          // the statement with positional markers
-    QVector<int> m_markerParams;     // for each positional marker, its parameter's index
+    QString m_preparedText;      // the statement with positional markers
+    QVector<int> m_markerParams; // for each positional marker, its parameter's index
     QVector<ParamSlot> m_params;
     QVector<Column> m_columns;
     QVector<QVector<QVariant>> m_rows;

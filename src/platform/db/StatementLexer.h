@@ -17,7 +17,7 @@ public:
     struct Token
     {
         Kind kind = Kind::End;
-        QStringView text;   // the piece as written; a marker's includes its colon
+        QStringView text; // the piece as written; a marker's includes its colon
         // A marker's name, without the colon.
         QStringView name() const { return kind == Kind::Marker ? text.mid(1) : QStringView(); }
     };

@@ -38,8 +38,7 @@ QString foldLetters(const QString &text, bool upper)
     folded.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
         char32_t c = text.at(i).unicode();
-        if (QChar::isHighSurrogate(c) && i + 1 < text.size()
-            && text.at(i + 1).isLowSurrogate()) {
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
             c = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
             ++i;
         }
@@ -145,9 +144,8 @@ Predicate searchPredicate(const QString &operatorCaption, const QString &term,
         return {QLatin1StringView("LIKE ") + marker, value + percent};
     if (operatorCaption == QLatin1StringView("Finalizado"))
         return {QLatin1StringView("LIKE ") + marker, percent + value};
-    static const QStringList plain{QStringLiteral("="), QStringLiteral("<"), QStringLiteral("<="),
-                                   QStringLiteral(">"), QStringLiteral(">="),
-                                   QStringLiteral("<>")};
+    static const QStringList plain{QStringLiteral("="), QStringLiteral("<"),  QStringLiteral("<="),
+                                   QStringLiteral(">"), QStringLiteral(">="), QStringLiteral("<>")};
     if (plain.contains(operatorCaption))
         return {operatorCaption + QLatin1Char(' ') + marker, value};
     throw std::invalid_argument("unknown search operator: " + operatorCaption.toStdString());
@@ -189,8 +187,8 @@ SearchCondition searchCondition(const QString &fieldName, LetterCase letterCase,
                                 const QString &operatorCaption, const QString &text,
                                 const QString &parameterName)
 {
-    const Predicate predicate = searchPredicate(operatorCaption,
-                                                foldSearchText(text, letterCase), parameterName);
+    const Predicate predicate = searchPredicate(operatorCaption, foldSearchText(text, letterCase),
+                                                parameterName);
     SearchCondition condition;
     condition.line = QLatin1StringView("WHERE ")
                      + searchColumnExpression(fieldName, letterCase, operatorCaption)

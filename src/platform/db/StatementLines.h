@@ -10,8 +10,8 @@ namespace db {
 // ordering right behind the ORDER BY marker, which always comes last. These functions are the
 // one place where those edits are made; they work on the statement's lines and run nothing.
 
-QString whereMarker();      // "/* Clausula WHERE */"
-QString orderByMarker();    // "/* Clausula ORDER BY */"
+QString whereMarker();   // "/* Clausula WHERE */"
+QString orderByMarker(); // "/* Clausula ORDER BY */"
 
 // Index of the last line that holds `marker` anywhere in it; -1 when no line does.
 int lastLineHolding(const QStringList &lines, const QString &marker);
@@ -41,9 +41,9 @@ QStringList withCondition(const QStringList &lines, const QString &conditionLine
 
 // How the search bar's case option treats the column and the typed text.
 enum class LetterCase {
-    Upper,      // both sides in capitals: case does not matter
-    Lower,      // both sides in small letters: case does not matter
-    AsTyped     // the column as stored, the text as typed
+    Upper,  // both sides in capitals: case does not matter
+    Lower,  // both sides in small letters: case does not matter
+    AsTyped // the column as stored, the text as typed
 };
 
 // The search bar's comparison operators, in the order the operator box lists them.
@@ -53,8 +53,8 @@ QStringList searchOperators();
 // the column expression, naming the parameter, and the value to bind to that parameter.
 struct Predicate
 {
-    QString comparison;     // e.g. "LIKE :PALAVRA_PESQUISA"
-    QString value;          // e.g. "%BOV%"
+    QString comparison; // e.g. "LIKE :PALAVRA_PESQUISA"
+    QString value;      // e.g. "%BOV%"
 };
 
 // The term is trimmed of leading and trailing blanks and control characters and otherwise kept

@@ -32,7 +32,8 @@ Decimal shortestDecimal(double magnitude)
         return result;
     char buffer[64];
     const auto end = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
-                                   std::chars_format::scientific).ptr;
+                                   std::chars_format::scientific)
+                         .ptr;
     const char *p = buffer;
     for (; p != end && *p != 'e'; ++p) {
         if (*p >= '0' && *p <= '9')
@@ -136,7 +137,7 @@ DisplayFormat::Section DisplayFormat::parseSection(const QString &text)
 {
     Section section;
     bool afterPoint = false;
-    QString pendingLiteral;   // literal text seen since the last placeholder
+    QString pendingLiteral; // literal text seen since the last placeholder
     QChar quote;
     for (const QChar c : text) {
         if (!quote.isNull()) {
@@ -219,8 +220,8 @@ QString DisplayFormat::format(double value) const
                       prependMinus);
 }
 
-QString DisplayFormat::formatWith(const Section &section, const QString &digits,
-                                  int pointPosition, bool prependMinus) const
+QString DisplayFormat::formatWith(const Section &section, const QString &digits, int pointPosition,
+                                  bool prependMinus) const
 {
     if (!section.hasDigits)
         return (prependMinus ? QStringLiteral("-") : QString()) + section.prefix;
@@ -254,8 +255,8 @@ QString DisplayFormat::formatWith(const Section &section, const QString &digits,
     }
 
     QString text;
-    text.reserve(section.prefix.size() + integer.size() + fraction.size()
-                 + section.suffix.size() + 2);
+    text.reserve(section.prefix.size() + integer.size() + fraction.size() + section.suffix.size()
+                 + 2);
     if (prependMinus)
         text.append(QLatin1Char('-'));
     text.append(section.prefix);

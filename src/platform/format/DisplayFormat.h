@@ -42,8 +42,8 @@ public:
 private:
     struct Section
     {
-        QString prefix;          // literal text before the first digit placeholder
-        QString suffix;          // literal text after the last digit placeholder
+        QString prefix; // literal text before the first digit placeholder
+        QString suffix; // literal text after the last digit placeholder
         int minIntegerDigits = 0;
         int minDecimals = 0;
         int maxDecimals = 0;

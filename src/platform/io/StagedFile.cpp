@@ -40,8 +40,7 @@ QFileDevice::Permissions permissionsForNewFile()
 
 StagedFile::StagedFile(const QString &target)
     : m_target(QFileInfo(target).absoluteFilePath())
-{
-}
+{}
 
 StagedFile::~StagedFile()
 {
@@ -79,7 +78,8 @@ bool StagedFile::commit()
                     QFile::encodeName(m_target).constData())
         != 0) {
         const int error = errno;
-        m_errorMessage = writeFailureMessage(m_target, QString::fromLocal8Bit(std::strerror(error)));
+        m_errorMessage = writeFailureMessage(m_target,
+                                             QString::fromLocal8Bit(std::strerror(error)));
         discard();
         return false;
     }

@@ -4,8 +4,7 @@
 
 QueryPipeline::QueryPipeline(db::Query *query)
     : m_query(query)
-{
-}
+{}
 
 QStringList QueryPipeline::fieldNames() const
 {
@@ -19,8 +18,8 @@ int QueryPipeline::rowCount() const
 
 QVariant QueryPipeline::value(int row, int field) const
 {
-    if (!m_query || !m_query->isOpen() || row < 0 || row >= m_query->recordCount()
-        || field < 0 || field >= m_query->fieldCount()) {
+    if (!m_query || !m_query->isOpen() || row < 0 || row >= m_query->recordCount() || field < 0
+        || field >= m_query->fieldCount()) {
         return QVariant();
     }
     return m_query->valueAt(row, field);

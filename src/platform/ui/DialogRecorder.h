@@ -49,8 +49,7 @@ public:
 
 private:
     friend class Dialogs;
-    QMessageBox::StandardButton record(Message message,
-                                       QMessageBox::StandardButton defaultButton);
+    QMessageBox::StandardButton record(Message message, QMessageBox::StandardButton defaultButton);
 
     QList<Message> m_messages;
     QQueue<QMessageBox::StandardButton> m_answers;

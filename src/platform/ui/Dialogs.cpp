@@ -139,7 +139,7 @@ void Dialogs::information(const QString &text)
 bool Dialogs::confirm(const QString &text)
 {
     return show(MessageType::Confirmation, text, QMessageBox::Yes | QMessageBox::No)
-        == QMessageBox::Yes;
+           == QMessageBox::Yes;
 }
 
 } // namespace ui

@@ -69,8 +69,7 @@ QToolButton *FormToolBar::addButton(const QString &objectName, const QString &ca
 
 QToolButton *FormToolBar::makeButton(QWidget *parent, const QString &objectName,
                                      const QString &caption, const QString &hint,
-                                     const QIcon &glyph, const QSize &size,
-                                     const QSize &glyphSize)
+                                     const QIcon &glyph, const QSize &size, const QSize &glyphSize)
 {
     auto *button = new QToolButton(parent);
     button->setObjectName(objectName);

@@ -41,15 +41,13 @@ public:
     // A flat 65 x 26 button with its caption in bold navy under its glyph and its hint as tool
     // tip, appended after the items already on the bar. `themeIcon` names the desktop theme's
     // picture; `fallback` is the style's own picture where the theme has none.
-    QToolButton *addButton(const QString &objectName, const QString &caption,
-                           const QString &hint, const QString &themeIcon,
-                           QStyle::StandardPixmap fallback);
+    QToolButton *addButton(const QString &objectName, const QString &caption, const QString &hint,
+                           const QString &themeIcon, QStyle::StandardPixmap fallback);
     // The one way the module makes a tool bar button: flat, never taking the focus, its caption
     // in bold navy under its glyph and its hint as tool tip. addButton() makes the bar's
     // ordinary ones; a form with a taller bar of its own (the preview) gives its size here.
     static QToolButton *makeButton(QWidget *parent, const QString &objectName,
-                                   const QString &caption, const QString &hint,
-                                   const QIcon &glyph,
+                                   const QString &caption, const QString &hint, const QIcon &glyph,
                                    const QSize &size = QSize(buttonWidth, buttonHeight),
                                    const QSize &glyphSize = QSize(12, 12));
     // A divider between groups of buttons (8 wide in the suite's bars).

@@ -19,8 +19,7 @@ constexpr int maximumNameLength = 31;
 
 Workbook::Workbook()
     : m_names{QStringLiteral("Sheet1")}
-{
-}
+{}
 
 int Workbook::addWorksheet()
 {

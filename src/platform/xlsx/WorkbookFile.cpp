@@ -60,8 +60,7 @@ WorkbookFile::WorkbookFile(const Workbook &workbook, const QString &path)
     // Each row goes to the library's own temporary storage as soon as a later row starts.
     options.constant_memory = LXW_TRUE;
     options.use_zip64 = LXW_TRUE;
-    m_workbook = workbook_new_opt(QFile::encodeName(m_target->fileName()).constData(),
-                                  &options);
+    m_workbook = workbook_new_opt(QFile::encodeName(m_target->fileName()).constData(), &options);
     if (!m_workbook)
         fail(tr("Memória insuficiente."));
     m_sheets.reserve(workbook.worksheetCount());
@@ -145,13 +144,13 @@ void WorkbookFile::writeText(int sheet, int row, int column, const QString &text
 void WorkbookFile::writeNumber(int sheet, int row, int column, double value)
 {
     if (!std::isfinite(value)) {
-        writeText(sheet, row, column, std::isnan(value) ? QStringLiteral("NaN")
-                                      : value > 0       ? QStringLiteral("Infinity")
-                                                        : QStringLiteral("-Infinity"));
+        writeText(sheet, row, column,
+                  std::isnan(value) ? QStringLiteral("NaN")
+                  : value > 0       ? QStringLiteral("Infinity")
+                                    : QStringLiteral("-Infinity"));
         return;
     }
-    check(worksheet_write_number(sheetAt(sheet), lxw_row_t(row), lxw_col_t(column), value,
-                                 nullptr),
+    check(worksheet_write_number(sheetAt(sheet), lxw_row_t(row), lxw_col_t(column), value, nullptr),
           row, column);
 }
 
@@ -170,8 +169,7 @@ void WorkbookFile::writeDateTime(int sheet, int row, int column, double serial)
         format = m_timeFormat;
         break;
     }
-    check(worksheet_write_number(sheetAt(sheet), lxw_row_t(row), lxw_col_t(column), serial,
-                                 format),
+    check(worksheet_write_number(sheetAt(sheet), lxw_row_t(row), lxw_col_t(column), serial, format),
           row, column);
 }
 

@@ -13,7 +13,9 @@ class XlsxError : public std::runtime_error
 {
 public:
     explicit XlsxError(const QString &message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
+        : std::runtime_error(message.toStdString())
+        , m_message(message)
+    {}
     QString message() const { return m_message; }
 
 private:

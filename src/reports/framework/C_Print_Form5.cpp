@@ -161,22 +161,16 @@ void TF_Print_Form5::runGuarded(const ClickHandler &handler, QObject *sender)
         run(sender);
 }
 
-void TF_Print_Form5::FormShow(QObject *)
-{
-}
+void TF_Print_Form5::FormShow(QObject *) {}
 
 void TF_Print_Form5::FormKeyPress(QObject *, QChar &key)
 {
     ui::navigateOnEnterKey(this, key);
 }
 
-void TF_Print_Form5::B_VisualizaClick(QObject *)
-{
-}
+void TF_Print_Form5::B_VisualizaClick(QObject *) {}
 
-void TF_Print_Form5::B_ImprimeClick(QObject *)
-{
-}
+void TF_Print_Form5::B_ImprimeClick(QObject *) {}
 
 void TF_Print_Form5::B_SairClick(QObject *)
 {
@@ -293,11 +287,12 @@ void TF_Print_Form5::exportar_excel2(db::Query &Q_Registro, const QString &camin
             });
         }
         file.commit();
-        const QMessageBox::StandardButton answer = ui::Dialogs::show(
-            ui::MessageType::Confirmation,
-            QStringLiteral("Exportação concluída! \nDeseja visualizar a planilha?"),
-            QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton,
-            QStringLiteral(".:: Processo Concluído ::."));
+        const QMessageBox::StandardButton answer
+            = ui::Dialogs::show(ui::MessageType::Confirmation,
+                                QStringLiteral(
+                                    "Exportação concluída! \nDeseja visualizar a planilha?"),
+                                QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton,
+                                QStringLiteral(".:: Processo Concluído ::."));
         if (answer == QMessageBox::Yes)
             AbrirPlanilha(caminho);
     } catch (const std::exception &e) {
@@ -360,8 +355,8 @@ void TF_Print_Form5::exportar_pdf(report::Report &ppRelatorio, const QString &ca
     ui::Dialogs::information(QStringLiteral("Relatório exportado com sucesso"));
 }
 
-bool TF_Print_Form5::exportarFormato(int formatIndex, const QString &caminho,
-                                     db::Query &Q_Registro, report::Report &ppRelatorio)
+bool TF_Print_Form5::exportarFormato(int formatIndex, const QString &caminho, db::Query &Q_Registro,
+                                     report::Report &ppRelatorio)
 {
     if (caminho.isEmpty()) {
         ui::Dialogs::information(QStringLiteral(
@@ -375,8 +370,8 @@ bool TF_Print_Form5::exportarFormato(int formatIndex, const QString &caminho,
     return true;
 }
 
-TF_Print_Form5::RelatorioExportarFactory
-TF_Print_Form5::setRelatorioExportarFactory(RelatorioExportarFactory factory)
+TF_Print_Form5::RelatorioExportarFactory TF_Print_Form5::setRelatorioExportarFactory(
+    RelatorioExportarFactory factory)
 {
     RelatorioExportarFactory previous = std::move(relatorioExportarFactory());
     relatorioExportarFactory() = std::move(factory);

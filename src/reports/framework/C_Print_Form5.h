@@ -94,9 +94,8 @@ public:
     void exportar_relatorio(db::Query &Q_Registro, report::Report &ppRelatorio,
                             int NumeroTotalColunas);
     // Makes the export dialog with its fields set; the caller owns the dialog.
-    using RelatorioExportarFactory
-        = std::function<QDialog *(db::Query &Q_Registro, report::Report &ppRelatorio,
-                                  int NumeroTotalColunas)>;
+    using RelatorioExportarFactory = std::function<
+        QDialog *(db::Query &Q_Registro, report::Report &ppRelatorio, int NumeroTotalColunas)>;
     // Returns the factory it replaces.
     static RelatorioExportarFactory setRelatorioExportarFactory(RelatorioExportarFactory factory);
 

@@ -12,9 +12,9 @@ ExportProgressDialog::ExportProgressDialog(QWidget *window, int rowCount)
     m_dialog = new QProgressDialog(window);
     m_dialog->setObjectName(QStringLiteral("ExportProgress"));
     m_dialog->setWindowTitle(QCoreApplication::translate("ExportProgressDialog", "Exportando"));
-    m_dialog->setLabelText(QCoreApplication::translate("ExportProgressDialog",
-                                                       "Gravando %1 registros...")
-                               .arg(rowCount));
+    m_dialog->setLabelText(
+        QCoreApplication::translate("ExportProgressDialog", "Gravando %1 registros...")
+            .arg(rowCount));
     m_dialog->setCancelButton(nullptr);
     // Application-modal: the bar repaints while the rows are written, and no click elsewhere can
     // start something on the data being walked.

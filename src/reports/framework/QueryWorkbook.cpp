@@ -26,7 +26,9 @@ class ProgressReporter
 {
 public:
     ProgressReporter(const ExportProgress &progress, int rowCount)
-        : m_progress(progress), m_rowCount(rowCount) {}
+        : m_progress(progress)
+        , m_rowCount(rowCount)
+    {}
 
     void rowDone(int rowsDone)
     {
@@ -93,8 +95,7 @@ void writeTypedCell(xlsx::WorkbookFile &file, int sheet, int row, int column,
     }
     case db::FieldType::DateTime:
         file.writeDateTime(sheet, row, column,
-                           field.isNull() ? 0.0
-                                          : xlsx::WorkbookFile::serialOf(field.asDateTime()));
+                           field.isNull() ? 0.0 : xlsx::WorkbookFile::serialOf(field.asDateTime()));
         return;
     default:
         file.writeText(sheet, row, column, field.displayText());
@@ -126,8 +127,8 @@ void writeQuerySheet(db::Query &query, xlsx::WorkbookFile &file, int sheet,
     }
 }
 
-void writeQuerySheetByText(db::Query &query, xlsx::WorkbookFile &file, int sheet,
-                           int columnCount, const ExportProgress &progress)
+void writeQuerySheetByText(db::Query &query, xlsx::WorkbookFile &file, int sheet, int columnCount,
+                           const ExportProgress &progress)
 {
     const int columns = columnCount > 0 ? columnCount : query.fieldCount();
     std::vector<double> widths(columns, defaultColumnWidth);

@@ -37,5 +37,5 @@ void writeQuerySheet(db::Query &query, xlsx::WorkbookFile &file, int sheet,
 // and date-times are written as such. A column is widened to the title's length + 3 when that is
 // more than its width, and to a value's length + 10 likewise; nulls are written as empty text and
 // leave the width alone.
-void writeQuerySheetByText(db::Query &query, xlsx::WorkbookFile &file, int sheet,
-                           int columnCount, const ExportProgress &progress = {});
+void writeQuerySheetByText(db::Query &query, xlsx::WorkbookFile &file, int sheet, int columnCount,
+                           const ExportProgress &progress = {});

@@ -186,9 +186,10 @@ void TF_Preview::buildToolBar()
 
     B_Sair = makeCaptionButton(ToolBar1, u"B_Sair"_qs, u"&Sair"_qs, u"Fechar a janela"_qs,
                                style()->standardIcon(QStyle::SP_DialogCloseButton));
-    B_Imprime = makeCaptionButton(
-        ToolBar1, u"B_Imprime"_qs, u"&Imprime"_qs, u"Imprimir o relatório"_qs,
-        QIcon::fromTheme(u"document-print"_qs, style()->standardIcon(QStyle::SP_FileIcon)));
+    B_Imprime = makeCaptionButton(ToolBar1, u"B_Imprime"_qs, u"&Imprime"_qs,
+                                  u"Imprimir o relatório"_qs,
+                                  QIcon::fromTheme(u"document-print"_qs,
+                                                   style()->standardIcon(QStyle::SP_FileIcon)));
     ToolBar1->addWidget(B_Sair);
     ToolBar1->addWidget(B_Imprime);
 
@@ -284,8 +285,7 @@ void TF_Preview::buildMenu()
     addSeparator(u"N1"_qs);
     addEntry(u"Irparapgina1"_qs, u"Ir para página ..."_qs, QKeySequence(Qt::CTRL | Qt::Key_G),
              &TF_Preview::Irparapgina1Click);
-    addEntry(u"Zoom1"_qs, u"Zoom"_qs, QKeySequence(Qt::CTRL | Qt::Key_Z),
-             &TF_Preview::Zoom1Click);
+    addEntry(u"Zoom1"_qs, u"Zoom"_qs, QKeySequence(Qt::CTRL | Qt::Key_Z), &TF_Preview::Zoom1Click);
     addSeparator(u"N3"_qs);
     addEntry(u"Sair1"_qs, u"Sair"_qs, QKeySequence(Qt::Key_Escape), &TF_Preview::Sair1Click);
 

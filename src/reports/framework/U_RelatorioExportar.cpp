@@ -112,8 +112,7 @@ void TF_RelatorioExportar::FormShow(QObject *sender)
 void TF_RelatorioExportar::B_LocalizaClick(QObject *sender)
 {
     TF_Consult_Form5::B_LocalizaClick(sender);
-    if (!m_printForm->exportarFormato(formatIndex(), caminho->text(), *Q_Registro,
-                                      *ppRelatorio)) {
+    if (!m_printForm->exportarFormato(formatIndex(), caminho->text(), *Q_Registro, *ppRelatorio)) {
         caminho->setFocus();
     }
 }

@@ -10,10 +10,9 @@ namespace {
 QString numberText(double value)
 {
     if (value == 0)
-        return QStringLiteral("0");     // no "-0" from a rounded negative
+        return QStringLiteral("0"); // no "-0" from a rounded negative
     // Whole numbers as integers, as long as a double holds them exactly.
-    if (std::isfinite(value) && std::trunc(value) == value
-        && std::fabs(value) < 9007199254740992.0)
+    if (std::isfinite(value) && std::trunc(value) == value && std::fabs(value) < 9007199254740992.0)
         return QString::number(qint64(value));
     return QString::number(value, 'f', QLocale::FloatingPointShortest);
 }

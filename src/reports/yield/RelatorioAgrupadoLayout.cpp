@@ -20,8 +20,8 @@ constexpr layout::LayoutNames Names = {QLatin1StringView("Agrupar"),
                                        QLatin1StringView("ppTxtPeriodoAgrupar")};
 
 constexpr layout::OrderColumns OrderColumnNames = {
-    QLatin1StringView("ppLblOpAgrupar"), QLatin1StringView("ppTxtOpAgrupar"),
-    QLatin1StringView("ppLblItemAgrupar"), QLatin1StringView("ppTxtItemAgrupar"),
+    QLatin1StringView("ppLblOpAgrupar"),        QLatin1StringView("ppTxtOpAgrupar"),
+    QLatin1StringView("ppLblItemAgrupar"),      QLatin1StringView("ppTxtItemAgrupar"),
     QLatin1StringView("ppLblDescricaoAgrupar"), QLatin1StringView("ppTxtDescricaoAgrupar"),
 };
 
@@ -47,23 +47,22 @@ QList<Column> columns(const QString &totalSuffix)
     QList<Column> all = layout::leadingColumns(OrderColumnNames,
                                                QStringLiteral("CODIGO_PRODUTO_FINAL"),
                                                QStringLiteral("DESCRICAO_PRODUTO_FINAL"), 71.7);
-    all += {
-            figure(QStringLiteral("Peso Entrada"), QStringLiteral("PESO_ENTRADA_1"), weight,
-                   100.3, 27.5, true),
+    all += {figure(QStringLiteral("Peso Entrada"), QStringLiteral("PESO_ENTRADA_1"), weight, 100.3,
+                   27.5, true),
             figure(QStringLiteral("Peso Saída"), QStringLiteral("PESO_SAIDA_1"), weight, 128.9,
                    27.5, true),
             figure(QStringLiteral("Desvio"), QStringLiteral("DESVIO_1"), weight, 158.8, 16.7,
                    false),
-            figure(QStringLiteral("% Rend."), QStringLiteral("RENDIMENTO_1"), percent, 177.0,
-                   16.7, false),
+            figure(QStringLiteral("% Rend."), QStringLiteral("RENDIMENTO_1"), percent, 177.0, 16.7,
+                   false),
             figure(QStringLiteral("Peso Saída"), QStringLiteral("PESO_SAIDA_2"), weight, 195.8,
                    27.5, true),
             figure(QStringLiteral("Desvio"), QStringLiteral("DESVIO_2"), weight, 226.2, 16.7,
                    false),
-            figure(QStringLiteral("% Rend."), QStringLiteral("RENDIMENTO_2"), percent, 245.8,
-                   16.7, false),
-            figure(QStringLiteral("Rendimento"), QStringLiteral("RENDIMENTO_TOTAL"), percent,
-                   265.4, 17.2, false)};
+            figure(QStringLiteral("% Rend."), QStringLiteral("RENDIMENTO_2"), percent, 245.8, 16.7,
+                   false),
+            figure(QStringLiteral("Rendimento"), QStringLiteral("RENDIMENTO_TOTAL"), percent, 265.4,
+                   17.2, false)};
     return all;
 }
 
@@ -72,8 +71,9 @@ QList<Column> columns(const QString &totalSuffix)
 void buildRelatorioAgrupado(report::Report &report)
 {
     report.setObjectName(QStringLiteral("ppRelatorioAgrupado"));
-    layout::PageFrame frame = layout::sharedPageFrame(
-        Names, QLatin1StringView(RelatorioAgrupadoLogo), {20.9, 25.1, 28.8, 32.5});
+    layout::PageFrame frame = layout::sharedPageFrame(Names,
+                                                      QLatin1StringView(RelatorioAgrupadoLogo),
+                                                      {20.9, 25.1, 28.8, 32.5});
     frame.headerHeight = 38.1;
     frame.boxTop = 32.5;
     frame.closingLineTop = 37.8;
@@ -83,12 +83,17 @@ void buildRelatorioAgrupado(report::Report &report)
     report::Group *line = report.addGroup(QStringLiteral("ID_LINHA_PRODUCAO"));
     line->setKeepTogether(true);
 
-    report::Band *heading = layout::addBreakHeading(
-        line, Names,
-        {.key = QLatin1StringView("Linha"), .caption = QStringLiteral("Linha Produção:"),
-         .captionLeft = 0.3, .captionWidth = 24.5, .field = QStringLiteral("P_DESCRICAO_LINHA"),
-         .fieldLeft = 25.1, .boxLeft = 99.7, .boxWidth = 163.8, .boxHeight = 4.8},
-        Dividers);
+    report::Band *heading = layout::addBreakHeading(line, Names,
+                                                    {.key = QLatin1StringView("Linha"),
+                                                     .caption = QStringLiteral("Linha Produção:"),
+                                                     .captionLeft = 0.3,
+                                                     .captionWidth = 24.5,
+                                                     .field = QStringLiteral("P_DESCRICAO_LINHA"),
+                                                     .fieldLeft = 25.1,
+                                                     .boxLeft = 99.7,
+                                                     .boxWidth = 163.8,
+                                                     .boxHeight = 4.8},
+                                                    Dividers);
     layout::addHorizontalLine(heading, QStringLiteral("ppLineBlocosAgrupar"), 99.5, 11.1, 164.0);
     layout::addField(heading, QStringLiteral("ppTxtProcesso1Agrupar"),
                      QStringLiteral("DESCRICAO_PROCESSO_1"), 100.3, 7.1, 93.4, Qt::AlignHCenter);
@@ -101,13 +106,16 @@ void buildRelatorioAgrupado(report::Report &report)
     layout::addDetailBand(report, Names, columns(QString()), Dividers);
 
     report::Band *lineTotals = line->footer();
-    layout::addTotalsBand(lineTotals, QLatin1StringView("Linha"),
-                          columns(QStringLiteral("_LINHA")), Dividers);
+    layout::addTotalsBand(lineTotals, QLatin1StringView("Linha"), columns(QStringLiteral("_LINHA")),
+                          Dividers);
     layout::addHorizontalLine(lineTotals, QStringLiteral("ppLineLinhaTopo"), 0, 0, width);
     layout::addHorizontalLine(lineTotals, QStringLiteral("ppLineLinhaBase"), 0, 4.8, width);
 
     layout::addSummary(report, Names, columns(QStringLiteral("_GERAL")),
-                       {.height = 14.0, .upperRule = 2.4, .labelLeft = 0.0, .row = 3.4,
+                       {.height = 14.0,
+                        .upperRule = 2.4,
+                        .labelLeft = 0.0,
+                        .row = 3.4,
                         .lowerRule = 7.4});
 }
 

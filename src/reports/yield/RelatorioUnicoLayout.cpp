@@ -15,12 +15,11 @@ using layout::Column;
 
 constexpr std::array<double, 3> Dividers = {101.6, 182.8, 263.5};
 
-constexpr layout::LayoutNames Names = {QLatin1StringView(),
-                                       QLatin1StringView("ppLblTxtPeriodo")};
+constexpr layout::LayoutNames Names = {QLatin1StringView(), QLatin1StringView("ppLblTxtPeriodo")};
 
 constexpr layout::OrderColumns OrderColumnNames = {
-    QLatin1StringView("ppLblOp"), QLatin1StringView("ppTxtOp"),
-    QLatin1StringView("ppLblItem"), QLatin1StringView("ppTxtItem"),
+    QLatin1StringView("ppLblOp"),        QLatin1StringView("ppTxtOp"),
+    QLatin1StringView("ppLblItem"),      QLatin1StringView("ppTxtItem"),
     QLatin1StringView("ppLblDescricao"), QLatin1StringView("ppTxtDescricao"),
 };
 
@@ -48,12 +47,10 @@ QList<Column> columns(const QString &yieldField)
     yield.totalField = yieldField;
     QList<Column> all = layout::leadingColumns(OrderColumnNames, QStringLiteral("CODIGO_PRODUTO"),
                                                QStringLiteral("DESCRICAO_PRODUTO"), 73.0);
-    all += {
-            weight(QStringLiteral("Programado"), QStringLiteral("PESO_PROGRAMADO_E"), 102.7, 26.7),
+    all += {weight(QStringLiteral("Programado"), QStringLiteral("PESO_PROGRAMADO_E"), 102.7, 26.7),
             weight(QStringLiteral("Consumido"), QStringLiteral("PESO_CONSUMIDO_E"), 131.2, 26.7),
             weight(QStringLiteral("Desvio"), QStringLiteral("PESO_DESVIO_E"), 161.1, 19.8),
-            weight(QStringLiteral("Programado"), QStringLiteral("PESO_PROGRAMADA_S"), 184.2,
-                   26.7),
+            weight(QStringLiteral("Programado"), QStringLiteral("PESO_PROGRAMADA_S"), 184.2, 26.7),
             weight(QStringLiteral("Produzida"), QStringLiteral("PESO_PRODUZIDO_S"), 212.7, 26.7),
             weight(QStringLiteral("Desvio"), QStringLiteral("PESO_DESVIO_S"), 242.6, 19.8),
             yield};
@@ -65,8 +62,8 @@ QList<Column> columns(const QString &yieldField)
 void buildRelatorioUnico(report::Report &report)
 {
     report.setObjectName(QStringLiteral("ppRelatorioUnico"));
-    layout::PageFrame frame = layout::sharedPageFrame(
-        Names, QLatin1StringView(RelatorioUnicoLogo), {20.1, 24.3, 28.6, 32.8});
+    layout::PageFrame frame = layout::sharedPageFrame(Names, QLatin1StringView(RelatorioUnicoLogo),
+                                                      {20.1, 24.3, 28.6, 32.8});
     frame.headerHeight = 42.9;
     frame.rows.append({36.8, QStringLiteral("ppLblTxtProduto"), QStringLiteral("Produto:"),
                        QStringLiteral("ppLblProduto")});
@@ -80,15 +77,19 @@ void buildRelatorioUnico(report::Report &report)
     report::Group *table = report.addGroup(QStringLiteral("ID_TABELA_PCP"));
     table->setKeepTogether(true);
 
-    report::Band *heading = layout::addBreakHeading(
-        product, Names,
-        {.key = QLatin1StringView("ProdutoQuebra"), .caption = QStringLiteral("Produto:"),
-         .captionLeft = 1.3, .captionWidth = 12.2, .field = QStringLiteral("P_PRODUTO_QUEBRA"),
-         .fieldLeft = 14.0, .boxLeft = 101.9, .boxWidth = 161.7, .boxHeight = 4.5},
-        Dividers);
-    layout::addHorizontalLine(heading, QStringLiteral("ppLineBlocos"), 101.6, 9.5,
-                              width - 101.6);
-    const QList<report::Label *> blockTitles {
+    report::Band *heading = layout::addBreakHeading(product, Names,
+                                                    {.key = QLatin1StringView("ProdutoQuebra"),
+                                                     .caption = QStringLiteral("Produto:"),
+                                                     .captionLeft = 1.3,
+                                                     .captionWidth = 12.2,
+                                                     .field = QStringLiteral("P_PRODUTO_QUEBRA"),
+                                                     .fieldLeft = 14.0,
+                                                     .boxLeft = 101.9,
+                                                     .boxWidth = 161.7,
+                                                     .boxHeight = 4.5},
+                                                    Dividers);
+    layout::addHorizontalLine(heading, QStringLiteral("ppLineBlocos"), 101.6, 9.5, width - 101.6);
+    const QList<report::Label *> blockTitles{
         layout::addLabel(heading, QStringLiteral("ppLblBlocoEntrada"),
                          QStringLiteral("Peso Entrada"), 101.6, 7.1, 182.8 - 101.6,
                          Qt::AlignHCenter),
@@ -107,8 +108,7 @@ void buildRelatorioUnico(report::Report &report)
     report::Band *tableTotals = table->footer();
     layout::addTotalsBand(tableTotals, QLatin1StringView("Op"),
                           columns(QStringLiteral("PERCENTUAL_RENDIMENTO_OP")), Dividers);
-    layout::addHorizontalLine(tableTotals, QStringLiteral("ppLineOpTopo"), 101.6, 0,
-                              width - 101.6);
+    layout::addHorizontalLine(tableTotals, QStringLiteral("ppLineOpTopo"), 101.6, 0, width - 101.6);
     layout::addHorizontalLine(tableTotals, QStringLiteral("ppLineOpBase"), 0, 4.8, width);
 
     report::Band *productTotals = product->footer();
@@ -117,7 +117,10 @@ void buildRelatorioUnico(report::Report &report)
     layout::addHorizontalLine(productTotals, QStringLiteral("ppLineProdutoBase"), 0, 4.8, width);
 
     layout::addSummary(report, Names, columns(QStringLiteral("PERCENTUAL_RENDIMENTO_GERAL")),
-                       {.height = 14.3, .upperRule = 1.3, .labelLeft = 1.3, .row = 1.9,
+                       {.height = 14.3,
+                        .upperRule = 1.3,
+                        .labelLeft = 1.3,
+                        .row = 1.9,
                         .lowerRule = 6.4});
 }
 

@@ -32,7 +32,6 @@ TF_RRendimentoIndustrializados *F_RRendimentoIndustrializados = nullptr;
 
 namespace {
 
-
 db::Query *listQuery(QObject *owner, const QString &name)
 {
     auto *query = new db::Query(db::DataBaseAlias, owner);
@@ -134,7 +133,8 @@ void TF_RRendimentoIndustrializados::buildControls()
 
     cmbEmpresa = new ListPicker(area);
     cmbEmpresa->setObjectName(QStringLiteral("cmbEmpresa"));
-    cmbEmpresa->setList(Q_Empresa, QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("RAZAO_SOCIAL"));
+    cmbEmpresa->setList(Q_Empresa, QStringLiteral("CODIGO_EMPRESA"),
+                        QStringLiteral("RAZAO_SOCIAL"));
     grid->addWidget(fieldLabel(QStringLiteral("Empresa"), area), row, 0);
     grid->addWidget(cmbEmpresa, row++, 1);
 
@@ -155,8 +155,9 @@ void TF_RRendimentoIndustrializados::buildControls()
     grid->addWidget(fieldLabel(QStringLiteral("Turno Produção"), area), row, 0);
     grid->addLayout(shiftRow, row++, 1);
 
-    rgProcessoFabricacao = new ui::RadioGroup(QString(), {QStringLiteral("Único"),
-                                                          QStringLiteral("Agrupado")}, 1, area);
+    rgProcessoFabricacao = new ui::RadioGroup(QString(),
+                                              {QStringLiteral("Único"), QStringLiteral("Agrupado")},
+                                              1, area);
     rgProcessoFabricacao->setObjectName(QStringLiteral("rgProcessoFabricacao"));
     rgProcessoFabricacao->setItemIndex(0);
     cmbProcessoUnico = new ListPicker(area);
@@ -180,8 +181,10 @@ void TF_RRendimentoIndustrializados::buildControls()
     edtInicial->setObjectName(QStringLiteral("edtInicial"));
     edtFinal = new ui::DateEdit(area);
     edtFinal->setObjectName(QStringLiteral("edtFinal"));
-    rgTipoPeriodo = new ui::RadioGroup(QString(), {QStringLiteral("Programação"),
-                                                   QStringLiteral("Encerramento")}, 2, area);
+    rgTipoPeriodo = new ui::RadioGroup(QString(),
+                                       {QStringLiteral("Programação"),
+                                        QStringLiteral("Encerramento")},
+                                       2, area);
     rgTipoPeriodo->setObjectName(QStringLiteral("rgTipoPeriodo"));
     rgTipoPeriodo->setItemIndex(0);
     auto *periodRow = new QHBoxLayout;
@@ -203,8 +206,9 @@ void TF_RRendimentoIndustrializados::buildControls()
     grid->addWidget(fieldLabel(QStringLiteral("Produto"), area), row, 0);
     grid->addLayout(productRow, row++, 1);
 
-    rdgOpcoesImpressao = new ui::RadioGroup(QString(), {QStringLiteral("Acumulado"),
-                                                        QStringLiteral("Por Ordem Produção")},
+    rdgOpcoesImpressao = new ui::RadioGroup(QString(),
+                                            {QStringLiteral("Acumulado"),
+                                             QStringLiteral("Por Ordem Produção")},
                                             2, area);
     rdgOpcoesImpressao->setObjectName(QStringLiteral("rdgOpcoesImpressao"));
     rdgOpcoesImpressao->setItemIndex(0);
@@ -243,13 +247,11 @@ void TF_RRendimentoIndustrializados::connectHandlers()
     connect(btnTurnoProducao, &QToolButton::clicked, this,
             ui::guarded(btnTurnoProducao, [this] { btnTurnoProducaoClick(); }));
     connect(edtProduto, &TNumEdit::keyDown, this,
-            ui::guarded(edtProduto, [this](int key, Qt::KeyboardModifiers) {
-                edtProdutoKeyDown(key);
-            }));
+            ui::guarded(edtProduto,
+                        [this](int key, Qt::KeyboardModifiers) { edtProdutoKeyDown(key); }));
     connect(nedtTurnoProducao, &TNumEdit::keyDown, this,
-            ui::guarded(nedtTurnoProducao, [this](int key, Qt::KeyboardModifiers) {
-                nedtTurnoProducaoKeyDown(key);
-            }));
+            ui::guarded(nedtTurnoProducao,
+                        [this](int key, Qt::KeyboardModifiers) { nedtTurnoProducaoKeyDown(key); }));
     connect(edtProduto, &TNumEdit::exited, this,
             ui::guarded(edtProduto, [this] { edtProdutoExit(); }));
     connect(nedtTurnoProducao, &TNumEdit::exited, this,
@@ -301,8 +303,9 @@ void TF_RRendimentoIndustrializados::openProcessList()
     list->open();
     const QString keyField = grouped ? QStringLiteral("ID_LINHA_PRODUCAO_PROCESSO")
                                      : QStringLiteral("ID_PROCESSO");
-    const double first = list->isEmpty() ? 0.0 : list->fieldAt(0, list->fieldByName(keyField).index())
-                                                         .asFloat();
+    const double first = list->isEmpty()
+                             ? 0.0
+                             : list->fieldAt(0, list->fieldByName(keyField).index()).asFloat();
     (grouped ? cmbProcessoAgrupado : cmbProcessoUnico)->setKey(first);
 }
 
@@ -466,8 +469,8 @@ void TF_RRendimentoIndustrializados::buildReports()
             [this] { ppRelatorioAgrupadoBeforePrint(); });
 }
 
-yield::YieldReportHeader
-TF_RRendimentoIndustrializados::cabecalho(const db::Query *processList) const
+yield::YieldReportHeader TF_RRendimentoIndustrializados::cabecalho(
+    const db::Query *processList) const
 {
     yield::YieldReportHeader header;
     header.company = Q_Empresa->fieldByName(QStringLiteral("RAZAO_SOCIAL")).asString();
@@ -519,8 +522,7 @@ void TF_RRendimentoIndustrializados::imprimeRelatorio(QObject *sender, db::Query
                                                       report::Report *relatorio)
 {
     if (!dataSet->isOpen() || dataSet->isEmpty()) {
-        ui::Dialogs::error(
-            QStringLiteral("Atenção! Não há dados para os parametros informados. "));
+        ui::Dialogs::error(QStringLiteral("Atenção! Não há dados para os parametros informados. "));
         return;
     }
     if (sender == B_Imprime) {

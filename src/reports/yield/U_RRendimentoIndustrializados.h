@@ -23,7 +23,7 @@ class Report;
 namespace ui {
 class DateEdit;
 class RadioGroup;
-}
+} // namespace ui
 
 // Screen PCP050, the yield report of the industrialised products: the filter of the report
 // (company, line, shift, process or process group, period and its type, product, print option),
@@ -102,8 +102,8 @@ private:
     // The code checks of the product and shift fields.
     void checkCode(TNumEdit *field, QLabel *caption, QVariant (*lookUp)(double code),
                    const QString &warning);
-    void pickCode(TNumEdit *field, const QString &sqlPath, void (TF_RRendimentoIndustrializados::*
-                                                                   check)());
+    void pickCode(TNumEdit *field, const QString &sqlPath,
+                  void (TF_RRendimentoIndustrializados::*check)());
 
     std::unique_ptr<QueryPipeline> ppDBPipelineRelatorio;
     std::unique_ptr<QueryPipeline> ppPipelineRelatorioAgrupado;

@@ -15,15 +15,15 @@ namespace yield {
 struct YieldFilter
 {
     double company = 0;
-    double line = 0;            // 0 = all lines
-    double shift = 0;           // 0 = all shifts
-    double product = 0;         // 0 = all products (single process only)
-    double process = 0;         // the single process (single process only)
-    QString groupKey;           // AGRUPAR of the process group (grouped process only)
+    double line = 0;    // 0 = all lines
+    double shift = 0;   // 0 = all shifts
+    double product = 0; // 0 = all products (single process only)
+    double process = 0; // the single process (single process only)
+    QString groupKey;   // AGRUPAR of the process group (grouped process only)
     QDate firstDay;
     QDate lastDay;
-    int periodType = 0;         // 0 programming date, 1 closing date
-    int printOption = 0;        // 0 accumulated, 1 per production order
+    int periodType = 0;  // 0 programming date, 1 closing date
+    int printOption = 0; // 0 accumulated, 1 per production order
 };
 
 enum class YieldMode { Single, Grouped };

@@ -9,7 +9,6 @@
 namespace yield {
 namespace {
 
-
 QString code(double value)
 {
     return QString::number(qint64(value));
@@ -35,8 +34,8 @@ QString listText(const QString &statement, const QList<std::pair<QString, double
     for (const auto &[name, value] : params)
         list.paramByName(name).setAsFloat(value);
     if (!openOn(list, keyField, key))
-        throw UnknownFilterValue(QStringLiteral("%1 %2 is not offered for these filters")
-                                     .arg(what, key));
+        throw UnknownFilterValue(
+            QStringLiteral("%1 %2 is not offered for these filters").arg(what, key));
     return list.fieldByName(textField).asString();
 }
 
@@ -49,7 +48,8 @@ QString processGroupText(const YieldFilter &filter)
     list.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(filter.company);
     if (!openOn(list, QStringLiteral("AGRUPAR"), filter.groupKey))
         throw UnknownFilterValue(QStringLiteral("process group %1 is not offered for these "
-                                                "filters").arg(filter.groupKey));
+                                                "filters")
+                                     .arg(filter.groupKey));
     return list.fieldByName(QStringLiteral("DESCRICAO")).asString();
 }
 
@@ -67,10 +67,10 @@ QString caption(double value, QVariant (*lookup)(double), const QString &what)
 
 QVariant descricaoProduto(double value)
 {
-    return BuscaValor(
-        QStringLiteral("VELTO_VEN.PRODUTO P, VELTO_MAT.MATERIAL M"), QStringLiteral("P.DESCRICAO"),
-        QStringLiteral("P.CODIGO_PRODUTO"),
-        QStringLiteral("M.CODIGO_MATERIAL = P.CODIGO_MATERIAL AND M.SITUACAO <> 'B'"), value);
+    return BuscaValor(QStringLiteral("VELTO_VEN.PRODUTO P, VELTO_MAT.MATERIAL M"),
+                      QStringLiteral("P.DESCRICAO"), QStringLiteral("P.CODIGO_PRODUTO"),
+                      QStringLiteral("M.CODIGO_MATERIAL = P.CODIGO_MATERIAL AND M.SITUACAO <> 'B'"),
+                      value);
 }
 
 QVariant descricaoTurno(double value)
@@ -82,9 +82,9 @@ QVariant descricaoTurno(double value)
 YieldReportHeader headerFor(const YieldFilter &filter, YieldMode mode)
 {
     YieldReportHeader header;
-    header.company = listText(QStringLiteral("Q_Empresa.sql"), {},
-                              QStringLiteral("CODIGO_EMPRESA"), code(filter.company),
-                              QStringLiteral("RAZAO_SOCIAL"), QStringLiteral("company"));
+    header.company = listText(QStringLiteral("Q_Empresa.sql"), {}, QStringLiteral("CODIGO_EMPRESA"),
+                              code(filter.company), QStringLiteral("RAZAO_SOCIAL"),
+                              QStringLiteral("company"));
     header.line = listText(QStringLiteral("Q_Linha.sql"),
                            {{QStringLiteral("CODIGO_EMPRESA"), filter.company}},
                            QStringLiteral("ID_LINHA_PRODUCAO"), code(filter.line),

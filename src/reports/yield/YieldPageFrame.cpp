@@ -21,7 +21,7 @@ constexpr double CaptionEnd = 29.9;
 constexpr double ValueLeft = 30.4;
 
 // A one-line text element in the layouts' type: Arial 8, regular or bold.
-template <typename Text>
+template<typename Text>
 Text *addText(report::Band *band, const QString &name, double left, double top, double width,
               Qt::Alignment alignment, bool bold)
 {
@@ -50,9 +50,8 @@ void setLabelText(report::Report &report, const QString &name, const QString &te
         label->setText(text);
 }
 
-report::Label *addLabel(report::Band *band, const QString &name, const QString &text,
-                        double left, double top, double width, Qt::Alignment alignment,
-                        bool bold)
+report::Label *addLabel(report::Band *band, const QString &name, const QString &text, double left,
+                        double top, double width, Qt::Alignment alignment, bool bold)
 {
     auto *label = addText<report::Label>(band, name, left, top, width, alignment, bold);
     label->setText(text);
@@ -83,8 +82,8 @@ void addVerticalLines(report::Band *band, const QString &prefix, std::span<const
     }
 }
 
-void addHeadingBox(report::Band *band, const QString &name, double left, double top,
-                   double width, double height)
+void addHeadingBox(report::Band *band, const QString &name, double left, double top, double width,
+                   double height)
 {
     auto *box = band->add<report::Rectangle>(name);
     box->setGeometry(left, top, width, height);
@@ -129,17 +128,17 @@ void buildPageFrame(report::Report &report, const PageFrame &frame)
     constexpr double TextTop = 1.0;
     addLabel(footer, QStringLiteral("ppLblSistema"), QStringLiteral("KORVANTE Software"), 1.3,
              TextTop, 60.0);
-    addLabel(footer, QStringLiteral("ppLblTxtUsuario"), QStringLiteral("Usuário:"), 127.3,
-             TextTop, 11.0);
+    addLabel(footer, QStringLiteral("ppLblTxtUsuario"), QStringLiteral("Usuário:"), 127.3, TextTop,
+             11.0);
     addLabel(footer, frame.userName, QStringLiteral("NomeUsuario"), 138.9, TextTop, 80.0);
-    addLabel(footer, QStringLiteral("ppLblTxtEmissao"), QStringLiteral("Emissão:"), 224.6,
-             TextTop, 12.0);
+    addLabel(footer, QStringLiteral("ppLblTxtEmissao"), QStringLiteral("Emissão:"), 224.6, TextTop,
+             12.0);
     auto *moment = footer->add<report::SystemText>(QStringLiteral("ppSysEmissao"),
                                                    report::SystemText::Variable::PrintDateTime);
     moment->setGeometry(237.3, TextTop, 30.0, 0);
     moment->setDateTimeFormat(QStringLiteral("dd/MM/yyyy hh:mm"));
-    addLabel(footer, QStringLiteral("ppLblTxtPagina"), QStringLiteral("Página:"), 268.3,
-             TextTop, 10.0);
+    addLabel(footer, QStringLiteral("ppLblTxtPagina"), QStringLiteral("Página:"), 268.3, TextTop,
+             10.0);
     auto *page = footer->add<report::SystemText>(QStringLiteral("ppSysPagina"),
                                                  report::SystemText::Variable::PageNumber);
     page->setGeometry(276.0, TextTop, width - 276.0, 0);
@@ -159,8 +158,9 @@ void loadLogoOnce(report::Report &report, const QString &imageName, bool &loaded
 void addHeadings(report::Band *band, const QList<Column> &columns, double top)
 {
     for (const Column &column : columns) {
-        addLabel(band, elementName(column.headingName, QStringLiteral("ppLblTitulo"),
-                                   column.field.isEmpty() ? column.heading : column.field),
+        addLabel(band,
+                 elementName(column.headingName, QStringLiteral("ppLblTitulo"),
+                             column.field.isEmpty() ? column.heading : column.field),
                  column.heading, column.left, top, column.width, column.alignment);
     }
 }
@@ -179,8 +179,7 @@ void addDetailFields(report::Band *band, const QList<Column> &columns, double to
     }
 }
 
-void addTotals(report::Band *band, const QString &prefix, const QList<Column> &columns,
-               double top)
+void addTotals(report::Band *band, const QString &prefix, const QList<Column> &columns, double top)
 {
     for (const Column &column : columns) {
         report::TextElement *text = nullptr;
@@ -278,8 +277,8 @@ report::Band *addBreakHeading(report::Group *group, const LayoutNames &names,
     band->setHeight(16.1);
     addLabel(band, names(QStringLiteral("ppLblTxt") + heading.key), heading.caption,
              heading.captionLeft, 1.6, heading.captionWidth, Qt::AlignRight, true);
-    addField(band, names(QStringLiteral("ppTxt") + heading.key), heading.field,
-             heading.fieldLeft, 1.6, 87.0, Qt::AlignLeft, true);
+    addField(band, names(QStringLiteral("ppTxt") + heading.key), heading.field, heading.fieldLeft,
+             1.6, 87.0, Qt::AlignLeft, true);
     addHeadingBox(band, names(QStringLiteral("ppShapeTitulos")), heading.boxLeft, 6.4,
                   heading.boxWidth, heading.boxHeight);
     addHorizontalLine(band, names(QStringLiteral("ppLineGrupoTopo")), 0, 6.1, width);
@@ -288,8 +287,8 @@ report::Band *addBreakHeading(report::Group *group, const LayoutNames &names,
     return band;
 }
 
-void addDetailBand(report::Report &report, const LayoutNames &names,
-                   const QList<Column> &columns, std::span<const double> dividers)
+void addDetailBand(report::Report &report, const LayoutNames &names, const QList<Column> &columns,
+                   std::span<const double> dividers)
 {
     report::Band *detail = report.detail();
     detail->setHeight(4.0);
@@ -302,8 +301,7 @@ void addTotalsBand(report::Band *band, QLatin1StringView key, const QList<Column
 {
     band->setHeight(4.8);
     addTotals(band, QStringLiteral("ppDBCalc") + key, columns, 0.6);
-    addVerticalLines(band, QStringLiteral("ppLine") + key + QStringLiteral("Coluna"), dividers,
-                     0);
+    addVerticalLines(band, QStringLiteral("ppLine") + key + QStringLiteral("Coluna"), dividers, 0);
 }
 
 void addSummary(report::Report &report, const LayoutNames &names, const QList<Column> &columns,
@@ -321,9 +319,8 @@ void addSummary(report::Report &report, const LayoutNames &names, const QList<Co
                       width);
 }
 
-void applySharedHeader(report::Report &report, const LayoutNames &names,
-                       QLatin1StringView logoName, const YieldReportHeader &header,
-                       bool &logoLoaded)
+void applySharedHeader(report::Report &report, const LayoutNames &names, QLatin1StringView logoName,
+                       const YieldReportHeader &header, bool &logoLoaded)
 {
     loadLogoOnce(report, logoName, logoLoaded);
     setLabelText(report, names(QStringLiteral("ppLblEmpresa")), header.company);

@@ -33,7 +33,7 @@ struct CaptionRow
 {
     double top = 0;
     QString captionName;
-    QString caption;        // empty when it is set at print time
+    QString caption; // empty when it is set at print time
     QString valueName;
 };
 
@@ -44,7 +44,7 @@ struct PageFrame
     QString userName;
     double headerHeight = 0;
     QList<CaptionRow> rows;
-    double boxTop = 0;          // the "PCP050" box
+    double boxTop = 0; // the "PCP050" box
     double closingLineTop = 0;
 };
 
@@ -63,24 +63,24 @@ struct Column
     enum class Total { None, Sum, Field };
 
     QString heading;
-    QString headingName;    // empty: named after the field
-    QString field;          // empty: nothing on detail lines
-    QString fieldName;      // empty: named after the field
+    QString headingName; // empty: named after the field
+    QString field;       // empty: nothing on detail lines
+    QString fieldName;   // empty: named after the field
     QString format;
     Qt::Alignment alignment = Qt::AlignRight;
     double left = 0;
     double width = 0;
     Total total = Total::None;
-    QString totalField;     // Total::Field: the field printed under the column in totals
+    QString totalField; // Total::Field: the field printed under the column in totals
     bool suppressRepeated = false;
 };
 
 // The full width of the printable area.
 double printableWidth();
 
-report::Label *addLabel(report::Band *band, const QString &name, const QString &text,
-                        double left, double top, double width,
-                        Qt::Alignment alignment = Qt::AlignLeft, bool bold = false);
+report::Label *addLabel(report::Band *band, const QString &name, const QString &text, double left,
+                        double top, double width, Qt::Alignment alignment = Qt::AlignLeft,
+                        bool bold = false);
 report::DataText *addField(report::Band *band, const QString &name, const QString &field,
                            double left, double top, double width,
                            Qt::Alignment alignment = Qt::AlignLeft, bool bold = false);
@@ -89,14 +89,13 @@ void addHorizontalLine(report::Band *band, const QString &name, double left, dou
 // Vertical lines at `lefts` from `top` to the bottom of the band.
 void addVerticalLines(report::Band *band, const QString &prefix, std::span<const double> lefts,
                       double top);
-void addHeadingBox(report::Band *band, const QString &name, double left, double top,
-                   double width, double height);
+void addHeadingBox(report::Band *band, const QString &name, double left, double top, double width,
+                   double height);
 
 void addHeadings(report::Band *band, const QList<Column> &columns, double top);
 void addDetailFields(report::Band *band, const QList<Column> &columns, double top);
 // The totals of a group footer or the summary, bold, names prefixed by `prefix`.
-void addTotals(report::Band *band, const QString &prefix, const QList<Column> &columns,
-               double top);
+void addTotals(report::Band *band, const QString &prefix, const QList<Column> &columns, double top);
 
 // The OP column and the two columns that move left when it is hidden.
 struct OrderColumns
@@ -150,8 +149,8 @@ report::Band *addBreakHeading(report::Group *group, const LayoutNames &names,
                               const BreakHeading &heading, std::span<const double> dividers);
 
 // The detail band: a line of fields between the column dividers.
-void addDetailBand(report::Report &report, const LayoutNames &names,
-                   const QList<Column> &columns, std::span<const double> dividers);
+void addDetailBand(report::Report &report, const LayoutNames &names, const QList<Column> &columns,
+                   std::span<const double> dividers);
 
 // A group footer with the group's totals (ppDBCalc<key>) between the column dividers
 // (ppLine<key>Coluna). The layout adds its rules.
@@ -173,8 +172,7 @@ void addSummary(report::Report &report, const LayoutNames &names, const QList<Co
 
 // The print-time texts both layouts show: the logo once in the life of the window, company,
 // line, shift, period, title and user.
-void applySharedHeader(report::Report &report, const LayoutNames &names,
-                       QLatin1StringView logoName, const YieldReportHeader &header,
-                       bool &logoLoaded);
+void applySharedHeader(report::Report &report, const LayoutNames &names, QLatin1StringView logoName,
+                       const YieldReportHeader &header, bool &logoLoaded);
 
 } // namespace yield::layout

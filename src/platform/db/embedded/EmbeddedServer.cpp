@@ -118,8 +118,9 @@ void enableRole(sqlite3_context *context, int, sqlite3_value **arguments)
     bool accepted = false;
     sqlite3_stmt *statement = nullptr;
     if (!password.isEmpty()
-        && sqlite3_prepare_v2(session.handle, "SELECT hash FROM velto.role_senha", -1,
-                              &statement, nullptr) == SQLITE_OK) {
+        && sqlite3_prepare_v2(session.handle, "SELECT hash FROM velto.role_senha", -1, &statement,
+                              nullptr)
+               == SQLITE_OK) {
         while (!accepted && sqlite3_step(statement) == SQLITE_ROW) {
             const auto *hash = reinterpret_cast<const char *>(sqlite3_column_text(statement, 0));
             accepted = hash && rolePasswordMatches(password, QString::fromLatin1(hash));
@@ -166,9 +167,10 @@ void gravaInconsistencia(sqlite3_context *context, int, sqlite3_value **)
 void zeraInconsistencia(sqlite3_context *context, int, sqlite3_value **)
 {
     const Session &session = sessionOf(context);
-    const char *sql = session.company
-        ? "DELETE FROM velto_fis.inconsistencia_contabilizacao WHERE codigo_empresa = ?1"
-        : "DELETE FROM velto_fis.inconsistencia_contabilizacao";
+    const char *sql
+        = session.company
+              ? "DELETE FROM velto_fis.inconsistencia_contabilizacao WHERE codigo_empresa = ?1"
+              : "DELETE FROM velto_fis.inconsistencia_contabilizacao";
     sqlite3_stmt *statement = nullptr;
     int rc = sqlite3_prepare_v2(session.handle, sql, -1, &statement, nullptr);
     if (rc == SQLITE_OK) {

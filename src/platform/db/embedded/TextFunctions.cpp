@@ -1,5 +1,5 @@
-#include "platform/db/CaseMapping.h"
 #include "platform/db/embedded/TextFunctions.h"
+#include "platform/db/CaseMapping.h"
 
 #include <QSqlDriver>
 #include <QSqlQuery>
@@ -10,7 +10,6 @@
 
 #include <mutex>
 #include <unordered_map>
-
 
 namespace db::embedded {
 

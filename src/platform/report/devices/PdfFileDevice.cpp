@@ -24,15 +24,14 @@ bool paintPages(const Document &document, const QPageRanges &pages, QIODevice &d
     writer.setResolution(1200);
     writer.setTitle(document.title);
     writer.setCreator(QStringLiteral("PCP050"));
-    writer.setPageLayout(QPageLayout(QPageSize(document.paper), document.orientation,
-                                     QMarginsF(), QPageLayout::Millimeter));
+    writer.setPageLayout(QPageLayout(QPageSize(document.paper), document.orientation, QMarginsF(),
+                                     QPageLayout::Millimeter));
     return PageRenderer::renderPages(writer, document, pages, writer.resolution() / 25.4) > 0;
 }
 
 } // namespace
 
-void PdfFileDevice::write(const Document &document, const QString &path,
-                          const QPageRanges &pages)
+void PdfFileDevice::write(const Document &document, const QString &path, const QPageRanges &pages)
 {
     // Written beside the target and renamed at the end, so that a failed run never leaves a
     // half-written file in place of an earlier good one.

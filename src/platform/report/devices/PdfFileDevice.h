@@ -14,8 +14,7 @@ class PdfFileDevice
 public:
     // Writes `document` (the pages in `pages`, or all when empty) to `path`, replacing it.
     // Throws ReportError when the file cannot be written.
-    static void write(const Document &document, const QString &path,
-                      const QPageRanges &pages = {});
+    static void write(const Document &document, const QString &path, const QPageRanges &pages = {});
 };
 
 } // namespace report

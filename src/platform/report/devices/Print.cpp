@@ -47,8 +47,7 @@ PrintResult print(Report &report, const ProgressCallback &progress)
     return printDocument(report, *document);
 }
 
-PrintResult printDocument(const Report &report, const Document &document,
-                          const QPageRanges &pages)
+PrintResult printDocument(const Report &report, const Document &document, const QPageRanges &pages)
 {
     if (isDevice(report, pdfFileDeviceName)) {
         if (report.outputFileName().isEmpty())

@@ -40,7 +40,8 @@ PrintResult spool(const Document &document, const PrinterDevice::Options &option
     const QString folder = PrinterDevice::spoolDirectory();
     if (!QDir().mkpath(folder)) {
         throw ReportError(tr("Não há impressora instalada e a pasta \"%1\" não pôde ser "
-                             "criada.").arg(QDir::toNativeSeparators(folder)));
+                             "criada.")
+                              .arg(QDir::toNativeSeparators(folder)));
     }
     QString name = document.title.isEmpty() ? QStringLiteral("Report") : document.title;
     name.replace(QRegularExpression(QStringLiteral("[^\\w.-]+")), QStringLiteral("_"));
@@ -99,16 +100,16 @@ PrintResult PrinterDevice::print(const Document &document, const Options &option
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(document.title);
     printer.setFullPage(true);
-    printer.setPageLayout(QPageLayout(QPageSize(document.paper), document.orientation,
-                                      QMarginsF(), QPageLayout::Millimeter));
+    printer.setPageLayout(QPageLayout(QPageSize(document.paper), document.orientation, QMarginsF(),
+                                      QPageLayout::Millimeter));
     printer.setFromTo(1, document.pageCount());
     printer.setPrintRange(QPrinter::AllPages);
 
     if (options.showPrintDialog) {
         QPrintDialog dialog(&printer, options.dialogParent);
-        QAbstractPrintDialog::PrintDialogOptions dialogOptions =
-            QAbstractPrintDialog::PrintPageRange | QAbstractPrintDialog::PrintCurrentPage
-            | QAbstractPrintDialog::PrintShowPageSize | QAbstractPrintDialog::PrintCollateCopies;
+        QAbstractPrintDialog::PrintDialogOptions dialogOptions
+            = QAbstractPrintDialog::PrintPageRange | QAbstractPrintDialog::PrintCurrentPage
+              | QAbstractPrintDialog::PrintShowPageSize | QAbstractPrintDialog::PrintCollateCopies;
         if (options.allowPrintToFile)
             dialogOptions |= QAbstractPrintDialog::PrintToFile;
         dialog.setOptions(dialogOptions);

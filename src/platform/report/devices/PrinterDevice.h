@@ -21,8 +21,8 @@ public:
     {
         bool showPrintDialog = false;
         bool allowPrintToFile = false;
-        int currentPage = 1;        // offered by the print dialog as "current page"
-        QPageRanges pages;          // empty: all pages
+        int currentPage = 1; // offered by the print dialog as "current page"
+        QPageRanges pages;   // empty: all pages
         QWidget *dialogParent = nullptr;
     };
 

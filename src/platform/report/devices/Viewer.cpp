@@ -198,8 +198,7 @@ QSize Viewer::pagePixelSize() const
         return QSize();
     const QSizeF mm = m_document->paperSizeMm;
     const double dotsPerMm = screenDotsPerMm() * m_scale;
-    return QSize(qMax(1, qRound(mm.width() * dotsPerMm)),
-                 qMax(1, qRound(mm.height() * dotsPerMm)));
+    return QSize(qMax(1, qRound(mm.width() * dotsPerMm)), qMax(1, qRound(mm.height() * dotsPerMm)));
 }
 
 void Viewer::updateScale()

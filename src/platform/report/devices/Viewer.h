@@ -44,7 +44,7 @@ public:
     bool isBusy() const { return m_busy; }
 
     int pageCount() const;
-    int absolutePageNo() const { return m_page; }   // counted from 1; 0 when nothing is shown
+    int absolutePageNo() const { return m_page; } // counted from 1; 0 when nothing is shown
     void firstPage();
     void priorPage();
     void nextPage();
@@ -95,7 +95,7 @@ private:
     int m_page = 0;
     ZoomSetting m_zoomSetting = ZoomSetting::PageWidth;
     int m_percent = 100;
-    double m_scale = 1.0;          // of the page's real size
+    double m_scale = 1.0; // of the page's real size
     QString m_status;
     QImage m_cache;
     int m_cachePage = 0;

@@ -61,14 +61,14 @@ struct Prepared
 {
     const Element *element = nullptr;
     Element::Kind kind = Element::Kind::Label;
-    QRectF box;               // left from the sheet's edge, top from the band's top
+    QRectF box; // left from the sheet's edge, top from the band's top
     int style = -1;
     int image = -1;
     int field = -1;
-    int sumSlot = -1;         // index of the running sum of its field
+    int sumSlot = -1; // index of the running sum of its field
     quint8 alignment = 0;
     format::DisplayFormat displayFormat;
-    QString text;             // labels and the print moment: the text, fitted once
+    QString text; // labels and the print moment: the text, fitted once
     FittedText fitted;
     bool suppressRepeated = false;
     bool reprintOnNewPage = false;
@@ -83,8 +83,8 @@ struct PreparedBand
 {
     const Band *band = nullptr;
     double height = 0;
-    bool printed = false;     // visible and with a height
-    bool stretches = false;   // holds multi-line texts: its height depends on the row
+    bool printed = false;   // visible and with a height
+    bool stretches = false; // holds multi-line texts: its height depends on the row
     std::vector<Prepared> elements;
 };
 
@@ -120,8 +120,7 @@ public:
         , m_progress(progress)
         , m_document(std::make_shared<Document>())
         , m_fitter(m_document->styles)
-    {
-    }
+    {}
 
     std::shared_ptr<Document> run();
 
@@ -175,13 +174,13 @@ private:
     PreparedBand m_footer;
     PreparedBand m_detail;
     PreparedBand m_summary;
-    std::vector<GroupLevel> m_levels;             // outermost first
+    std::vector<GroupLevel> m_levels; // outermost first
     // Per row, when the detail band stretches; empty when every line has the band's height.
     std::vector<double> m_detailHeights;
     double m_bodyHeight = 0;
 
-    std::vector<int> m_sumFields;                 // fields with a running sum
-    std::vector<Sum> m_running;                   // over the rows printed so far
+    std::vector<int> m_sumFields; // fields with a running sum
+    std::vector<Sum> m_running;   // over the rows printed so far
 
     Page m_page;
     double m_y = 0;
@@ -198,7 +197,8 @@ int Filler::fieldIndex(const QString &field) const
     if (index < 0) {
         throw ReportError(QCoreApplication::translate("report::Layout",
                                                       "O campo \"%1\" não existe nos dados do "
-                                                      "relatório.").arg(field));
+                                                      "relatório.")
+                              .arg(field));
     }
     return index;
 }
@@ -335,8 +335,7 @@ void Filler::measureGroups()
     // From the innermost level out: header, contents, footer.
     for (int index = int(m_levels.size()) - 1; index >= 0; --index) {
         GroupLevel &level = m_levels[index];
-        const GroupLevel *inner = index + 1 < int(m_levels.size()) ? &m_levels[index + 1]
-                                                                   : nullptr;
+        const GroupLevel *inner = index + 1 < int(m_levels.size()) ? &m_levels[index + 1] : nullptr;
         const double header = level.header.height;
         const double frame = header + level.footer.height;
         for (int start = 0; start < m_rowCount; start = level.spans[start].end) {
@@ -452,8 +451,7 @@ void Filler::placeBand(const PreparedBand &band, int row, int scopeStart, int sc
     m_bodyUsed = true;
 }
 
-void Filler::emitBand(const PreparedBand &band, double top, int row, int scopeStart,
-                      int scopeEnd)
+void Filler::emitBand(const PreparedBand &band, double top, int row, int scopeStart, int scopeEnd)
 {
     const Band::Kind kind = band.band->kind();
     for (const Prepared &p : band.elements) {
@@ -620,8 +618,9 @@ void Filler::measureBody()
     m_bodyBottom = m_footerTop;
     m_bodyHeight = m_bodyBottom - m_bodyTop;
     if (m_bodyHeight <= 0) {
-        throw ReportError(QCoreApplication::translate(
-            "report::Layout", "Os cabeçalhos e rodapés não deixam espaço na página."));
+        throw ReportError(
+            QCoreApplication::translate("report::Layout",
+                                        "Os cabeçalhos e rodapés não deixam espaço na página."));
     }
 }
 
@@ -697,8 +696,8 @@ std::shared_ptr<Document> Filler::run()
 std::shared_ptr<Document> Layout::run(const Report &report, const ProgressCallback &progress)
 {
     if (!report.pipeline()) {
-        throw ReportError(QCoreApplication::translate("report::Layout",
-                                                      "O relatório não tem dados ligados."));
+        throw ReportError(
+            QCoreApplication::translate("report::Layout", "O relatório não tem dados ligados."));
     }
     return Filler(report, progress).run();
 }

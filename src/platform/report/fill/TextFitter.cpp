@@ -26,14 +26,13 @@ int stepsBelow(double pointSize)
 
 TextFitter::TextFitter(QList<TextStyle> &styles)
     : m_styles(styles)
-{
-}
+{}
 
 TextFitter::~TextFitter() = default;
 
 int TextFitter::styleIndex(const QFont &font, const QColor &colour)
 {
-    const TextStyle style {font, colour};
+    const TextStyle style{font, colour};
     const qsizetype found = m_styles.indexOf(style);
     if (found >= 0)
         return int(found);
@@ -49,8 +48,8 @@ FittedText TextFitter::fit(int style, const QString &text, double widthMm)
         return {style, 0};
     // A font sized in pixels has no point size to step down from.
     const double fullSize = m_styles.at(style).font.pointSizeF();
-    const int floorSteps = int(std::ceil(Layout::minimumPointSize / Layout::pointSizeStep
-                                         - stepSlack));
+    const int floorSteps = int(
+        std::ceil(Layout::minimumPointSize / Layout::pointSizeStep - stepSlack));
     const int largestSteps = stepsBelow(fullSize);
     const double fullWidth = full.widthMm(text);
     if (fullSize <= 0 || largestSteps < floorSteps || fullWidth <= 0)

@@ -12,7 +12,7 @@ namespace report {
 // How a text is set in its box: in which style, and how far below the box's top it hangs.
 struct FittedText
 {
-    int style = -1;     // index into the document's styles
+    int style = -1; // index into the document's styles
     float dropMm = 0;
 };
 
@@ -48,8 +48,8 @@ private:
     QFont fontAt(int style, int steps) const;
 
     QList<TextStyle> &m_styles;
-    std::vector<std::unique_ptr<TextMeasure>> m_measures;   // one per style
-    std::unordered_map<quint64, Smaller> m_smaller;          // by style and size
+    std::vector<std::unique_ptr<TextMeasure>> m_measures; // one per style
+    std::unordered_map<quint64, Smaller> m_smaller;       // by style and size
 };
 
 } // namespace report

@@ -52,7 +52,7 @@ bool TextMeasure::fits(const QString &text, double widthMm) const
     for (const QChar c : text) {
         const ushort code = c.unicode();
         if (code >= 256) {
-            estimate = widthMm;   // unknown advance: measure in full below
+            estimate = widthMm; // unknown advance: measure in full below
             break;
         }
         estimate += m_advanceMm[code];
@@ -74,7 +74,7 @@ struct Substitutions
 {
     std::mutex mutex;
     std::atomic<bool> installed = false;
-    QStringList added;   // only what the engine added, so only that is taken away again
+    QStringList added; // only what the engine added, so only that is taken away again
 };
 
 Substitutions &substitutions()

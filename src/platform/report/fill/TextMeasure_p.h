@@ -30,7 +30,7 @@ public:
 
 private:
     std::unique_ptr<QFontMetricsF> m_metrics;
-    std::array<float, 256> m_advanceMm {};
+    std::array<float, 256> m_advanceMm{};
     double m_lineHeightMm = 0;
     double m_ascentMm = 0;
 };

@@ -5,8 +5,7 @@ namespace report {
 Band::Band(Kind kind, Group *group)
     : m_kind(kind)
     , m_group(group)
-{
-}
+{}
 
 Band::~Band() = default;
 

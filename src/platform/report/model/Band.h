@@ -23,7 +23,7 @@ public:
     ~Band();
 
     Kind kind() const { return m_kind; }
-    Group *group() const { return m_group; }   // for group header and footer bands
+    Group *group() const { return m_group; } // for group header and footer bands
 
     double height() const { return m_height; }
     void setHeight(double mm) { m_height = mm; }
@@ -42,7 +42,7 @@ public:
     }
 
     QList<Element *> elements() const;
-    Element *element(const QString &name) const;   // nullptr when there is none
+    Element *element(const QString &name) const; // nullptr when there is none
 
 private:
     Q_DISABLE_COPY(Band)

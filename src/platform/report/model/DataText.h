@@ -13,7 +13,9 @@ namespace report {
 class DataText : public TextElement
 {
 public:
-    explicit DataText(const QString &name) : TextElement(name) {}
+    explicit DataText(const QString &name)
+        : TextElement(name)
+    {}
     Kind kind() const override { return Kind::DataText; }
 
     QString field() const { return m_field; }

@@ -36,7 +36,9 @@ public:
     void setGeometry(double left, double top, double width, double height);
 
 protected:
-    explicit Element(const QString &name) : m_name(name) {}
+    explicit Element(const QString &name)
+        : m_name(name)
+    {}
 
 private:
     friend class Band;

@@ -6,7 +6,6 @@ Group::Group(const QString &field)
     : m_field(field)
     , m_header(Band::Kind::GroupHeader, this)
     , m_footer(Band::Kind::GroupFooter, this)
-{
-}
+{}
 
 } // namespace report

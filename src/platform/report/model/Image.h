@@ -11,7 +11,9 @@ namespace report {
 class Image : public Element
 {
 public:
-    explicit Image(const QString &name) : Element(name) {}
+    explicit Image(const QString &name)
+        : Element(name)
+    {}
     Kind kind() const override { return Kind::Image; }
 
     QImage picture() const { return m_picture; }

@@ -8,7 +8,9 @@ namespace report {
 class Label : public TextElement
 {
 public:
-    explicit Label(const QString &name) : TextElement(name) {}
+    explicit Label(const QString &name)
+        : TextElement(name)
+    {}
     Kind kind() const override { return Kind::Label; }
 
     QString text() const { return m_text; }

@@ -11,7 +11,9 @@ namespace report {
 class Line : public Element
 {
 public:
-    explicit Line(const QString &name) : Element(name) {}
+    explicit Line(const QString &name)
+        : Element(name)
+    {}
     Kind kind() const override { return Kind::Line; }
 
     double penWidth() const { return m_penWidth; }

@@ -4,8 +4,7 @@ namespace report {
 
 MemoryPipeline::MemoryPipeline(const QStringList &fieldNames)
     : m_fields(fieldNames)
-{
-}
+{}
 
 QVariant MemoryPipeline::value(int row, int field) const
 {

@@ -11,13 +11,15 @@ namespace report {
 class Rectangle : public Element
 {
 public:
-    explicit Rectangle(const QString &name) : Element(name) {}
+    explicit Rectangle(const QString &name)
+        : Element(name)
+    {}
     Kind kind() const override { return Kind::Rectangle; }
 
     QColor fillColour() const { return m_fill; }
-    void setFillColour(const QColor &colour) { m_fill = colour; }   // invalid: not filled
+    void setFillColour(const QColor &colour) { m_fill = colour; } // invalid: not filled
     double penWidth() const { return m_penWidth; }
-    void setPenWidth(double points) { m_penWidth = points; }         // 0: no border
+    void setPenWidth(double points) { m_penWidth = points; } // 0: no border
     QColor penColour() const { return m_pen; }
     void setPenColour(const QColor &colour) { m_pen = colour; }
 

@@ -10,8 +10,7 @@ namespace report {
 
 Report::Report(QObject *parent)
     : QObject(parent)
-{
-}
+{}
 
 Report::~Report() = default;
 
@@ -24,7 +23,7 @@ Group *Report::addGroup(const QString &field)
 QList<Band *> Report::bands() const
 {
     auto *self = const_cast<Report *>(this);
-    QList<Band *> list {self->header()};
+    QList<Band *> list{self->header()};
     for (const auto &group : m_groups)
         list.append(group->header());
     list.append(self->detail());

@@ -70,7 +70,7 @@ public:
     // A new innermost group on `field`.
     Group *addGroup(const QString &field);
     int groupCount() const { return int(m_groups.size()); }
-    Group *group(int level) const { return m_groups.at(level).get(); }   // 0 is the outermost
+    Group *group(int level) const { return m_groups.at(level).get(); } // 0 is the outermost
 
     // All bands in print order: header, group headers (outer first), detail, group footers
     // (inner first), summary, footer.
@@ -78,7 +78,10 @@ public:
     // The element of that name in any band, or nullptr.
     Element *findElement(const QString &name) const;
     template<typename T>
-    T *find(const QString &name) const { return dynamic_cast<T *>(findElement(name)); }
+    T *find(const QString &name) const
+    {
+        return dynamic_cast<T *>(findElement(name));
+    }
 
     // The moment printed by print date-time texts; invalid (the default) means the moment
     // generation starts.
@@ -87,7 +90,7 @@ public:
 
     // Device selection and its settings.
     QString deviceType() const { return m_deviceType; }
-    void setDeviceType(const QString &name) { m_deviceType = name; }   // "Screen", ...
+    void setDeviceType(const QString &name) { m_deviceType = name; } // "Screen", ...
     QString outputFileName() const { return m_outputFileName; }
     void setOutputFileName(const QString &path) { m_outputFileName = path; }
     // Whether the printer device asks with the print dialog first (file devices never ask).
@@ -116,10 +119,10 @@ private:
 
     PageSetup m_pageSetup;
     DataPipeline *m_pipeline = nullptr;
-    Band m_header {Band::Kind::Header};
-    Band m_footer {Band::Kind::Footer};
-    Band m_detail {Band::Kind::Detail};
-    Band m_summary {Band::Kind::Summary};
+    Band m_header{Band::Kind::Header};
+    Band m_footer{Band::Kind::Footer};
+    Band m_detail{Band::Kind::Detail};
+    Band m_summary{Band::Kind::Summary};
     std::vector<std::unique_ptr<Group>> m_groups;
     QDateTime m_printDateTime;
     QString m_deviceType = screenDeviceName;

@@ -12,7 +12,9 @@ class ReportError : public std::runtime_error
 {
 public:
     explicit ReportError(const QString &message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
+        : std::runtime_error(message.toStdString())
+        , m_message(message)
+    {}
     QString message() const { return m_message; }
 
 private:

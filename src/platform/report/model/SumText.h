@@ -11,7 +11,9 @@ namespace report {
 class SumText : public TextElement
 {
 public:
-    explicit SumText(const QString &name) : TextElement(name) {}
+    explicit SumText(const QString &name)
+        : TextElement(name)
+    {}
     Kind kind() const override { return Kind::SumText; }
 
     QString field() const { return m_field; }

@@ -5,7 +5,6 @@ namespace report {
 SystemText::SystemText(const QString &name, Variable variable)
     : TextElement(name)
     , m_variable(variable)
-{
-}
+{}
 
 } // namespace report

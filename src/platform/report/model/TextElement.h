@@ -18,13 +18,12 @@ public:
     QFont font() const { return m_font; }
     void setFont(const QFont &font) { m_font = font; }
     // Shorthand for the plants' layouts, which are all Arial: size in points.
-    void setFont(const QString &family, double pointSize, bool bold = false,
-                 bool italic = false);
+    void setFont(const QString &family, double pointSize, bool bold = false, bool italic = false);
 
     QColor colour() const { return m_colour; }
     void setColour(const QColor &colour) { m_colour = colour; }
 
-    Qt::Alignment alignment() const { return m_alignment; }  // AlignLeft, AlignRight, AlignHCenter
+    Qt::Alignment alignment() const { return m_alignment; } // AlignLeft, AlignRight, AlignHCenter
     void setAlignment(Qt::Alignment alignment) { m_alignment = alignment; }
 
 protected:

@@ -23,8 +23,8 @@ struct TextStyle
 // pictures they refer to by index. Devices render documents; they never see rows.
 struct Document
 {
-    QString title;                 // the document name, for print queues and PDF metadata
-    QSizeF paperSizeMm;            // the sheet as it lies
+    QString title;      // the document name, for print queues and PDF metadata
+    QSizeF paperSizeMm; // the sheet as it lies
     QPageSize::PageSizeId paper = QPageSize::A4;
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
     QList<TextStyle> styles;

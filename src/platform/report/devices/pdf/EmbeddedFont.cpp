@@ -143,11 +143,10 @@ void EmbeddedFont::writeObjects(PdfObjectWriter &writer) const
     const int fileId = writer.reserve();
     const int toUnicodeId = writer.reserve();
 
-    writer.writeObject(m_objectId,
-                       "<< /Type /Font /Subtype /Type0 /BaseFont /" + name
-                           + " /Encoding /Identity-H /DescendantFonts ["
-                           + QByteArray::number(descendantId) + " 0 R] /ToUnicode "
-                           + QByteArray::number(toUnicodeId) + " 0 R >>");
+    writer.writeObject(m_objectId, "<< /Type /Font /Subtype /Type0 /BaseFont /" + name
+                                       + " /Encoding /Identity-H /DescendantFonts ["
+                                       + QByteArray::number(descendantId) + " 0 R] /ToUnicode "
+                                       + QByteArray::number(toUnicodeId) + " 0 R >>");
 
     QByteArray widths = "[";
     int runEnd = -2;
@@ -171,9 +170,8 @@ void EmbeddedFont::writeObjects(PdfObjectWriter &writer) const
                        "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + name
                            + " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity)"
                              " /Supplement 0 >> /FontDescriptor "
-                           + QByteArray::number(descriptorId)
-                           + " 0 R /CIDToGIDMap /Identity /DW " + scaled(m_font.advance(0))
-                           + " /W " + widths + " >>");
+                           + QByteArray::number(descriptorId) + " 0 R /CIDToGIDMap /Identity /DW "
+                           + scaled(m_font.advance(0)) + " /W " + widths + " >>");
 
     const QRect box = m_font.boundingBox();
     int flags = 32; // nonsymbolic: the Latin character set
@@ -185,12 +183,11 @@ void EmbeddedFont::writeObjects(PdfObjectWriter &writer) const
     appendNumber(italicAngle, m_font.italicAngle());
     writer.writeObject(descriptorId,
                        "<< /Type /FontDescriptor /FontName /" + name + " /Flags "
-                           + QByteArray::number(flags) + " /FontBBox [" + scaled(box.left())
-                           + ' ' + scaled(box.top()) + ' ' + scaled(box.right()) + ' '
-                           + scaled(box.bottom()) + "] /ItalicAngle " + italicAngle
-                           + " /Ascent " + scaled(m_font.ascent()) + " /Descent "
-                           + scaled(m_font.descent()) + " /CapHeight "
-                           + scaled(m_font.capHeight()) + " /StemV 80 /FontFile2 "
+                           + QByteArray::number(flags) + " /FontBBox [" + scaled(box.left()) + ' '
+                           + scaled(box.top()) + ' ' + scaled(box.right()) + ' '
+                           + scaled(box.bottom()) + "] /ItalicAngle " + italicAngle + " /Ascent "
+                           + scaled(m_font.ascent()) + " /Descent " + scaled(m_font.descent())
+                           + " /CapHeight " + scaled(m_font.capHeight()) + " /StemV 80 /FontFile2 "
                            + QByteArray::number(fileId) + " 0 R >>");
 
     const QByteArray program = m_font.subset(m_used);

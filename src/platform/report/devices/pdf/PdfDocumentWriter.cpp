@@ -24,8 +24,7 @@ constexpr double thinnestLinePt = 72.0 / 1200.0;
 
 // Something on the pages this writer does not draw; the caller then uses a painter.
 struct Unsupported
-{
-};
+{};
 
 bool opaque(QRgb colour)
 {
@@ -400,8 +399,7 @@ bool Writer::finish()
     for (const int id : m_pageIds)
         kids += QByteArray::number(id) + " 0 R ";
     m_objects.writeObject(m_pagesId, "<< /Type /Pages /Kids [" + kids.trimmed() + "] /Count "
-                                         + QByteArray::number(qsizetype(m_pageIds.size()))
-                                         + " >>");
+                                         + QByteArray::number(qsizetype(m_pageIds.size())) + " >>");
     m_objects.writeObject(m_catalogId,
                           "<< /Type /Catalog /Pages " + QByteArray::number(m_pagesId) + " 0 R >>");
     const QString created = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));

@@ -86,10 +86,9 @@ bool PdfObjectWriter::finish(int catalogId, int infoId)
                       static_cast<long long>(m_offsets[id]));
         table.append(entry, 20);
     }
-    table += "trailer\n<< /Size " + QByteArray::number(qsizetype(m_offsets.size()))
-             + " /Root " + QByteArray::number(catalogId) + " 0 R /Info "
-             + QByteArray::number(infoId) + " 0 R >>\nstartxref\n"
-             + QByteArray::number(xrefOffset) + "\n%%EOF\n";
+    table += "trailer\n<< /Size " + QByteArray::number(qsizetype(m_offsets.size())) + " /Root "
+             + QByteArray::number(catalogId) + " 0 R /Info " + QByteArray::number(infoId)
+             + " 0 R >>\nstartxref\n" + QByteArray::number(xrefOffset) + "\n%%EOF\n";
     put(table);
     return !m_failed;
 }

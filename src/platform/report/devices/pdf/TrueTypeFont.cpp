@@ -20,17 +20,19 @@ constexpr quint32 tag(const char (&name)[5])
 class Reader
 {
 public:
-    explicit Reader(const QByteArray &data) : m_data(data) {}
+    explicit Reader(const QByteArray &data)
+        : m_data(data)
+    {}
     quint16 u16(qsizetype at) const
     {
-        return at >= 0 && at + 2 <= m_data.size()
-                   ? qFromBigEndian<quint16>(m_data.constData() + at) : 0;
+        return at >= 0 && at + 2 <= m_data.size() ? qFromBigEndian<quint16>(m_data.constData() + at)
+                                                  : 0;
     }
     qint16 s16(qsizetype at) const { return qint16(u16(at)); }
     quint32 u32(qsizetype at) const
     {
-        return at >= 0 && at + 4 <= m_data.size()
-                   ? qFromBigEndian<quint32>(m_data.constData() + at) : 0;
+        return at >= 0 && at + 4 <= m_data.size() ? qFromBigEndian<quint32>(m_data.constData() + at)
+                                                  : 0;
     }
 
 private:
@@ -231,16 +233,16 @@ std::optional<TrueTypeFont> TrueTypeFont::read(const QRawFont &font)
 std::optional<TrueTypeFont> TrueTypeFont::read(const TableSource &tables)
 {
     TrueTypeFont result;
-    for (const quint32 name : {tag("head"), tag("hhea"), tag("hmtx"), tag("maxp"), tag("loca"),
-                               tag("glyf"), tag("cvt "), tag("fpgm"), tag("prep"), tag("OS/2"),
-                               tag("post")}) {
+    for (const quint32 name :
+         {tag("head"), tag("hhea"), tag("hmtx"), tag("maxp"), tag("loca"), tag("glyf"), tag("cvt "),
+          tag("fpgm"), tag("prep"), tag("OS/2"), tag("post")}) {
         char text[5] = {char(name >> 24), char(name >> 16), char(name >> 8), char(name), 0};
         const QByteArray table = tables(text);
         if (!table.isEmpty())
             result.m_tables.insert(name, table);
     }
-    for (const quint32 required : {tag("head"), tag("hhea"), tag("hmtx"), tag("maxp"),
-                                   tag("loca"), tag("glyf")}) {
+    for (const quint32 required :
+         {tag("head"), tag("hhea"), tag("hmtx"), tag("maxp"), tag("loca"), tag("glyf")}) {
         if (!result.m_tables.contains(required))
             return std::nullopt;
     }

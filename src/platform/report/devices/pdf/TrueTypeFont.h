@@ -66,7 +66,7 @@ private:
     double m_italicAngle = 0;
     bool m_fixedPitch = false;
     QByteArray m_postScriptName;
-    std::vector<quint16> m_advances; // by glyph, from the horizontal metrics
+    std::vector<quint16> m_advances;                   // by glyph, from the horizontal metrics
     std::vector<std::pair<quint32, qint16>> m_kerning; // (left << 16 | right, value), sorted
 };
 
