@@ -101,10 +101,10 @@ void tst_NumEdit::init()
     m_window = std::make_unique<QWidget>();
     auto *layout = new QVBoxLayout(m_window.get());
     m_edit = new CountingNumEdit(m_window.get());
-    m_edit->setObjectName(u"nedt12"_qs);
+    m_edit->setObjectName(QStringLiteral("nedt12"));
     m_edit->setMinimumWidth(240);
     m_other = new QLineEdit(m_window.get());
-    m_other->setObjectName(u"edtOutro"_qs);
+    m_other->setObjectName(QStringLiteral("edtOutro"));
     layout->addWidget(m_edit);
     layout->addWidget(m_other);
     m_other->setFocus();
@@ -142,19 +142,19 @@ void tst_NumEdit::parseRule_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<double>("value");
 
-    QTest::newRow("empty") << u""_qs << 0.0;
-    QTest::newRow("minus alone") << u"-"_qs << 0.0;
-    QTest::newRow("negative half") << u"-0,5"_qs << -0.5;
-    QTest::newRow("minus inside") << u"12-3"_qs << 123.0;
-    QTest::newRow("minus behind") << u"5-"_qs << 5.0;
-    QTest::newRow("second separator skipped") << u"1,2,3"_qs << 1.23;
-    QTest::newRow("currency and grouping") << u"R$ 1.234,56"_qs << 1234.56;
-    QTest::newRow("letters only") << u"abc"_qs << 0.0;
-    QTest::newRow("separator first") << u",5"_qs << 0.5;
-    QTest::newRow("leading blank hides minus") << u" -7"_qs << 7.0;
-    QTest::newRow("fixed text") << u"-1234,50"_qs << -1234.5;
-    QTest::newRow("grouped negative") << u"-1.234.567,8"_qs << -1234567.8;
-    QTest::newRow("dot is grouping here") << u"1.5"_qs << 15.0;
+    QTest::newRow("empty") << QStringLiteral("") << 0.0;
+    QTest::newRow("minus alone") << QStringLiteral("-") << 0.0;
+    QTest::newRow("negative half") << QStringLiteral("-0,5") << -0.5;
+    QTest::newRow("minus inside") << QStringLiteral("12-3") << 123.0;
+    QTest::newRow("minus behind") << QStringLiteral("5-") << 5.0;
+    QTest::newRow("second separator skipped") << QStringLiteral("1,2,3") << 1.23;
+    QTest::newRow("currency and grouping") << QStringLiteral("R$ 1.234,56") << 1234.56;
+    QTest::newRow("letters only") << QStringLiteral("abc") << 0.0;
+    QTest::newRow("separator first") << QStringLiteral(",5") << 0.5;
+    QTest::newRow("leading blank hides minus") << QStringLiteral(" -7") << 7.0;
+    QTest::newRow("fixed text") << QStringLiteral("-1234,50") << -1234.5;
+    QTest::newRow("grouped negative") << QStringLiteral("-1.234.567,8") << -1234567.8;
+    QTest::newRow("dot is grouping here") << QStringLiteral("1.5") << 15.0;
 }
 
 void tst_NumEdit::parseRule()
@@ -169,9 +169,9 @@ void tst_NumEdit::parseRule()
 void tst_NumEdit::textEqualToNameReadsZero()
 {
     // The name holds digits, so only the name rule can make it read 0.
-    m_edit->setText(u"nedt12"_qs);
+    m_edit->setText(QStringLiteral("nedt12"));
     QCOMPARE(m_edit->value(), 0.0);
-    m_edit->setText(u"nedt123"_qs);
+    m_edit->setText(QStringLiteral("nedt123"));
     QCOMPARE(m_edit->value(), 123.0);
 }
 
@@ -182,20 +182,21 @@ void tst_NumEdit::formatValue_data()
     QTest::addColumn<bool>("grouped");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("zero") << 0.0 << 2 << false << u"0,00"_qs;
-    QTest::newRow("grouped") << 1234.5 << 2 << true << u"1.234,50"_qs;
-    QTest::newRow("fixed") << 1234.5 << 2 << false << u"1234,50"_qs;
-    QTest::newRow("typed half rounds up") << 1.005 << 2 << false << u"1,01"_qs;
-    QTest::newRow("half away from zero") << 2.5 << 0 << false << u"3"_qs;
-    QTest::newRow("negative half away") << -2.5 << 0 << false << u"-3"_qs;
-    QTest::newRow("below half") << 2.49 << 0 << false << u"2"_qs;
-    QTest::newRow("carry into new digit") << 999.995 << 2 << true << u"1.000,00"_qs;
-    QTest::newRow("millions") << 1234567.0 << 0 << true << u"1.234.567"_qs;
-    QTest::newRow("negative grouped") << -1234567.891 << 1 << true << u"-1.234.567,9"_qs;
-    QTest::newRow("three digits no group") << 123.0 << 0 << true << u"123"_qs;
-    QTest::newRow("thousand") << 1000.0 << 0 << true << u"1.000"_qs;
-    QTest::newRow("tiny negative is zero") << -0.001 << 2 << false << u"0,00"_qs;
-    QTest::newRow("padding") << 0.1 << 4 << false << u"0,1000"_qs;
+    QTest::newRow("zero") << 0.0 << 2 << false << QStringLiteral("0,00");
+    QTest::newRow("grouped") << 1234.5 << 2 << true << QStringLiteral("1.234,50");
+    QTest::newRow("fixed") << 1234.5 << 2 << false << QStringLiteral("1234,50");
+    QTest::newRow("typed half rounds up") << 1.005 << 2 << false << QStringLiteral("1,01");
+    QTest::newRow("half away from zero") << 2.5 << 0 << false << QStringLiteral("3");
+    QTest::newRow("negative half away") << -2.5 << 0 << false << QStringLiteral("-3");
+    QTest::newRow("below half") << 2.49 << 0 << false << QStringLiteral("2");
+    QTest::newRow("carry into new digit") << 999.995 << 2 << true << QStringLiteral("1.000,00");
+    QTest::newRow("millions") << 1234567.0 << 0 << true << QStringLiteral("1.234.567");
+    QTest::newRow("negative grouped")
+        << -1234567.891 << 1 << true << QStringLiteral("-1.234.567,9");
+    QTest::newRow("three digits no group") << 123.0 << 0 << true << QStringLiteral("123");
+    QTest::newRow("thousand") << 1000.0 << 0 << true << QStringLiteral("1.000");
+    QTest::newRow("tiny negative is zero") << -0.001 << 2 << false << QStringLiteral("0,00");
+    QTest::newRow("padding") << 0.1 << 4 << false << QStringLiteral("0,1000");
 }
 
 void tst_NumEdit::formatValue()
@@ -214,11 +215,14 @@ void tst_NumEdit::unfocusedFace_data()
     QTest::addColumn<bool>("showSeparator");
     QTest::addColumn<QString>("shown");
 
-    QTest::newRow("empty") << u""_qs << 2 << true << u"0,00"_qs;
-    QTest::newRow("with separator") << u"1234,5"_qs << 2 << true << u"1.234,50"_qs;
-    QTest::newRow("without separator") << u"1234,5"_qs << 2 << false << u"1234,50"_qs;
-    QTest::newRow("more places than decimals") << u"1,256"_qs << 2 << false << u"1,26"_qs;
-    QTest::newRow("code field") << u"42"_qs << 0 << false << u"42"_qs;
+    QTest::newRow("empty") << QStringLiteral("") << 2 << true << QStringLiteral("0,00");
+    QTest::newRow("with separator")
+        << QStringLiteral("1234,5") << 2 << true << QStringLiteral("1.234,50");
+    QTest::newRow("without separator")
+        << QStringLiteral("1234,5") << 2 << false << QStringLiteral("1234,50");
+    QTest::newRow("more places than decimals")
+        << QStringLiteral("1,256") << 2 << false << QStringLiteral("1,26");
+    QTest::newRow("code field") << QStringLiteral("42") << 0 << false << QStringLiteral("42");
 }
 
 void tst_NumEdit::unfocusedFace()
@@ -244,11 +248,11 @@ void tst_NumEdit::focusEnterNormalises_data()
     QTest::addColumn<int>("decimals");
     QTest::addColumn<QString>("editing");
 
-    QTest::newRow("empty") << u""_qs << 2 << u"0,00"_qs;
-    QTest::newRow("value") << u"1.234,5"_qs << 2 << u"1234,50"_qs;
-    QTest::newRow("rounded") << u"1,256"_qs << 2 << u"1,26"_qs;
-    QTest::newRow("garbage") << u"x-7y"_qs << 0 << u"7"_qs;
-    QTest::newRow("negative") << u"-3"_qs << 1 << u"-3,0"_qs;
+    QTest::newRow("empty") << QStringLiteral("") << 2 << QStringLiteral("0,00");
+    QTest::newRow("value") << QStringLiteral("1.234,5") << 2 << QStringLiteral("1234,50");
+    QTest::newRow("rounded") << QStringLiteral("1,256") << 2 << QStringLiteral("1,26");
+    QTest::newRow("garbage") << QStringLiteral("x-7y") << 0 << QStringLiteral("7");
+    QTest::newRow("negative") << QStringLiteral("-3") << 1 << QStringLiteral("-3,0");
 }
 
 void tst_NumEdit::focusEnterNormalises()
@@ -274,10 +278,11 @@ void tst_NumEdit::decimalsRewriteText_data()
     QTest::addColumn<int>("decimals");
     QTest::addColumn<QString>("rewritten");
 
-    QTest::newRow("fresh control, no decimals") << u""_qs << 0 << u"0"_qs;
-    QTest::newRow("same places still rewrite") << u"1,256"_qs << 2 << u"1,26"_qs;
-    QTest::newRow("fewer places") << u"1,25"_qs << 1 << u"1,3"_qs;
-    QTest::newRow("more places") << u"7"_qs << 3 << u"7,000"_qs;
+    QTest::newRow("fresh control, no decimals") << QStringLiteral("") << 0 << QStringLiteral("0");
+    QTest::newRow("same places still rewrite")
+        << QStringLiteral("1,256") << 2 << QStringLiteral("1,26");
+    QTest::newRow("fewer places") << QStringLiteral("1,25") << 1 << QStringLiteral("1,3");
+    QTest::newRow("more places") << QStringLiteral("7") << 3 << QStringLiteral("7,000");
 }
 
 void tst_NumEdit::decimalsRewriteText()
@@ -295,14 +300,14 @@ void tst_NumEdit::leavingKeepsTypedText()
 {
     QSignalSpy exited(m_edit, &TNumEdit::exited);
     m_edit->setFocus();
-    QTest::keyClicks(m_edit, u"1,5"_qs);
-    QCOMPARE(m_edit->text(), u"1,5"_qs);
+    QTest::keyClicks(m_edit, QStringLiteral("1,5"));
+    QCOMPARE(m_edit->text(), QStringLiteral("1,5"));
     QTest::keyClick(m_edit, Qt::Key_Tab);
     QVERIFY(m_other->hasFocus());
     QCOMPARE(exited.count(), 1);
     QVERIFY(!m_edit->isEditing());
-    QCOMPARE(m_edit->text(), u"1,5"_qs);
-    QCOMPARE(m_edit->formattedText(), u"1,50"_qs);
+    QCOMPARE(m_edit->text(), QStringLiteral("1,5"));
+    QCOMPARE(m_edit->formattedText(), QStringLiteral("1,50"));
     QCOMPARE(m_edit->value(), 1.5);
 }
 
@@ -320,61 +325,84 @@ void tst_NumEdit::typing_data()
 
     // Sign.
     QTest::newRow("minus at end adds sign")
-        << u"12"_qs << 0 << 2 << 0 << 0 << u"-"_qs << u"-12"_qs << 3 << 0;
+        << QStringLiteral("12") << 0 << 2 << 0 << 0 << QStringLiteral("-") << QStringLiteral("-12")
+        << 3 << 0;
     QTest::newRow("minus again removes it")
-        << u"-12"_qs << 0 << 3 << 0 << 0 << u"-"_qs << u"12"_qs << 2 << 0;
-    QTest::newRow("minus twice") << u"12"_qs << 0 << 2 << 0 << 0 << u"--"_qs << u"12"_qs << 2 << 0;
-    QTest::newRow("minus in the middle")
-        << u"123"_qs << 0 << 1 << 0 << 0 << u"-"_qs << u"-123"_qs << 2 << 0;
+        << QStringLiteral("-12") << 0 << 3 << 0 << 0 << QStringLiteral("-") << QStringLiteral("12")
+        << 2 << 0;
+    QTest::newRow("minus twice") << QStringLiteral("12") << 0 << 2 << 0 << 0 << QStringLiteral("--")
+                                 << QStringLiteral("12") << 2 << 0;
+    QTest::newRow("minus in the middle") << QStringLiteral("123") << 0 << 1 << 0 << 0
+                                         << QStringLiteral("-") << QStringLiteral("-123") << 2 << 0;
     QTest::newRow("digit in front of minus")
-        << u"-12"_qs << 0 << 0 << 0 << 0 << u"5"_qs << u"-12"_qs << 0 << 1;
+        << QStringLiteral("-12") << 0 << 0 << 0 << 0 << QStringLiteral("5") << QStringLiteral("-12")
+        << 0 << 1;
     QTest::newRow("minus at start removes sign")
-        << u"-12"_qs << 0 << 0 << 0 << 0 << u"-"_qs << u"12"_qs << 0 << 0;
-    QTest::newRow("minus on zero") << u"0"_qs << 0 << 1 << 0 << 0 << u"-"_qs << u"0"_qs << 1 << 0;
+        << QStringLiteral("-12") << 0 << 0 << 0 << 0 << QStringLiteral("-") << QStringLiteral("12")
+        << 0 << 0;
+    QTest::newRow("minus on zero") << QStringLiteral("0") << 0 << 1 << 0 << 0 << QStringLiteral("-")
+                                   << QStringLiteral("0") << 1 << 0;
     QTest::newRow("minus replaces whole text")
-        << u"12"_qs << 0 << 0 << 0 << 2 << u"-5"_qs << u"-5"_qs << 2 << 0;
-    QTest::newRow("minus in empty text")
-        << u""_qs << 0 << 0 << 0 << 0 << u"-5"_qs << u"-5"_qs << 2 << 0;
+        << QStringLiteral("12") << 0 << 0 << 0 << 2 << QStringLiteral("-5") << QStringLiteral("-5")
+        << 2 << 0;
+    QTest::newRow("minus in empty text") << QStringLiteral("") << 0 << 0 << 0 << 0
+                                         << QStringLiteral("-5") << QStringLiteral("-5") << 2 << 0;
     QTest::newRow("digit in front of minus, selected")
-        << u"-12"_qs << 0 << 0 << 0 << 1 << u"5"_qs << u"512"_qs << 1 << 0;
+        << QStringLiteral("-12") << 0 << 0 << 0 << 1 << QStringLiteral("5") << QStringLiteral("512")
+        << 1 << 0;
 
     // Filter.
     QTest::newRow("comma without decimals")
-        << u"12"_qs << 0 << 2 << 0 << 0 << u","_qs << u"12"_qs << 2 << 1;
-    QTest::newRow("dot without decimals")
-        << u"12"_qs << 0 << 2 << 0 << 0 << u"."_qs << u"12"_qs << 2 << 1;
-    QTest::newRow("letter") << u"12"_qs << 0 << 2 << 0 << 0 << u"a"_qs << u"12"_qs << 2 << 1;
-    QTest::newRow("space") << u"12"_qs << 0 << 2 << 0 << 0 << u" "_qs << u"12"_qs << 2 << 1;
-    QTest::newRow("plus") << u"12"_qs << 0 << 2 << 0 << 0 << u"+"_qs << u"12"_qs << 2 << 1;
+        << QStringLiteral("12") << 0 << 2 << 0 << 0 << QStringLiteral(",") << QStringLiteral("12")
+        << 2 << 1;
+    QTest::newRow("dot without decimals") << QStringLiteral("12") << 0 << 2 << 0 << 0
+                                          << QStringLiteral(".") << QStringLiteral("12") << 2 << 1;
+    QTest::newRow("letter") << QStringLiteral("12") << 0 << 2 << 0 << 0 << QStringLiteral("a")
+                            << QStringLiteral("12") << 2 << 1;
+    QTest::newRow("space") << QStringLiteral("12") << 0 << 2 << 0 << 0 << QStringLiteral(" ")
+                           << QStringLiteral("12") << 2 << 1;
+    QTest::newRow("plus") << QStringLiteral("12") << 0 << 2 << 0 << 0 << QStringLiteral("+")
+                          << QStringLiteral("12") << 2 << 1;
     QTest::newRow("enter is not a number")
-        << u"12"_qs << 0 << 2 << 0 << 0 << u"\r"_qs << u"12"_qs << 2 << 1;
-    QTest::newRow("digits") << u""_qs << 0 << 0 << 0 << 0 << u"907"_qs << u"907"_qs << 3 << 0;
+        << QStringLiteral("12") << 0 << 2 << 0 << 0 << QStringLiteral("\r") << QStringLiteral("12")
+        << 2 << 1;
+    QTest::newRow("digits") << QStringLiteral("") << 0 << 0 << 0 << 0 << QStringLiteral("907")
+                            << QStringLiteral("907") << 3 << 0;
 
     // Decimal separator.
-    QTest::newRow("dot becomes comma")
-        << u"12"_qs << 2 << 2 << 0 << 0 << u"."_qs << u"12,"_qs << 3 << 0;
+    QTest::newRow("dot becomes comma") << QStringLiteral("12") << 2 << 2 << 0 << 0
+                                       << QStringLiteral(".") << QStringLiteral("12,") << 3 << 0;
     QTest::newRow("separator cuts to decimals")
-        << u"12345"_qs << 2 << 1 << 0 << 0 << u","_qs << u"1,23"_qs << 2 << 0;
+        << QStringLiteral("12345") << 2 << 1 << 0 << 0 << QStringLiteral(",")
+        << QStringLiteral("1,23") << 2 << 0;
     QTest::newRow("second separator moves caret")
-        << u"1,50"_qs << 2 << 1 << 0 << 0 << u"."_qs << u"1,50"_qs << 2 << 0;
+        << QStringLiteral("1,50") << 2 << 1 << 0 << 0 << QStringLiteral(".")
+        << QStringLiteral("1,50") << 2 << 0;
     QTest::newRow("separator replaces whole text")
-        << u"1,23"_qs << 2 << 0 << 0 << 4 << u","_qs << u","_qs << 1 << 0;
+        << QStringLiteral("1,23") << 2 << 0 << 0 << 4 << QStringLiteral(",") << QStringLiteral(",")
+        << 1 << 0;
     QTest::newRow("typed beyond decimals")
-        << u""_qs << 2 << 0 << 0 << 0 << u"1.234"_qs << u"1,23"_qs << 4 << 1;
+        << QStringLiteral("") << 2 << 0 << 0 << 0 << QStringLiteral("1.234")
+        << QStringLiteral("1,23") << 4 << 1;
 
     // Decimal places.
     QTest::newRow("digit after full decimals")
-        << u"1,23"_qs << 2 << 4 << 0 << 0 << u"4"_qs << u"1,23"_qs << 4 << 1;
+        << QStringLiteral("1,23") << 2 << 4 << 0 << 0 << QStringLiteral("4")
+        << QStringLiteral("1,23") << 4 << 1;
     QTest::newRow("digit pushes last decimal out")
-        << u"1,23"_qs << 2 << 2 << 0 << 0 << u"9"_qs << u"1,92"_qs << 3 << 0;
-    QTest::newRow("backspace at end")
-        << u"1,23"_qs << 2 << 4 << 0 << 0 << u"\b"_qs << u"1,2"_qs << 3 << 0;
+        << QStringLiteral("1,23") << 2 << 2 << 0 << 0 << QStringLiteral("9")
+        << QStringLiteral("1,92") << 3 << 0;
+    QTest::newRow("backspace at end") << QStringLiteral("1,23") << 2 << 4 << 0 << 0
+                                      << QStringLiteral("\b") << QStringLiteral("1,2") << 3 << 0;
     QTest::newRow("digit replaces selected decimal")
-        << u"1,23"_qs << 2 << 0 << 3 << 1 << u"9"_qs << u"1,29"_qs << 4 << 0;
+        << QStringLiteral("1,23") << 2 << 0 << 3 << 1 << QStringLiteral("9")
+        << QStringLiteral("1,29") << 4 << 0;
     QTest::newRow("integer part is free")
-        << u"1,23"_qs << 2 << 1 << 0 << 0 << u"5"_qs << u"15,23"_qs << 2 << 0;
+        << QStringLiteral("1,23") << 2 << 1 << 0 << 0 << QStringLiteral("5")
+        << QStringLiteral("15,23") << 2 << 0;
     QTest::newRow("no decimals, pasted separator")
-        << u"1,"_qs << 0 << 2 << 0 << 0 << u"5"_qs << u"1,"_qs << 2 << 1;
+        << QStringLiteral("1,") << 0 << 2 << 0 << 0 << QStringLiteral("5") << QStringLiteral("1,")
+        << 2 << 1;
 }
 
 void tst_NumEdit::typing()
@@ -404,9 +432,9 @@ void tst_NumEdit::keyPressHandlerChangesCharacter()
         else if (*character == u'9')
             *character = QChar();
     });
-    enterWith(u""_qs, 0, 0, 0, 0);
-    typeKeys(m_edit, u"x9y"_qs);
-    QCOMPARE(m_edit->text(), u"7"_qs);
+    enterWith(QStringLiteral(""), 0, 0, 0, 0);
+    typeKeys(m_edit, QStringLiteral("x9y"));
+    QCOMPARE(m_edit->text(), QStringLiteral("7"));
     QCOMPARE(m_edit->beeps, 1); // only 'y' reached the filter as a refused character
 }
 
@@ -415,7 +443,7 @@ void tst_NumEdit::keyDownSeesEveryKey()
     QList<int> keys;
     connect(m_edit, &TNumEdit::keyDown, this,
             [&keys](int key, Qt::KeyboardModifiers) { keys.append(key); });
-    enterWith(u"12"_qs, 0, 2, 0, 0);
+    enterWith(QStringLiteral("12"), 0, 2, 0, 0);
     QTest::keyClick(m_edit, Qt::Key_Left);
     QCOMPARE(m_edit->cursorPosition(), 1);
     QTest::keyClick(m_edit, Qt::Key_A);
@@ -423,26 +451,26 @@ void tst_NumEdit::keyDownSeesEveryKey()
     // The Shift key goes down on its own before End.
     QCOMPARE(keys, (QList<int>{Qt::Key_Left, Qt::Key_A, Qt::Key_Shift, Qt::Key_End}));
     // 'a' was refused; Shift+End still selected up to the end.
-    QCOMPARE(m_edit->selectedText(), u"2"_qs);
-    QCOMPARE(m_edit->text(), u"12"_qs);
+    QCOMPARE(m_edit->selectedText(), QStringLiteral("2"));
+    QCOMPARE(m_edit->text(), QStringLiteral("12"));
     QCOMPARE(m_edit->cursorPosition(), 2);
     QCOMPARE(m_edit->beeps, 1);
 }
 
 void tst_NumEdit::readOnlyTakesNoTyping()
 {
-    enterWith(u"12"_qs, 0, 2, 0, 0);
+    enterWith(QStringLiteral("12"), 0, 2, 0, 0);
     m_edit->setReadOnly(true);
-    typeKeys(m_edit, u"-5\b"_qs);
-    QCOMPARE(m_edit->text(), u"12"_qs);
+    typeKeys(m_edit, QStringLiteral("-5\b"));
+    QCOMPARE(m_edit->text(), QStringLiteral("12"));
 }
 
 void tst_NumEdit::textBeyondWidthCannotBeTyped()
 {
     m_edit->setMinimumWidth(0);
     m_edit->setFixedWidth(50);
-    enterWith(u""_qs, 0, 0, 0, 0);
-    const QString keys = u"12345678901234567890"_qs;
+    enterWith(QStringLiteral(""), 0, 0, 0, 0);
+    const QString keys = QStringLiteral("12345678901234567890");
     typeKeys(m_edit, keys);
     QVERIFY(!m_edit->text().isEmpty());
     QVERIFY(m_edit->text().size() < keys.size());
@@ -452,20 +480,20 @@ void tst_NumEdit::textBeyondWidthCannotBeTyped()
 
 void tst_NumEdit::copyAndPasteGoThrough()
 {
-    enterWith(u"1,25"_qs, 2, 0, 0, 4);
+    enterWith(QStringLiteral("1,25"), 2, 0, 0, 4);
     QTest::keyClick(m_edit, Qt::Key_C, Qt::ControlModifier);
-    QCOMPARE(QApplication::clipboard()->text(), u"1,25"_qs);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("1,25"));
     m_edit->setCursorPosition(4);
     QTest::keyClick(m_edit, Qt::Key_Backspace);
     QTest::keyClick(m_edit, Qt::Key_Backspace);
     QTest::keyClick(m_edit, Qt::Key_Backspace);
     QTest::keyClick(m_edit, Qt::Key_Backspace);
-    QCOMPARE(m_edit->text(), u""_qs);
+    QCOMPARE(m_edit->text(), QStringLiteral(""));
     QTest::keyClick(m_edit, Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(m_edit->text(), u"1,25"_qs);
+    QCOMPARE(m_edit->text(), QStringLiteral("1,25"));
     m_edit->selectAll();
     QTest::keyClick(m_edit, Qt::Key_X, Qt::ControlModifier);
-    QCOMPARE(m_edit->text(), u""_qs);
+    QCOMPARE(m_edit->text(), QStringLiteral(""));
     QCOMPARE(m_edit->beeps, 0);
 }
 
@@ -475,7 +503,7 @@ void tst_NumEdit::windowShortcutsWinOverEditKeys()
     zoom->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
     m_window->addAction(zoom);
     QSignalSpy triggered(zoom, &QAction::triggered);
-    enterWith(u"12"_qs, 0, 2, 0, 0);
+    enterWith(QStringLiteral("12"), 0, 2, 0, 0);
     QTest::keyClick(m_edit, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(triggered.count(), 1);
     QCOMPARE(m_edit->beeps, 0);
@@ -488,13 +516,13 @@ void tst_NumEdit::rangeCheck_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("passes");
 
-    QTest::newRow("above") << 1.0 << 10.0 << u"11"_qs << false;
-    QTest::newRow("below") << 1.0 << 10.0 << u"0"_qs << false;
-    QTest::newRow("lower bound") << 1.0 << 10.0 << u"1"_qs << true;
-    QTest::newRow("upper bound") << 1.0 << 10.0 << u"10"_qs << true;
-    QTest::newRow("negative with zero minimum") << 0.0 << 10.0 << u"-1"_qs << false;
-    QTest::newRow("no range") << 0.0 << 0.0 << u"1000000"_qs << true;
-    QTest::newRow("no range, negative") << 0.0 << 0.0 << u"-5"_qs << true;
+    QTest::newRow("above") << 1.0 << 10.0 << QStringLiteral("11") << false;
+    QTest::newRow("below") << 1.0 << 10.0 << QStringLiteral("0") << false;
+    QTest::newRow("lower bound") << 1.0 << 10.0 << QStringLiteral("1") << true;
+    QTest::newRow("upper bound") << 1.0 << 10.0 << QStringLiteral("10") << true;
+    QTest::newRow("negative with zero minimum") << 0.0 << 10.0 << QStringLiteral("-1") << false;
+    QTest::newRow("no range") << 0.0 << 0.0 << QStringLiteral("1000000") << true;
+    QTest::newRow("no range, negative") << 0.0 << 0.0 << QStringLiteral("-5") << true;
 }
 
 void tst_NumEdit::rangeCheck()
@@ -537,16 +565,16 @@ void tst_NumEdit::outOfRangeWithoutHandlerBeeps()
     QSignalSpy exited(m_edit, &TNumEdit::exited);
     m_edit->setMinValue(1);
     m_edit->setMaxValue(10);
-    enterWith(u"11"_qs, 0, 2, 0, 0);
+    enterWith(QStringLiteral("11"), 0, 2, 0, 0);
     m_other->setFocus();
     QCOMPARE(m_edit->beeps, 1);
     QVERIFY(m_edit->hasFocus());
     QCOMPARE(exited.count(), 0);
-    QCOMPARE(m_edit->selectedText(), u"11"_qs);
+    QCOMPARE(m_edit->selectedText(), QStringLiteral("11"));
 
     // Corrected, the value leaves normally.
     m_edit->selectAll();
-    typeKeys(m_edit, u"7"_qs);
+    typeKeys(m_edit, QStringLiteral("7"));
     m_other->setFocus();
     QVERIFY(m_other->hasFocus());
     QCOMPARE(exited.count(), 1);
@@ -555,11 +583,11 @@ void tst_NumEdit::outOfRangeWithoutHandlerBeeps()
 void tst_NumEdit::clickIntoControlSelectsAll()
 {
     m_edit->setDecimals(0);
-    m_edit->setText(u"12345"_qs);
+    m_edit->setText(QStringLiteral("12345"));
     const QPoint nearLeft(8, m_edit->height() / 2);
     QTest::mouseClick(m_edit, Qt::LeftButton, {}, nearLeft);
     QVERIFY(m_edit->hasFocus());
-    QCOMPARE(m_edit->selectedText(), u"12345"_qs);
+    QCOMPARE(m_edit->selectedText(), QStringLiteral("12345"));
 
     // A click into the focused control only places the caret.
     QTest::mouseClick(m_edit, Qt::LeftButton, {}, nearLeft);

@@ -231,7 +231,7 @@ void tst_ExportDialog::salvar()
     QVERIFY(QDir::setCurrent(dir.path()));
 
     runDialog(exportable, [&](TF_RelatorioExportar &window) {
-        QCOMPARE(window.cxComboFormaExportar->currentText(), u"Excel"_qs);
+        QCOMPARE(window.cxComboFormaExportar->currentText(), QStringLiteral("Excel"));
         window.cxComboFormaExportar->setFocus();
         window.cxComboFormaExportar->setEditText(format);
         QTest::keyClicks(window.caminho, typed);
@@ -251,10 +251,10 @@ void tst_ExportDialog::salvar()
     });
     QCOMPARE(m_dialogs->texts(), messages);
     QCOMPARE(filesIn(dir), files);
-    if (format != u"Excel"_qs && !files.isEmpty())
+    if (format != QStringLiteral("Excel") && !files.isEmpty())
         QVERIFY(pdftools::pageTexts(dir.filePath(files.first()))
                     .join(u' ')
-                    .contains(u"Presunto cozido"_qs));
+                    .contains(QStringLiteral("Presunto cozido")));
 }
 
 void tst_ExportDialog::fileChoice_data()
@@ -279,7 +279,7 @@ void tst_ExportDialog::fileChoice()
             shownOver = parent;
             return chosen;
         });
-        QTest::keyClicks(window.caminho, u"anterior"_qs);
+        QTest::keyClicks(window.caminho, QStringLiteral("anterior"));
         window.b_arquivo->click();
         QCOMPARE(shownOver, &window);
         QCOMPARE(window.caminho->text(), path);

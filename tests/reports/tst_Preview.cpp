@@ -32,17 +32,19 @@ namespace {
 struct NumberedReport
 {
     explicit NumberedReport(int rows)
-        : pipeline(QStringList{u"NUMERO"_qs})
+        : pipeline(QStringList{QStringLiteral("NUMERO")})
     {
         for (int i = 1; i <= rows; ++i)
             pipeline.addRow({i});
         report.setPipeline(&pipeline);
         report.header()->setHeight(20);
-        report.header()->add<report::Label>(u"ppTitulo"_qs)->setText(u"Linhas numeradas"_qs);
-        report.header()->element(u"ppTitulo"_qs)->setGeometry(0, 5, 100, 6);
+        report.header()
+            ->add<report::Label>(QStringLiteral("ppTitulo"))
+            ->setText(QStringLiteral("Linhas numeradas"));
+        report.header()->element(QStringLiteral("ppTitulo"))->setGeometry(0, 5, 100, 6);
         report.detail()->setHeight(10);
-        auto *number = report.detail()->add<report::DataText>(u"ppNumero"_qs);
-        number->setField(u"NUMERO"_qs);
+        auto *number = report.detail()->add<report::DataText>(QStringLiteral("ppNumero"));
+        number->setField(QStringLiteral("NUMERO"));
         number->setGeometry(0, 2, 40, 6);
         report.setDeviceType(report::screenDeviceName);
     }
@@ -56,10 +58,10 @@ struct PreviewParts
 {
     explicit PreviewParts(TF_Preview *window)
         : window(window)
-        , pageBox(window->findChild<TNumEdit *>(u"NumEdit1"_qs))
-        , zoom(window->findChild<QComboBox *>(u"AdrockComboBox1"_qs))
-        , viewer(window->findChild<report::Viewer *>(u"ppViewer1"_qs))
-        , status(window->findChild<QLabel *>(u"L_Status"_qs))
+        , pageBox(window->findChild<TNumEdit *>(QStringLiteral("NumEdit1")))
+        , zoom(window->findChild<QComboBox *>(QStringLiteral("AdrockComboBox1")))
+        , viewer(window->findChild<report::Viewer *>(QStringLiteral("ppViewer1")))
+        , status(window->findChild<QLabel *>(QStringLiteral("L_Status")))
     {}
 
     QScrollBar *vertical() const { return viewer->verticalScrollBar(); }
@@ -152,18 +154,18 @@ void tst_Preview::opensAtPageWidthOnPageOne()
 {
     TF_Preview window;
     runPreview(window, [&](PreviewParts &parts) {
-        QCOMPARE(window.objectName(), u"F_Preview"_qs);
-        QCOMPARE(window.windowTitle(), u"Visualização"_qs);
+        QCOMPARE(window.objectName(), QStringLiteral("F_Preview"));
+        QCOMPARE(window.windowTitle(), QStringLiteral("Visualização"));
         QVERIFY(window.windowState() & Qt::WindowMaximized);
         QCOMPARE(m_generations->count(), 1);
         QVERIFY(parts.pageBox->hasFocus());
         QCOMPARE(parts.viewer->zoomSetting(), report::Viewer::ZoomSetting::PageWidth);
-        QCOMPARE(parts.zoom->currentText(), u"Largura da Página"_qs);
+        QCOMPARE(parts.zoom->currentText(), QStringLiteral("Largura da Página"));
         QVERIFY(parts.viewer->pageCount() >= 3);
         QCOMPARE(parts.viewer->absolutePageNo(), 1);
-        QCOMPARE(parts.pageBox->text(), u"1"_qs);
-        QCOMPARE(parts.pageBox->selectedText(), u"1"_qs);
-        QVERIFY(parts.status->text() != u"..."_qs);
+        QCOMPARE(parts.pageBox->text(), QStringLiteral("1"));
+        QCOMPARE(parts.pageBox->selectedText(), QStringLiteral("1"));
+        QVERIFY(parts.status->text() != QStringLiteral("..."));
         QCOMPARE(parts.status->text(), parts.viewer->statusText());
     });
 }
@@ -195,7 +197,7 @@ void tst_Preview::generatesOncePerShowing()
     runPreview(window, [&](PreviewParts &parts) {
         QVERIFY(parts.pageBox->hasFocus());
         QCOMPARE(m_generations->count(), 2);
-        QCOMPARE(parts.zoom->currentText(), u"Largura da Página"_qs);
+        QCOMPARE(parts.zoom->currentText(), QStringLiteral("Largura da Página"));
     });
     QCOMPARE(m_generations->count(), 2);
 }
@@ -208,11 +210,13 @@ void tst_Preview::pageBoxGoesToTypedPage_data()
     QTest::addColumn<int>("page");
     QTest::addColumn<bool>("focusStays");
 
-    QTest::newRow("Enter") << u"3"_qs << int(Qt::Key_Return) << false << 3 << true;
-    QTest::newRow("keypad Enter") << u"2"_qs << int(Qt::Key_Enter) << false << 2 << true;
-    QTest::newRow("Tab") << u"3"_qs << int(Qt::Key_Tab) << false << 3 << false;
-    QTest::newRow("beyond the last page") << u"99"_qs << int(Qt::Key_Return) << true << 0 << true;
-    QTest::newRow("zero") << u"0"_qs << int(Qt::Key_Return) << false << 1 << true;
+    QTest::newRow("Enter") << QStringLiteral("3") << int(Qt::Key_Return) << false << 3 << true;
+    QTest::newRow("keypad Enter") << QStringLiteral("2") << int(Qt::Key_Enter) << false << 2
+                                  << true;
+    QTest::newRow("Tab") << QStringLiteral("3") << int(Qt::Key_Tab) << false << 3 << false;
+    QTest::newRow("beyond the last page")
+        << QStringLiteral("99") << int(Qt::Key_Return) << true << 0 << true;
+    QTest::newRow("zero") << QStringLiteral("0") << int(Qt::Key_Return) << false << 1 << true;
 }
 
 void tst_Preview::pageBoxGoesToTypedPage()
@@ -258,7 +262,7 @@ void tst_Preview::pageDownAtBottomShowsNextPageTop()
         QTest::keyClick(parts.pageBox, Qt::Key_PageDown);
         QCOMPARE(parts.viewer->absolutePageNo(), 2);
         QCOMPARE(vertical->value(), 0);
-        QCOMPARE(parts.pageBox->text(), u"2"_qs);
+        QCOMPARE(parts.pageBox->text(), QStringLiteral("2"));
         QVERIFY(parts.pageBox->hasFocus());
     });
 }
@@ -280,7 +284,7 @@ void tst_Preview::pageUpAtTopShowsPriorPageBottom()
         QTest::keyClick(parts.pageBox, Qt::Key_PageUp);
         QCOMPARE(parts.viewer->absolutePageNo(), 2);
         QCOMPARE(vertical->value(), vertical->maximum());
-        QCOMPARE(parts.pageBox->text(), u"2"_qs);
+        QCOMPARE(parts.pageBox->text(), QStringLiteral("2"));
     });
 }
 
@@ -292,19 +296,19 @@ void tst_Preview::navigationKeys_data()
     QTest::addColumn<QString>("position"); // top, bottom, middle, middle-step, middle+step
 
     const Qt::KeyboardModifiers none;
-    QTest::newRow("End") << int(Qt::Key_End) << none << 2 << u"bottom"_qs;
+    QTest::newRow("End") << int(Qt::Key_End) << none << 2 << QStringLiteral("bottom");
     QTest::newRow("Ctrl+End") << int(Qt::Key_End) << Qt::KeyboardModifiers(Qt::ControlModifier)
-                              << -1 << u"middle"_qs;
-    QTest::newRow("Ctrl+Shift+End")
-        << int(Qt::Key_End) << (Qt::ControlModifier | Qt::ShiftModifier) << 2 << u"bottom"_qs;
-    QTest::newRow("Home") << int(Qt::Key_Home) << none << 2 << u"top"_qs;
+                              << -1 << QStringLiteral("middle");
+    QTest::newRow("Ctrl+Shift+End") << int(Qt::Key_End) << (Qt::ControlModifier | Qt::ShiftModifier)
+                                    << 2 << QStringLiteral("bottom");
+    QTest::newRow("Home") << int(Qt::Key_Home) << none << 2 << QStringLiteral("top");
     QTest::newRow("Ctrl+Home") << int(Qt::Key_Home) << Qt::KeyboardModifiers(Qt::ControlModifier)
-                               << 1 << u"middle"_qs;
-    QTest::newRow("Ctrl+Alt+Home")
-        << int(Qt::Key_Home) << (Qt::ControlModifier | Qt::AltModifier) << 2 << u"top"_qs;
-    QTest::newRow("Up") << int(Qt::Key_Up) << none << 2 << u"middle-step"_qs;
-    QTest::newRow("Down") << int(Qt::Key_Down) << none << 2 << u"middle+step"_qs;
-    QTest::newRow("other key") << int(Qt::Key_5) << none << 2 << u"middle"_qs;
+                               << 1 << QStringLiteral("middle");
+    QTest::newRow("Ctrl+Alt+Home") << int(Qt::Key_Home) << (Qt::ControlModifier | Qt::AltModifier)
+                                   << 2 << QStringLiteral("top");
+    QTest::newRow("Up") << int(Qt::Key_Up) << none << 2 << QStringLiteral("middle-step");
+    QTest::newRow("Down") << int(Qt::Key_Down) << none << 2 << QStringLiteral("middle+step");
+    QTest::newRow("other key") << int(Qt::Key_5) << none << 2 << QStringLiteral("middle");
 }
 
 void tst_Preview::navigationKeys()
@@ -325,11 +329,11 @@ void tst_Preview::navigationKeys()
         QTest::keyClick(parts.pageBox, Qt::Key(key), modifiers);
 
         QCOMPARE(parts.viewer->absolutePageNo(), page < 0 ? parts.viewer->pageCount() : page);
-        const int expected = position == u"top"_qs           ? 0
-                             : position == u"bottom"_qs      ? vertical->maximum()
-                             : position == u"middle-step"_qs ? middle - step
-                             : position == u"middle+step"_qs ? middle + step
-                                                             : middle;
+        const int expected = position == QStringLiteral("top")           ? 0
+                             : position == QStringLiteral("bottom")      ? vertical->maximum()
+                             : position == QStringLiteral("middle-step") ? middle - step
+                             : position == QStringLiteral("middle+step") ? middle + step
+                                                                         : middle;
         QCOMPARE(vertical->value(), expected);
         QVERIFY(parts.pageBox->hasFocus());
     });
@@ -340,16 +344,16 @@ void tst_Preview::speedButtonsMovePages()
     TF_Preview window;
     runPreview(window, [&](PreviewParts &parts) {
         const int last = parts.viewer->pageCount();
-        QTest::mouseClick(parts.button(u"SpeedButton6"_qs), Qt::LeftButton);
+        QTest::mouseClick(parts.button(QStringLiteral("SpeedButton6")), Qt::LeftButton);
         QCOMPARE(parts.viewer->absolutePageNo(), last);
         QCOMPARE(parts.pageBox->value(), double(last));
-        QTest::mouseClick(parts.button(u"SpeedButton4"_qs), Qt::LeftButton);
+        QTest::mouseClick(parts.button(QStringLiteral("SpeedButton4")), Qt::LeftButton);
         QCOMPARE(parts.viewer->absolutePageNo(), last - 1);
-        QTest::mouseClick(parts.button(u"SpeedButton3"_qs), Qt::LeftButton);
+        QTest::mouseClick(parts.button(QStringLiteral("SpeedButton3")), Qt::LeftButton);
         QCOMPARE(parts.viewer->absolutePageNo(), 1);
-        QTest::mouseClick(parts.button(u"SpeedButton5"_qs), Qt::LeftButton);
+        QTest::mouseClick(parts.button(QStringLiteral("SpeedButton5")), Qt::LeftButton);
         QCOMPARE(parts.viewer->absolutePageNo(), 2);
-        QCOMPARE(parts.pageBox->text(), u"2"_qs);
+        QCOMPARE(parts.pageBox->text(), QStringLiteral("2"));
         // The buttons leave the focus where it was.
         QVERIFY(parts.pageBox->hasFocus());
         QCOMPARE(m_generations->count(), 1);
@@ -364,14 +368,15 @@ void tst_Preview::zoomChoices_data()
     QTest::addColumn<int>("percent"); // 0: fitted, not compared
 
     using Zoom = report::Viewer::ZoomSetting;
-    QTest::newRow("whole page") << 1 << u"Página Inteira"_qs << Zoom::WholePage << 0;
-    QTest::newRow("normal size") << 2 << u"Tamanho Normal"_qs << Zoom::Percentage << 100;
-    QTest::newRow("10%") << 3 << u"10%"_qs << Zoom::Percentage << 10;
-    QTest::newRow("25%") << 4 << u"25%"_qs << Zoom::Percentage << 25;
-    QTest::newRow("50%") << 5 << u"50%"_qs << Zoom::Percentage << 50;
-    QTest::newRow("75%") << 6 << u"75%"_qs << Zoom::Percentage << 75;
-    QTest::newRow("100%") << 7 << u"100%"_qs << Zoom::Percentage << 100;
-    QTest::newRow("150%") << 8 << u"150%"_qs << Zoom::Percentage << 150;
+    QTest::newRow("whole page") << 1 << QStringLiteral("Página Inteira") << Zoom::WholePage << 0;
+    QTest::newRow("normal size") << 2 << QStringLiteral("Tamanho Normal") << Zoom::Percentage
+                                 << 100;
+    QTest::newRow("10%") << 3 << QStringLiteral("10%") << Zoom::Percentage << 10;
+    QTest::newRow("25%") << 4 << QStringLiteral("25%") << Zoom::Percentage << 25;
+    QTest::newRow("50%") << 5 << QStringLiteral("50%") << Zoom::Percentage << 50;
+    QTest::newRow("75%") << 6 << QStringLiteral("75%") << Zoom::Percentage << 75;
+    QTest::newRow("100%") << 7 << QStringLiteral("100%") << Zoom::Percentage << 100;
+    QTest::newRow("150%") << 8 << QStringLiteral("150%") << Zoom::Percentage << 150;
 }
 
 void tst_Preview::zoomChoices()
@@ -402,8 +407,8 @@ void tst_Preview::zoomChoices()
 void tst_Preview::escapeCloses_data()
 {
     QTest::addColumn<QString>("focused");
-    QTest::newRow("page box") << u"NumEdit1"_qs;
-    QTest::newRow("zoom list") << u"AdrockComboBox1"_qs;
+    QTest::newRow("page box") << QStringLiteral("NumEdit1");
+    QTest::newRow("zoom list") << QStringLiteral("AdrockComboBox1");
 }
 
 void tst_Preview::escapeCloses()
@@ -443,12 +448,12 @@ void tst_Preview::printsFromPreview()
         if (byShortcut)
             QTest::keyClick(parts.pageBox, Qt::Key_P, Qt::ControlModifier);
         else
-            QTest::mouseClick(parts.button(u"B_Imprime"_qs), Qt::LeftButton);
+            QTest::mouseClick(parts.button(QStringLiteral("B_Imprime")), Qt::LeftButton);
         QVERIFY(window.isVisible());
         QCOMPARE(parts.viewer->absolutePageNo(), 2);
     });
 
-    const QStringList written = spool.files({u"*.pdf"_qs});
+    const QStringList written = spool.files({QStringLiteral("*.pdf")});
     QCOMPARE(written.size(), 1);
     // The user is told where the report went.
     QCOMPARE(m_dialogs->count(), 1);
@@ -498,14 +503,17 @@ void tst_Preview::menuEntries_data()
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QKeySequence>("shortcut");
 
-    QTest::newRow("Imprime1") << 0 << u"Imprime1"_qs << u"Imprime"_qs
+    QTest::newRow("Imprime1") << 0 << QStringLiteral("Imprime1") << QStringLiteral("Imprime")
                               << QKeySequence(Qt::CTRL | Qt::Key_P);
-    QTest::newRow("N1") << 1 << u"N1"_qs << QString() << QKeySequence();
-    QTest::newRow("Irparapgina1") << 2 << u"Irparapgina1"_qs << u"Ir para página ..."_qs
+    QTest::newRow("N1") << 1 << QStringLiteral("N1") << QString() << QKeySequence();
+    QTest::newRow("Irparapgina1") << 2 << QStringLiteral("Irparapgina1")
+                                  << QStringLiteral("Ir para página ...")
                                   << QKeySequence(Qt::CTRL | Qt::Key_G);
-    QTest::newRow("Zoom1") << 3 << u"Zoom1"_qs << u"Zoom"_qs << QKeySequence(Qt::CTRL | Qt::Key_Z);
-    QTest::newRow("N3") << 4 << u"N3"_qs << QString() << QKeySequence();
-    QTest::newRow("Sair1") << 5 << u"Sair1"_qs << u"Sair"_qs << QKeySequence(Qt::Key_Escape);
+    QTest::newRow("Zoom1") << 3 << QStringLiteral("Zoom1") << QStringLiteral("Zoom")
+                           << QKeySequence(Qt::CTRL | Qt::Key_Z);
+    QTest::newRow("N3") << 4 << QStringLiteral("N3") << QString() << QKeySequence();
+    QTest::newRow("Sair1") << 5 << QStringLiteral("Sair1") << QStringLiteral("Sair")
+                           << QKeySequence(Qt::Key_Escape);
 }
 
 void tst_Preview::menuEntries()
@@ -516,7 +524,7 @@ void tst_Preview::menuEntries()
     QFETCH(QKeySequence, shortcut);
 
     TF_Preview window;
-    auto *menu = window.findChild<QMenu *>(u"PopupMenu1"_qs);
+    auto *menu = window.findChild<QMenu *>(QStringLiteral("PopupMenu1"));
     QVERIFY(menu);
     const QList<QAction *> entries = menu->actions();
     QCOMPARE(entries.size(), 6);

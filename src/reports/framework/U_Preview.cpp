@@ -106,10 +106,10 @@ QLabel *makeGroupLabel(QWidget *parent, const QString &name, const QString &text
 TF_Preview::TF_Preview(QWidget *parent)
     : QDialog(parent)
 {
-    setObjectName(u"F_Preview"_qs);
-    setWindowTitle(u"Visualização"_qs);
+    setObjectName(QStringLiteral("F_Preview"));
+    setWindowTitle(QStringLiteral("Visualização"));
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
-    setFont(QFont(u"MS Sans Serif"_qs, 8));
+    setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
     resize(979, 692);
 
     auto *layout = new QVBoxLayout(this);
@@ -120,17 +120,17 @@ TF_Preview::TF_Preview(QWidget *parent)
     layout->addWidget(ToolBar1);
 
     ppViewer1 = new report::Viewer(this);
-    ppViewer1->setObjectName(u"ppViewer1"_qs);
+    ppViewer1->setObjectName(QStringLiteral("ppViewer1"));
     ppViewer1->setZoomSetting(report::Viewer::ZoomSetting::PageWidth);
     layout->addWidget(ppViewer1, 1);
 
     Panel1 = new QFrame(this);
-    Panel1->setObjectName(u"Panel1"_qs);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setFixedHeight(15);
     auto *statusLayout = new QHBoxLayout(Panel1);
     statusLayout->setContentsMargins(4, 0, 4, 0);
-    L_Status = new QLabel(u"..."_qs, Panel1);
-    L_Status->setObjectName(u"L_Status"_qs);
+    L_Status = new QLabel(QStringLiteral("..."), Panel1);
+    L_Status->setObjectName(QStringLiteral("L_Status"));
     QFont statusFont = L_Status->font();
     statusFont.setBold(true);
     L_Status->setFont(statusFont);
@@ -178,28 +178,30 @@ TF_Preview::~TF_Preview()
 void TF_Preview::buildToolBar()
 {
     ToolBar1 = new QToolBar(this);
-    ToolBar1->setObjectName(u"ToolBar1"_qs);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar1->setFixedHeight(55);
     ToolBar1->setMovable(false);
     ToolBar1->setFloatable(false);
-    ToolBar1->setStyleSheet(u"QToolBar#ToolBar1 { border-bottom: 1px solid palette(mid); }"_qs);
+    ToolBar1->setStyleSheet(
+        QStringLiteral("QToolBar#ToolBar1 { border-bottom: 1px solid palette(mid); }"));
 
-    B_Sair = makeCaptionButton(ToolBar1, u"B_Sair"_qs, u"&Sair"_qs, u"Fechar a janela"_qs,
+    B_Sair = makeCaptionButton(ToolBar1, QStringLiteral("B_Sair"), QStringLiteral("&Sair"),
+                               QStringLiteral("Fechar a janela"),
                                style()->standardIcon(QStyle::SP_DialogCloseButton));
-    B_Imprime = makeCaptionButton(ToolBar1, u"B_Imprime"_qs, u"&Imprime"_qs,
-                                  u"Imprimir o relatório"_qs,
-                                  QIcon::fromTheme(u"document-print"_qs,
+    B_Imprime = makeCaptionButton(ToolBar1, QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"),
+                                  QStringLiteral("Imprimir o relatório"),
+                                  QIcon::fromTheme(QStringLiteral("document-print"),
                                                    style()->standardIcon(QStyle::SP_FileIcon)));
     ToolBar1->addWidget(B_Sair);
     ToolBar1->addWidget(B_Imprime);
 
     auto *divider = new QWidget(ToolBar1);
-    divider->setObjectName(u"ToolButton7"_qs);
+    divider->setObjectName(QStringLiteral("ToolButton7"));
     divider->setFixedWidth(8);
     ToolBar1->addWidget(divider);
 
     auto *panel4 = new QFrame(ToolBar1);
-    panel4->setObjectName(u"Panel4"_qs);
+    panel4->setObjectName(QStringLiteral("Panel4"));
     panel4->setFrameStyle(QFrame::NoFrame);
     panel4->setFixedSize(543, 50);
     auto *panel4Layout = new QHBoxLayout(panel4);
@@ -207,33 +209,34 @@ void TF_Preview::buildToolBar()
     panel4Layout->setSpacing(4);
 
     // Paging group.
-    QFrame *panel2 = makeGroupPanel(panel4, u"Panel2"_qs, 155);
+    QFrame *panel2 = makeGroupPanel(panel4, QStringLiteral("Panel2"), 155);
     auto *pagingLayout = new QVBoxLayout(panel2);
     pagingLayout->setContentsMargins(2, 1, 2, 1);
     pagingLayout->setSpacing(0);
-    pagingLayout->addWidget(makeGroupLabel(panel2, u"Label2"_qs, u"Paginação"_qs));
+    pagingLayout->addWidget(
+        makeGroupLabel(panel2, QStringLiteral("Label2"), QStringLiteral("Paginação")));
     auto *pagingRow = new QHBoxLayout;
     pagingRow->setSpacing(0);
-    SpeedButton3 = makeArrowButton(panel2, u"SpeedButton3"_qs, u"Primeira página"_qs,
-                                   QStyle::SP_MediaSkipBackward);
-    SpeedButton4 = makeArrowButton(panel2, u"SpeedButton4"_qs, u"Página anterior"_qs,
-                                   QStyle::SP_MediaSeekBackward);
+    SpeedButton3 = makeArrowButton(panel2, QStringLiteral("SpeedButton3"),
+                                   QStringLiteral("Primeira página"), QStyle::SP_MediaSkipBackward);
+    SpeedButton4 = makeArrowButton(panel2, QStringLiteral("SpeedButton4"),
+                                   QStringLiteral("Página anterior"), QStyle::SP_MediaSeekBackward);
     NumEdit1 = new TNumEdit(panel2);
-    NumEdit1->setObjectName(u"NumEdit1"_qs);
+    NumEdit1->setObjectName(QStringLiteral("NumEdit1"));
     NumEdit1->setFixedSize(34, 24);
     NumEdit1->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     NumEdit1->setDecimals(0);
     NumEdit1->setShowSeparator(true);
     NumEdit1->setValue(1);
-    NumEdit1->setToolTip(u"Ir para a página ..."_qs);
+    NumEdit1->setToolTip(QStringLiteral("Ir para a página ..."));
     QFont pageFont = NumEdit1->font();
     pageFont.setPointSize(10);
     pageFont.setBold(true);
     NumEdit1->setFont(pageFont);
-    SpeedButton5 = makeArrowButton(panel2, u"SpeedButton5"_qs, u"Próxima página"_qs,
-                                   QStyle::SP_MediaSeekForward);
-    SpeedButton6 = makeArrowButton(panel2, u"SpeedButton6"_qs, u"Última página"_qs,
-                                   QStyle::SP_MediaSkipForward);
+    SpeedButton5 = makeArrowButton(panel2, QStringLiteral("SpeedButton5"),
+                                   QStringLiteral("Próxima página"), QStyle::SP_MediaSeekForward);
+    SpeedButton6 = makeArrowButton(panel2, QStringLiteral("SpeedButton6"),
+                                   QStringLiteral("Última página"), QStyle::SP_MediaSkipForward);
     pagingRow->addWidget(SpeedButton3);
     pagingRow->addWidget(SpeedButton4);
     pagingRow->addWidget(NumEdit1);
@@ -244,16 +247,16 @@ void TF_Preview::buildToolBar()
     panel4Layout->addWidget(panel2);
 
     // Zoom group.
-    QFrame *panel3 = makeGroupPanel(panel4, u"Panel3"_qs, 138);
+    QFrame *panel3 = makeGroupPanel(panel4, QStringLiteral("Panel3"), 138);
     auto *zoomLayout = new QVBoxLayout(panel3);
     zoomLayout->setContentsMargins(4, 1, 4, 1);
     zoomLayout->setSpacing(0);
-    zoomLayout->addWidget(makeGroupLabel(panel3, u"Label3"_qs, u"Zoom"_qs));
+    zoomLayout->addWidget(makeGroupLabel(panel3, QStringLiteral("Label3"), QStringLiteral("Zoom")));
     AdrockComboBox1 = new QComboBox(panel3);
-    AdrockComboBox1->setObjectName(u"AdrockComboBox1"_qs);
+    AdrockComboBox1->setObjectName(QStringLiteral("AdrockComboBox1"));
     AdrockComboBox1->setEditable(false);
     AdrockComboBox1->setFixedWidth(124);
-    AdrockComboBox1->setToolTip(u"Zoom"_qs);
+    AdrockComboBox1->setToolTip(QStringLiteral("Zoom"));
     for (const ZoomChoice &choice : zoomChoices)
         AdrockComboBox1->addItem(QString::fromUtf16(choice.text));
     zoomLayout->addWidget(AdrockComboBox1);
@@ -266,7 +269,7 @@ void TF_Preview::buildToolBar()
 void TF_Preview::buildMenu()
 {
     PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(u"PopupMenu1"_qs);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     const auto addEntry = [this](const QString &name, const QString &caption,
                                  const QKeySequence &shortcut, void (TF_Preview::*handler)()) {
         QAction *action = PopupMenu1->addAction(caption);
@@ -280,14 +283,16 @@ void TF_Preview::buildMenu()
     const auto addSeparator = [this](const QString &name) {
         PopupMenu1->addSeparator()->setObjectName(name);
     };
-    addEntry(u"Imprime1"_qs, u"Imprime"_qs, QKeySequence(Qt::CTRL | Qt::Key_P),
-             &TF_Preview::Imprime1Click);
-    addSeparator(u"N1"_qs);
-    addEntry(u"Irparapgina1"_qs, u"Ir para página ..."_qs, QKeySequence(Qt::CTRL | Qt::Key_G),
-             &TF_Preview::Irparapgina1Click);
-    addEntry(u"Zoom1"_qs, u"Zoom"_qs, QKeySequence(Qt::CTRL | Qt::Key_Z), &TF_Preview::Zoom1Click);
-    addSeparator(u"N3"_qs);
-    addEntry(u"Sair1"_qs, u"Sair"_qs, QKeySequence(Qt::Key_Escape), &TF_Preview::Sair1Click);
+    addEntry(QStringLiteral("Imprime1"), QStringLiteral("Imprime"),
+             QKeySequence(Qt::CTRL | Qt::Key_P), &TF_Preview::Imprime1Click);
+    addSeparator(QStringLiteral("N1"));
+    addEntry(QStringLiteral("Irparapgina1"), QStringLiteral("Ir para página ..."),
+             QKeySequence(Qt::CTRL | Qt::Key_G), &TF_Preview::Irparapgina1Click);
+    addEntry(QStringLiteral("Zoom1"), QStringLiteral("Zoom"), QKeySequence(Qt::CTRL | Qt::Key_Z),
+             &TF_Preview::Zoom1Click);
+    addSeparator(QStringLiteral("N3"));
+    addEntry(QStringLiteral("Sair1"), QStringLiteral("Sair"), QKeySequence(Qt::Key_Escape),
+             &TF_Preview::Sair1Click);
 
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this,
