@@ -187,8 +187,14 @@ void tst_Faults::plantFile()
 
     QString program = testsupport::pcp050Program();
     if (fault == Fault::Unreadable) {
-        // Another user may go through the folders; only the file is closed to them.
-        for (const QString &path : {QFileInfo(folder).path(), folder, output.path()}) {
+        // Another user may go through the folders; only the file is closed to them. The plant's
+        // parent is the fixture's own temporary folder, never the system's, whose sticky bit
+        // these rights would take away.
+        const QString parent = QFileInfo(folder).path();
+        QVERIFY2(QFileInfo(parent).canonicalFilePath()
+                     != QFileInfo(QDir::tempPath()).canonicalFilePath(),
+                 qPrintable(parent));
+        for (const QString &path : {parent, folder, output.path()}) {
             QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner
                                                     | QFile::ExeOwner | QFile::ReadOther
                                                     | QFile::WriteOther | QFile::ExeOther));

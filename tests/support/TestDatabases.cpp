@@ -2,6 +2,7 @@
 
 #include <QAtomicInt>
 #include <QCoreApplication>
+#include <QDir>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -89,8 +90,12 @@ FreshDatabase::FreshDatabase(Backend backend, ServerLocale locale)
     : m_backend(backend)
 {
     if (backend == Backend::Sqlite) {
+        // The plant is a folder inside the test's own temporary folder, so a test may change
+        // the plant folder's parent (its rights, say) without touching the system's /tmp.
         m_dir = std::make_unique<QTemporaryDir>();
-        m_locationText = m_dir->path();
+        m_locationText = m_dir->filePath(QStringLiteral("plant"));
+        if (!QDir().mkdir(m_locationText))
+            qFatal("could not create the test plant folder %s", qPrintable(m_locationText));
         return;
     }
     m_pgDatabase = uniqueName("db");

@@ -23,9 +23,10 @@ enum class ServerLocale {
     IcuPortuguese // ICU's pt-BR: "Ábaco" sorts between "abacate" and "banana"
 };
 
-// A fresh, empty database for one test: an empty embedded folder (no files yet), or a new
-// database in the throwaway PostgreSQL cluster that `./run test` starts (PCP050_TEST_PG_URI).
-// Without that cluster a Postgres fixture fails the test; it never skips.
+// A fresh, empty database for one test: an empty embedded folder (no files yet) inside a
+// temporary folder of its own, or a new database in the throwaway PostgreSQL cluster that
+// `./run test` starts (PCP050_TEST_PG_URI). Without that cluster a Postgres fixture fails the
+// test; it never skips.
 class FreshDatabase
 {
 public:
