@@ -177,15 +177,15 @@ void tst_StatementLines::predicate_data()
 
     QTest::newRow("contains") << "Contendo"
                               << "bov"
-                              << "LIKE :P"
+                              << "LIKE :P ESCAPE '!'"
                               << "%bov%";
     QTest::newRow("begins") << "Iniciado"
                             << "bov"
-                            << "LIKE :P"
+                            << "LIKE :P ESCAPE '!'"
                             << "bov%";
     QTest::newRow("ends") << "Finalizado"
                           << "bov"
-                          << "LIKE :P"
+                          << "LIKE :P ESCAPE '!'"
                           << "%bov";
     QTest::newRow("equal") << "="
                            << "12"
@@ -213,23 +213,31 @@ void tst_StatementLines::predicate_data()
                                << "12";
     QTest::newRow("trimmed of blanks and controls") << "Contendo"
                                                     << " \t carne moida\r\n"
-                                                    << "LIKE :P"
+                                                    << "LIKE :P ESCAPE '!'"
                                                     << "%carne moida%";
     QTest::newRow("inner blanks kept, not split") << "Iniciado"
                                                   << "carne  de sol"
-                                                  << "LIKE :P"
+                                                  << "LIKE :P ESCAPE '!'"
                                                   << "carne  de sol%";
     QTest::newRow("wildcards stay wildcards") << "Contendo"
                                               << "a%b_c"
-                                              << "LIKE :P"
+                                              << "LIKE :P ESCAPE '!'"
                                               << "%a%b_c%";
+    QTest::newRow("the escape character typed stands for itself") << "Finalizado"
+                                                                  << "oba!"
+                                                                  << "LIKE :P ESCAPE '!'"
+                                                                  << "%oba!!";
+    QTest::newRow("a backslash is no escape") << "Contendo"
+                                              << "50\\%"
+                                              << "LIKE :P ESCAPE '!'"
+                                              << "%50\\%%";
     QTest::newRow("quote is only a value") << "="
                                            << "d'agua"
                                            << "= :P"
                                            << "d'agua";
     QTest::newRow("empty contains") << "Contendo"
                                     << ""
-                                    << "LIKE :P"
+                                    << "LIKE :P ESCAPE '!'"
                                     << "%%";
 }
 
@@ -266,27 +274,28 @@ void tst_StatementLines::condition_data()
     QTest::newRow("capitals, contains")
         << "DESCRICAO" << LetterCase::Upper << "Contendo"
         << "bov"
-        << "WHERE PCP_UPPER(CAST(\"DESCRICAO\" AS VARCHAR)) LIKE :PALAVRA_PESQUISA"
+        << "WHERE VELTO.PCP_UPPER(CAST(\"DESCRICAO\" AS VARCHAR)) LIKE :PALAVRA_PESQUISA ESCAPE '!'"
         << "%BOV%";
     QTest::newRow("capitals fold accented letters too")
         << "descricao" << LetterCase::Upper << "Iniciado"
         << "pão de ló"
-        << "WHERE PCP_UPPER(CAST(\"descricao\" AS VARCHAR)) LIKE :PALAVRA_PESQUISA"
+        << "WHERE VELTO.PCP_UPPER(CAST(\"descricao\" AS VARCHAR)) LIKE :PALAVRA_PESQUISA ESCAPE '!'"
         << "PÃO DE LÓ%";
     QTest::newRow("one letter for one letter, as the servers fold")
         << "descricao" << LetterCase::Upper << "Contendo"
         << "straße ǆ"
-        << "WHERE PCP_UPPER(CAST(\"descricao\" AS VARCHAR)) LIKE :PALAVRA_PESQUISA"
+        << "WHERE VELTO.PCP_UPPER(CAST(\"descricao\" AS VARCHAR)) LIKE :PALAVRA_PESQUISA ESCAPE '!'"
         << "%STRAßE Ǆ%";
     QTest::newRow("small letters")
         << "descricao" << LetterCase::Lower << "Finalizado"
         << "LINGUIÇA"
-        << "WHERE PCP_LOWER(CAST(\"descricao\" AS VARCHAR)) LIKE :PALAVRA_PESQUISA"
+        << "WHERE VELTO.PCP_LOWER(CAST(\"descricao\" AS VARCHAR)) LIKE :PALAVRA_PESQUISA ESCAPE '!'"
         << "%linguiça";
-    QTest::newRow("as typed, like") << "descricao" << LetterCase::AsTyped << "Contendo"
-                                    << "Bov"
-                                    << "WHERE CAST(\"descricao\" AS VARCHAR) LIKE :PALAVRA_PESQUISA"
-                                    << "%Bov%";
+    QTest::newRow("as typed, like")
+        << "descricao" << LetterCase::AsTyped << "Contendo"
+        << "Bov"
+        << "WHERE CAST(\"descricao\" AS VARCHAR) LIKE :PALAVRA_PESQUISA ESCAPE '!'"
+        << "%Bov%";
     QTest::newRow("as typed, plain operator keeps the column's type")
         << "codigo_produto" << LetterCase::AsTyped << ">="
         << " 12 "
@@ -295,7 +304,7 @@ void tst_StatementLines::condition_data()
     QTest::newRow("quote in the text stays in the value")
         << "descricao" << LetterCase::Upper << "="
         << "pão d'água"
-        << "WHERE PCP_UPPER(CAST(\"descricao\" AS VARCHAR)) = :PALAVRA_PESQUISA"
+        << "WHERE VELTO.PCP_UPPER(CAST(\"descricao\" AS VARCHAR)) = :PALAVRA_PESQUISA"
         << "PÃO D'ÁGUA";
     QTest::newRow("column name with a quote") << "a\"b" << LetterCase::AsTyped << "="
                                               << "x"

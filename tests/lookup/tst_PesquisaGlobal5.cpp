@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
@@ -80,6 +81,8 @@ private Q_SLOTS:
 
     void search_data();
     void search();
+    void neighboursFunctionIsNeverCalled_data();
+    void neighboursFunctionIsNeverCalled();
     void endings_data();
     void endings();
     void searchAndOrderingKeepEachOther_data();
@@ -187,6 +190,10 @@ void tst_PesquisaGlobal5::search_data()
             << "car%bov" << Case::Upper << QVariant(101) << L{};
         *row("percent typed as found in the data") << "50%" << Case::Upper << QVariant(105) << L{};
         *row("underscore is a wildcard") << "cost_la" << Case::Upper << QVariant(104) << L{};
+        // PostgreSQL's LIKE would take the backslash for an escape and find "50%".
+        *row("a backslash is a plain character") << "50\\%" << Case::Upper << QVariant() << L{};
+        *row("an exclamation mark is a plain character")
+            << "50%!" << Case::Upper << QVariant() << L{};
         *row("blanks round the term are dropped")
             << "  alcatra  " << Case::Upper << QVariant(108) << L{};
         *row("statement text in the search is only a value")
@@ -229,6 +236,37 @@ void tst_PesquisaGlobal5::search()
         QVERIFY(!stayedOpen);
         QCOMPARE(chosen.toLongLong(), result.toLongLong());
     }
+}
+
+void tst_PesquisaGlobal5::neighboursFunctionIsNeverCalled_data()
+{
+    QTest::addColumn<Case>("letterCase");
+    QTest::addColumn<QString>("function");
+    QTest::newRow("capitals") << Case::Upper << "pcp_upper";
+    QTest::newRow("small letters") << Case::Lower << "pcp_lower";
+}
+
+// A user who may create functions in a schema on the search path (every user may in schema
+// public before PostgreSQL 15) puts one named like the search's folding function, with the
+// exact signature of its call, in front of it: the search still folds with the plant's own.
+void tst_PesquisaGlobal5::neighboursFunctionIsNeverCalled()
+{
+    QFETCH(Case, letterCase);
+    QFETCH(QString, function);
+    openOn(Backend::Postgres);
+    QSqlQuery create(m_host);
+    QVERIFY2(create.exec(QStringLiteral("CREATE FUNCTION public.%1(texto character varying)"
+                                        " RETURNS text LANGUAGE sql AS $$ SELECT 'BoV' $$")
+                             .arg(function)),
+             qPrintable(create.lastError().text()));
+
+    QList<qint64> rows;
+    openProducts([&] {
+        typeAndSearch(QStringLiteral("bov"), letterCase);
+        rows = gridCodes();
+    });
+    QVERIFY(m_handled.isEmpty());
+    QCOMPARE(rows, (QList<qint64>{101, 104, 107}));
 }
 
 void tst_PesquisaGlobal5::endings_data()
@@ -317,9 +355,9 @@ void tst_PesquisaGlobal5::searchAndOrderingKeepEachOther()
         const QStringList lines = query->sql();
         QCOMPARE(lines.mid(3),
                  (QStringList{"/* Clausula WHERE */",
-                              "WHERE PCP_UPPER(CAST("
+                              "WHERE VELTO.PCP_UPPER(CAST("
                                   + db::quoteIdentifier(query->fieldNames().at(1))
-                                  + " AS VARCHAR)) LIKE :PALAVRA_PESQUISA",
+                                  + " AS VARCHAR)) LIKE :PALAVRA_PESQUISA ESCAPE '!'",
                               "/* Clausula ORDER BY */",
                               "ORDER BY " + db::quoteIdentifier(query->fieldNames().at(0))}));
 

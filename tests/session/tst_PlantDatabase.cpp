@@ -58,6 +58,7 @@ private Q_SLOTS:
     void dbCommand();
     void dbCommandStoresTheRolePassword_data();
     void dbCommandStoresTheRolePassword();
+    void dbInitTakesPublicSchemaBack();
 
 private:
     QSqlDatabase initialize(Backend backend, const QString &connection = QStringLiteral("plant"));
@@ -474,20 +475,20 @@ void tst_PlantDatabase::roundHalfAwayFromZero_data()
     QTest::addColumn<double>("expected");
 
     const QList<std::pair<const char *, double>> cases = {
-        {"pcp_round(CAST(3.0 AS DOUBLE PRECISION) + 0.125, 2)", 3.13},
-        {"pcp_round(3.125, 2)", 3.13},
-        {"pcp_round(CAST(2.675 AS DOUBLE PRECISION), 2)", 2.68},
-        {"pcp_round(2.675, 2)", 2.68},
-        {"pcp_round(CAST(1.005 AS DOUBLE PRECISION), 2)", 1.01},
-        {"pcp_round(CAST(-1.005 AS DOUBLE PRECISION), 2)", -1.01},
-        {"pcp_round(CAST(-2.5 AS DOUBLE PRECISION), 0)", -3.0},
-        {"pcp_round(CAST(2.5 AS DOUBLE PRECISION), 0)", 3.0},
-        {"pcp_round(CAST(0.1 AS DOUBLE PRECISION) + 0.2, 1)", 0.3},
-        {"pcp_round(CAST(2.0 AS DOUBLE PRECISION) / 3, 3)", 0.667},
-        {"pcp_round(CAST(1234.5 AS DOUBLE PRECISION), -2)", 1200.0},
-        {"pcp_round(CAST(0.0049 AS DOUBLE PRECISION), 2)", 0.0},
-        {"pcp_round(CAST(99.995 AS DOUBLE PRECISION), 2)", 100.0},
-        {"pcp_round(7, 2)", 7.0},
+        {"velto.pcp_round(CAST(3.0 AS DOUBLE PRECISION) + 0.125, 2)", 3.13},
+        {"velto.pcp_round(3.125, 2)", 3.13},
+        {"velto.pcp_round(CAST(2.675 AS DOUBLE PRECISION), 2)", 2.68},
+        {"velto.pcp_round(2.675, 2)", 2.68},
+        {"velto.pcp_round(CAST(1.005 AS DOUBLE PRECISION), 2)", 1.01},
+        {"velto.pcp_round(CAST(-1.005 AS DOUBLE PRECISION), 2)", -1.01},
+        {"velto.pcp_round(CAST(-2.5 AS DOUBLE PRECISION), 0)", -3.0},
+        {"velto.pcp_round(CAST(2.5 AS DOUBLE PRECISION), 0)", 3.0},
+        {"velto.pcp_round(CAST(0.1 AS DOUBLE PRECISION) + 0.2, 1)", 0.3},
+        {"velto.pcp_round(CAST(2.0 AS DOUBLE PRECISION) / 3, 3)", 0.667},
+        {"velto.pcp_round(CAST(1234.5 AS DOUBLE PRECISION), -2)", 1200.0},
+        {"velto.pcp_round(CAST(0.0049 AS DOUBLE PRECISION), 2)", 0.0},
+        {"velto.pcp_round(CAST(99.995 AS DOUBLE PRECISION), 2)", 100.0},
+        {"velto.pcp_round(7, 2)", 7.0},
     };
     for (Backend backend : {Backend::Sqlite, Backend::Postgres}) {
         for (const auto &[expression, expected] : cases) {
@@ -496,10 +497,11 @@ void tst_PlantDatabase::roundHalfAwayFromZero_data()
                 << backend << QString::fromLatin1(expression) << expected;
         }
     }
-    QTest::newRow("sqlite:null") << Backend::Sqlite << QStringLiteral("pcp_round(NULL, 2)")
+    QTest::newRow("sqlite:null") << Backend::Sqlite << QStringLiteral("velto.pcp_round(NULL, 2)")
                                  << qQNaN();
     QTest::newRow("postgres:null")
-        << Backend::Postgres << QStringLiteral("pcp_round(CAST(NULL AS NUMERIC), 2)") << qQNaN();
+        << Backend::Postgres << QStringLiteral("velto.pcp_round(CAST(NULL AS NUMERIC), 2)")
+        << qQNaN();
 }
 
 void tst_PlantDatabase::roundHalfAwayFromZero()
@@ -508,7 +510,8 @@ void tst_PlantDatabase::roundHalfAwayFromZero()
     QFETCH(QString, expression);
     QFETCH(double, expected);
     QSqlDatabase database = shared(backend);
-    const QVariant result = value(database, QStringLiteral("SELECT ") + expression);
+    const QVariant result = value(database, db::Dialect::of(database).serverStatement(
+                                                QStringLiteral("SELECT ") + expression));
     if (qIsNaN(expected)) {
         QVERIFY(result.isNull());
         return;
@@ -704,18 +707,18 @@ QStringList demoFingerprint(QSqlDatabase &database)
         "SELECT COUNT(*), SUM(id_linha_producao), COUNT(data_encerramento)"
         " FROM velto_pcp.tabela_pcp",
         "SELECT COUNT(*), SUM(sequencial_produto), COUNT(id_processo),"
-        " pcp_round(SUM(quantidade_produzir), 2) FROM velto_pcp.item_tabela_pcp",
-        "SELECT COUNT(*), SUM(id_processo), pcp_round(SUM(quantidade), 2)"
+        " velto.pcp_round(SUM(quantidade_produzir), 2) FROM velto_pcp.item_tabela_pcp",
+        "SELECT COUNT(*), SUM(id_processo), velto.pcp_round(SUM(quantidade), 2)"
         " FROM velto_pcp.ordem_producao",
-        "SELECT COUNT(*), SUM(sequencial_produto), pcp_round(SUM(peso), 2),"
+        "SELECT COUNT(*), SUM(sequencial_produto), velto.pcp_round(SUM(peso), 2),"
         " COUNT(id_turno_producao) FROM velto_pcp.lote_entrada",
-        "SELECT COUNT(*), SUM(sequencial_produto), pcp_round(SUM(peso), 2),"
+        "SELECT COUNT(*), SUM(sequencial_produto), velto.pcp_round(SUM(peso), 2),"
         " COUNT(id_turno_producao) FROM velto_pec.pesagem_desossa",
     };
     QStringList fingerprint;
     for (const QString &statement : statements) {
         QSqlQuery query(database);
-        if (!query.exec(statement) || !query.next())
+        if (!query.exec(db::Dialect::of(database).serverStatement(statement)) || !query.next())
             throw db::DatabaseError(query.lastError().text());
         QStringList values;
         for (int i = 0; i < query.record().count(); ++i)
@@ -949,6 +952,43 @@ void tst_PlantDatabase::dbCommand()
         for (const QString &schema : db::plantSchemas())
             QVERIFY(QFile::exists(dir.filePath(QStringLiteral("plant/%1.sqlite").arg(schema))));
     }
+}
+
+// On a server that still lets every user create objects in schema public (PostgreSQL before
+// 15), `db init` takes that right back and says so, and the plant's own functions that plants
+// from before kept there go.
+void tst_PlantDatabase::dbInitTakesPublicSchemaBack()
+{
+    m_fresh = std::make_unique<testsupport::FreshDatabase>(Backend::Postgres);
+    QSqlDatabase database = db::openDatabase(m_fresh->location(), QStringLiteral("check"));
+    const auto run = [&database](const QString &statement) {
+        QSqlQuery query(database);
+        if (!query.exec(statement) || !query.next())
+            return QVariant(query.lastError().text());
+        return query.value(0);
+    };
+    run(QStringLiteral("GRANT CREATE ON SCHEMA public TO PUBLIC"));
+    run(QStringLiteral("CREATE FUNCTION public.pcp_upper(texto text) RETURNS text"
+                       " LANGUAGE sql IMMUTABLE AS $$ SELECT upper(texto) $$"));
+    const QString canCreate = QStringLiteral("SELECT has_schema_privilege('public', 'public',"
+                                             " 'CREATE')");
+    QCOMPARE(run(canCreate), QVariant(true));
+
+    const QStringList init{"db", "init", m_fresh->locationText()};
+    const testsupport::CommandRun first = testsupport::runPcp050(init);
+    QCOMPARE(first.status, 0);
+    QVERIFY2(first.errText().contains(
+                 QLatin1StringView("revoked CREATE on schema public from PUBLIC")),
+             qPrintable(first.errText()));
+    QCOMPARE(run(canCreate), QVariant(false));
+    QCOMPARE(run(QStringLiteral("SELECT to_regprocedure('public.pcp_upper(text)') IS NULL")),
+             QVariant(true));
+    QCOMPARE(run(QStringLiteral("SELECT velto.pcp_upper('pão')")), QVariant(QStringLiteral("PÃO")));
+
+    // Once taken back, there is nothing more to say.
+    const testsupport::CommandRun again = testsupport::runPcp050(init);
+    QCOMPARE(again.status, 0);
+    QVERIFY2(!again.errText().contains(QLatin1StringView("public")), qPrintable(again.errText()));
 }
 
 void tst_PlantDatabase::dbCommandStoresTheRolePassword_data()

@@ -5,6 +5,8 @@
 #include <map>
 #include <memory>
 
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
 #include "platform/db/StatementLines.h"
 #include "session/PlantDatabase.h"
 #include "support/TestDatabases.h"
@@ -64,6 +66,19 @@ void insertDescriptions(QSqlDatabase &database, const QStringList &descriptions)
             qWarning("insert failed: %s", qPrintable(insert.lastError().text()));
     }
 }
+
+// The plant on a named connection for the module's queries, for the length of a test.
+struct AttachedAs
+{
+    explicit AttachedAs(const QSqlDatabase &database)
+    {
+        db::Connection::create(alias).attach(database);
+    }
+    ~AttachedAs() { db::Connection::remove(alias); }
+    Q_DISABLE_COPY(AttachedAs)
+
+    const QString alias = QStringLiteral("tst-plant-text-queries");
+};
 
 QString searchPlantName(Backend backend, ServerLocale locale)
 {
@@ -165,9 +180,9 @@ void tst_PlantText::serverFoldsAsTheSearchText_data()
     QTest::addColumn<QString>("function");
     for (const testsupport::TextServer &server : testsupport::textServers()) {
         QTest::addRow("%s:upper", server.name)
-            << server.backend << server.locale << db::LetterCase::Upper << "PCP_UPPER";
+            << server.backend << server.locale << db::LetterCase::Upper << "VELTO.PCP_UPPER";
         QTest::addRow("%s:lower", server.name)
-            << server.backend << server.locale << db::LetterCase::Lower << "PCP_LOWER";
+            << server.backend << server.locale << db::LetterCase::Lower << "VELTO.PCP_LOWER";
     }
 }
 
@@ -182,20 +197,22 @@ void tst_PlantText::serverFoldsAsTheSearchText()
 
     QSqlDatabase database = plant(backend, locale);
     const QString text = everyCharacter();
-    QSqlQuery query(database);
-    query.prepare(QStringLiteral("SELECT %1(CAST(:texto AS VARCHAR))").arg(function));
-    query.bindValue(QStringLiteral(":texto"), text);
-    QVERIFY2(query.exec() && query.next(), qPrintable(query.lastError().text()));
-    const QString server = query.value(0).toString();
+    const AttachedAs attached(database);
+    db::Query query(attached.alias);
+    query.setSql(QStringLiteral("SELECT %1(CAST(:texto AS VARCHAR))").arg(function));
+    query.paramByName(QStringLiteral("texto")).setAsString(text);
+    query.open();
+    const QString server = query.field(0).asString();
     const QString client = db::foldSearchText(text, letterCase);
     const QStringList found = differences(server, client);
     QVERIFY2(found.isEmpty(), qPrintable(found.join(QStringLiteral("; "))));
 
     // The letters the plants' own words use, written out.
     const QString words = QStringLiteral("pão ÁGUA çedilha Ñandu straße ÀÉÎÕÜ àéîõü");
-    query.bindValue(QStringLiteral(":texto"), words);
-    QVERIFY2(query.exec() && query.next(), qPrintable(query.lastError().text()));
-    QCOMPARE(query.value(0).toString(),
+    query.close();
+    query.paramByName(QStringLiteral("texto")).setAsString(words);
+    query.open();
+    QCOMPARE(query.field(0).asString(),
              letterCase == db::LetterCase::Upper
                  ? QStringLiteral("PÃO ÁGUA ÇEDILHA ÑANDU STRAßE ÀÉÎÕÜ ÀÉÎÕÜ")
                  : QStringLiteral("pão água çedilha ñandu straße àéîõü àéîõü"));
@@ -243,14 +260,14 @@ void tst_PlantText::searchFindsEverySpelling()
     QStringList lines = db::pickListStatement(QStringLiteral(
                                                   "SELECT descricao FROM velto_ven.produto"),
                                               QStringLiteral("descricao"));
-    lines = db::withCondition(lines, condition.line);
-    QSqlQuery query(database);
-    QVERIFY2(query.prepare(lines.join(QLatin1Char('\n'))), qPrintable(query.lastError().text()));
-    query.bindValue(QLatin1Char(':') + condition.parameterName, condition.value);
-    QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
+    const AttachedAs attached(database);
+    db::Query query(attached.alias);
+    query.setSql(db::withCondition(lines, condition.line));
+    query.paramByName(condition.parameterName).setAsString(condition.value);
+    query.open();
     QStringList rows;
-    while (query.next())
-        rows << query.value(0).toString();
+    for (; !query.eof(); query.next())
+        rows << query.field(0).asString();
     QCOMPARE(rows, found);
 }
 

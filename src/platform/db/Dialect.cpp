@@ -1,8 +1,10 @@
 #include "platform/db/Dialect.h"
 
+#include <QRegularExpression>
 #include <QSqlDriver>
 
 #include "platform/db/DatabaseError.h"
+#include "platform/db/StatementLexer.h"
 #include "platform/db/embedded/EmbeddedServer.h"
 
 namespace db {
@@ -37,6 +39,26 @@ public:
         // group_concat has no ORDER BY of its own before 3.44; callers feed it ordered rows.
         Q_UNUSED(orderBy)
         return QStringLiteral("group_concat(%1, %2)").arg(expression, separator);
+    }
+
+    // SQLite functions have no schema: the plant's own are registered on the connection under
+    // their bare names, which no file the plant holds can replace.
+    QString serverStatement(const QString &statement) const override
+    {
+        static const QRegularExpression
+            qualified(QStringLiteral("\\bvelto\\s*\\.\\s*(pcp_round|pcp_upper|pcp_lower)\\s*\\("),
+                      QRegularExpression::CaseInsensitiveOption);
+        QString text;
+        text.reserve(statement.size());
+        StatementLexer lexer(statement);
+        for (StatementLexer::Token token = lexer.next(); token.kind != StatementLexer::Kind::End;
+             token = lexer.next()) {
+            if (token.kind == StatementLexer::Kind::Text)
+                text += token.text.toString().replace(qualified, QStringLiteral("\\1("));
+            else
+                text += token.text;
+        }
+        return text;
     }
 
     void prepare(QSqlDatabase &database) const override { embedded::install(database); }

@@ -45,6 +45,12 @@ public:
     virtual QString stringAggregate(const QString &expression, const QString &separator,
                                     const QString &orderBy) const = 0;
 
+    // A statement as this server takes it. Statements call the plant's own functions
+    // (pcp_round, pcp_upper, pcp_lower) by their schema, "velto.pcp_round(...)", so that on
+    // PostgreSQL no schema earlier on a session's search path can put a same-named function in
+    // front of them. `statement` is as Query sends it: no comments, "?" markers.
+    virtual QString serverStatement(const QString &statement) const { return statement; }
+
     // The statement that enables the suite's role for the session; the password goes in as the
     // bound parameter ":senha", never as text of the statement.
     virtual QString enableRoleStatement() const;

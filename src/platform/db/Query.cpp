@@ -405,7 +405,7 @@ int Query::run(bool fetch)
     QSqlQuery query(database);
     query.setForwardOnly(true);
     query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-    if (!query.prepare(m_preparedText))
+    if (!query.prepare(dialect.serverStatement(m_preparedText)))
         throw DatabaseError(failureText(query, database));
     for (int index : std::as_const(m_markerParams))
         query.addBindValue(boundValue(m_params.at(index), dialect));

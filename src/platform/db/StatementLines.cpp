@@ -137,13 +137,22 @@ Predicate searchPredicate(const QString &operatorCaption, const QString &term,
 {
     const QString value = trimBlanksAndControls(term);
     const QString marker = QLatin1Char(':') + parameterName;
-    const QString percent = QStringLiteral("%");
-    if (operatorCaption == QLatin1StringView("Contendo"))
-        return {QLatin1StringView("LIKE ") + marker, percent + value + percent};
-    if (operatorCaption == QLatin1StringView("Iniciado"))
-        return {QLatin1StringView("LIKE ") + marker, value + percent};
-    if (operatorCaption == QLatin1StringView("Finalizado"))
-        return {QLatin1StringView("LIKE ") + marker, percent + value};
+    if (isLikeOperator(operatorCaption)) {
+        // PostgreSQL takes a backslash as LIKE's escape character unless told otherwise, SQLite
+        // has none: naming one makes both servers read the pattern alike, a typed backslash a
+        // plain character. The escape is '!' rather than a backslash, which a server with
+        // standard_conforming_strings off would read as opening a literal; a typed '!' is
+        // doubled so that it stays a plain character too.
+        const QString comparison = QLatin1StringView("LIKE ") + marker
+                                   + QLatin1StringView(" ESCAPE '!'");
+        const QString pattern = QString(value).replace(QLatin1Char('!'), QLatin1StringView("!!"));
+        const QString percent = QStringLiteral("%");
+        if (operatorCaption == QLatin1StringView("Contendo"))
+            return {comparison, percent + pattern + percent};
+        if (operatorCaption == QLatin1StringView("Iniciado"))
+            return {comparison, pattern + percent};
+        return {comparison, percent + pattern};
+    }
     static const QStringList plain{QStringLiteral("="), QStringLiteral("<"),  QStringLiteral("<="),
                                    QStringLiteral(">"), QStringLiteral(">="), QStringLiteral("<>")};
     if (plain.contains(operatorCaption))
@@ -174,9 +183,9 @@ QString searchColumnExpression(const QString &fieldName, LetterCase letterCase,
     const QString asText = QLatin1StringView("CAST(") + column + QLatin1StringView(" AS VARCHAR)");
     switch (letterCase) {
     case LetterCase::Upper:
-        return QLatin1StringView("PCP_UPPER(") + asText + QLatin1Char(')');
+        return QLatin1StringView("VELTO.PCP_UPPER(") + asText + QLatin1Char(')');
     case LetterCase::Lower:
-        return QLatin1StringView("PCP_LOWER(") + asText + QLatin1Char(')');
+        return QLatin1StringView("VELTO.PCP_LOWER(") + asText + QLatin1Char(')');
     case LetterCase::AsTyped:
         break;
     }

@@ -53,12 +53,13 @@ QStringList searchOperators();
 // the column expression, naming the parameter, and the value to bind to that parameter.
 struct Predicate
 {
-    QString comparison; // e.g. "LIKE :PALAVRA_PESQUISA"
+    QString comparison; // e.g. "LIKE :PALAVRA_PESQUISA ESCAPE '!'"
     QString value;      // e.g. "%BOV%"
 };
 
 // The term is trimmed of leading and trailing blanks and control characters and otherwise kept
-// whole; '%' and '_' inside it keep their wildcard meaning under LIKE. Throws
+// whole; '%' and '_' inside it keep their wildcard meaning under LIKE, every other character,
+// a backslash too, stands for itself on both servers. Throws
 // std::invalid_argument for an operator the search bar does not offer.
 Predicate searchPredicate(const QString &operatorCaption, const QString &term,
                           const QString &parameterName);

@@ -219,30 +219,30 @@ SELECT s.id_tabela_pcp AS ID_TABELA_PCP,
        s.s1 AS PESO_SAIDA_1,
        s.s2 AS PESO_SAIDA_2,
        s.s1 - s.e1 AS DESVIO_1,
-       CASE WHEN s.e1 = 0 THEN 0 ELSE pcp_round(s.s1 * 1.0 / s.e1 * 100, 3) END
+       CASE WHEN s.e1 = 0 THEN 0 ELSE velto.pcp_round(s.s1 * 1.0 / s.e1 * 100, 3) END
            AS RENDIMENTO_1,
        s.s2 - s.s1 AS DESVIO_2,
-       CASE WHEN s.s1 = 0 THEN 0 ELSE pcp_round(s.s2 * 1.0 / s.s1 * 100, 3) END
+       CASE WHEN s.s1 = 0 THEN 0 ELSE velto.pcp_round(s.s2 * 1.0 / s.s1 * 100, 3) END
            AS RENDIMENTO_2,
-       CASE WHEN s.e1 = 0 THEN 0 ELSE pcp_round(s.s2 * 1.0 / s.e1 * 100, 3) END
+       CASE WHEN s.e1 = 0 THEN 0 ELSE velto.pcp_round(s.s2 * 1.0 / s.e1 * 100, 3) END
            AS RENDIMENTO_TOTAL,
        s.s1_linha - s.e1_linha AS DESVIO_1_LINHA,
        CASE WHEN s.e1_linha = 0 THEN 0
-            ELSE pcp_round(s.s1_linha * 1.0 / s.e1_linha * 100, 3) END AS RENDIMENTO_1_LINHA,
+            ELSE velto.pcp_round(s.s1_linha * 1.0 / s.e1_linha * 100, 3) END AS RENDIMENTO_1_LINHA,
        s.s2_linha - s.s1_linha AS DESVIO_2_LINHA,
        CASE WHEN s.s1_linha = 0 THEN 0
-            ELSE pcp_round(s.s2_linha * 1.0 / s.s1_linha * 100, 3) END AS RENDIMENTO_2_LINHA,
+            ELSE velto.pcp_round(s.s2_linha * 1.0 / s.s1_linha * 100, 3) END AS RENDIMENTO_2_LINHA,
        CASE WHEN s.e1_linha = 0 THEN 0
-            ELSE pcp_round(s.s2_linha * 1.0 / s.e1_linha * 100, 3) END
+            ELSE velto.pcp_round(s.s2_linha * 1.0 / s.e1_linha * 100, 3) END
            AS RENDIMENTO_TOTAL_LINHA,
        s.s1_geral - s.e1_geral AS DESVIO_1_GERAL,
        CASE WHEN s.e1_geral = 0 THEN 0
-            ELSE pcp_round(s.s1_geral * 1.0 / s.e1_geral * 100, 3) END AS RENDIMENTO_1_GERAL,
+            ELSE velto.pcp_round(s.s1_geral * 1.0 / s.e1_geral * 100, 3) END AS RENDIMENTO_1_GERAL,
        s.s2_geral - s.s1_geral AS DESVIO_2_GERAL,
        CASE WHEN s.s1_geral = 0 THEN 0
-            ELSE pcp_round(s.s2_geral * 1.0 / s.s1_geral * 100, 3) END AS RENDIMENTO_2_GERAL,
+            ELSE velto.pcp_round(s.s2_geral * 1.0 / s.s1_geral * 100, 3) END AS RENDIMENTO_2_GERAL,
        CASE WHEN s.e1_geral = 0 THEN 0
-            ELSE pcp_round(s.s2_geral * 1.0 / s.e1_geral * 100, 3) END
+            ELSE velto.pcp_round(s.s2_geral * 1.0 / s.e1_geral * 100, 3) END
            AS RENDIMENTO_TOTAL_GERAL
   FROM somas s
  ORDER BY s.id_tabela_pcp NULLS LAST, s.id_linha_producao NULLS LAST,

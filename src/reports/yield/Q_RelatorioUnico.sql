@@ -8,7 +8,7 @@
 --   dates as YYYY-MM-DD HH:MM:SS text, and so are they bound);
 -- * a code filter of 0 compares the column with itself, so a NULL column never matches, not
 --   even under "all", as on the plant server;
--- * pcp_round rounds half away from zero on both servers;
+-- * velto.pcp_round rounds half away from zero on both servers;
 -- * the filters of tables, lines and products, which weighings and lots share, are written
 --   once, in expressions that are not materialised (the tables and lines in TabelaLinha.sql,
 --   shared with the grouped statement).
@@ -143,14 +143,14 @@ rendimento_op AS (
     SELECT COALESCE(n2.id_tabela_pcp, 0) AS chave,
            CASE WHEN n2.id_tabela_pcp IS NULL THEN 1 ELSE 0 END AS chave_nula,
            CASE WHEN SUM(n2.peso_consumido_e) = 0 THEN 0
-                ELSE pcp_round(SUM(n2.peso_produzido_s) * 1.0 / SUM(n2.peso_consumido_e) * 100,
+                ELSE velto.pcp_round(SUM(n2.peso_produzido_s) * 1.0 / SUM(n2.peso_consumido_e) * 100,
                                2) END AS percentual
       FROM nivel2 n2
      GROUP BY n2.id_tabela_pcp
 ),
 rendimento_geral AS (
     SELECT CASE WHEN SUM(n2.peso_consumido_e) = 0 THEN 0
-                ELSE pcp_round(SUM(n2.peso_produzido_s) * 1.0 / SUM(n2.peso_consumido_e) * 100,
+                ELSE velto.pcp_round(SUM(n2.peso_produzido_s) * 1.0 / SUM(n2.peso_consumido_e) * 100,
                                2) END AS percentual
       FROM nivel2 n2
 )
@@ -172,7 +172,7 @@ SELECT s.tipo AS TIPO,
            AS PESO_DESVIO_S,
        ro.percentual AS PERCENTUAL_RENDIMENTO_OP,
        CASE WHEN SUM(s.peso_consumido_e) OVER (PARTITION BY s.codigo_produto_filtro) = 0 THEN 0
-            ELSE pcp_round(SUM(s.peso_produzido_s) OVER (PARTITION BY s.codigo_produto_filtro)
+            ELSE velto.pcp_round(SUM(s.peso_produzido_s) OVER (PARTITION BY s.codigo_produto_filtro)
                            * 1.0
                            / SUM(s.peso_consumido_e) OVER (PARTITION BY s.codigo_produto_filtro)
                            * 100, 2) END AS PERCENTUAL_RENDIMENTO_PRODUTO,

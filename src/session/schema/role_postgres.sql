@@ -60,8 +60,27 @@ GRANT SELECT, INSERT, UPDATE, DELETE
 GRANT EXECUTE
     ON ALL FUNCTIONS IN SCHEMA velto, velto_fis, velto_pcp, velto_pec, velto_ven, velto_mat
     TO velto_user;
-GRANT EXECUTE ON FUNCTION public.pcp_round(numeric, integer) TO PUBLIC;
-GRANT EXECUTE ON FUNCTION public.pcp_round(double precision, integer) TO PUBLIC;
+GRANT EXECUTE ON FUNCTION velto.pcp_round(numeric, integer) TO PUBLIC;
+GRANT EXECUTE ON FUNCTION velto.pcp_round(double precision, integer) TO PUBLIC;
+
+-- Before PostgreSQL 15 every user may create objects in schema public, which is on every
+-- session's search path: taken back where the server still grants it. Only the schema's owner
+-- can; anyone else is told who must.
+DO $$
+BEGIN
+    IF EXISTS (SELECT 1 FROM pg_namespace WHERE nspname = 'public')
+       AND has_schema_privilege('public', 'public', 'CREATE') THEN
+        REVOKE CREATE ON SCHEMA public FROM PUBLIC;
+        IF has_schema_privilege('public', 'public', 'CREATE') THEN
+            RAISE WARNING 'every user may create objects in schema public: the owner of that '
+                          'schema must run REVOKE CREATE ON SCHEMA public FROM PUBLIC';
+        ELSE
+            RAISE WARNING 'revoked CREATE on schema public from PUBLIC: users may no longer '
+                          'create objects there';
+        END IF;
+    END IF;
+END;
+$$;
 
 -- The password hash is read only by velto.role_concede, which runs with its owner's rights.
 REVOKE ALL ON velto.role_senha FROM velto_user;

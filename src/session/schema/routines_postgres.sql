@@ -184,21 +184,32 @@ BEGIN
 END;
 $$;
 
+-- The plant's own functions live in schema velto, where only the plant's owner creates objects,
+-- and statements call them by that schema: in schema public, open to every user before
+-- PostgreSQL 15, another user could put a function of the same name with a closer signature
+-- in front of them, to run with the rights of whoever searches. Their bodies name pg_catalog
+-- for the same reason. Plants from before kept them in public; they go.
+DROP FUNCTION IF EXISTS public.pcp_round(numeric, integer);
+DROP FUNCTION IF EXISTS public.pcp_round(double precision, integer);
+DROP FUNCTION IF EXISTS public.pcp_upper(text);
+DROP FUNCTION IF EXISTS public.pcp_lower(text);
+DROP COLLATION IF EXISTS public.pcp_letras;
+
 -- The suite server's ROUND: exact decimal halves go away from zero. Portable statements call
--- pcp_round on both servers; a double is read at 15 significant digits, as the embedded server
--- reads it.
-CREATE OR REPLACE FUNCTION public.pcp_round(valor numeric, casas integer DEFAULT 0)
+-- velto.pcp_round on both servers; a double is read at 15 significant digits, as the embedded
+-- server reads it.
+CREATE OR REPLACE FUNCTION velto.pcp_round(valor numeric, casas integer DEFAULT 0)
 RETURNS numeric
 LANGUAGE sql IMMUTABLE
 AS $$
-    SELECT round(valor, casas)
+    SELECT pg_catalog.round(valor, casas)
 $$;
 
-CREATE OR REPLACE FUNCTION public.pcp_round(valor double precision, casas integer DEFAULT 0)
+CREATE OR REPLACE FUNCTION velto.pcp_round(valor double precision, casas integer DEFAULT 0)
 RETURNS numeric
 LANGUAGE sql IMMUTABLE
 AS $$
-    SELECT round(valor::numeric, casas)
+    SELECT pg_catalog.round(CAST(valor AS pg_catalog.numeric), casas)
 $$;
 
 -- Letter folding for searches under the same names as on the embedded server, whose own UPPER
@@ -207,18 +218,18 @@ $$;
 -- of C.UTF-8 named here rather than by the database's LC_CTYPE, under which a plant created
 -- with the C locale would fold only A to Z. ICU's case rules are not used: they map some
 -- letters to two ("ß" to "SS"), which the other servers do not.
-CREATE COLLATION IF NOT EXISTS public.pcp_letras (provider = libc, locale = 'C.UTF-8');
+CREATE COLLATION IF NOT EXISTS velto.pcp_letras (provider = libc, locale = 'C.UTF-8');
 
-CREATE OR REPLACE FUNCTION public.pcp_upper(texto text)
+CREATE OR REPLACE FUNCTION velto.pcp_upper(texto text)
 RETURNS text
 LANGUAGE sql IMMUTABLE PARALLEL SAFE
 AS $$
-    SELECT upper(texto COLLATE public.pcp_letras)
+    SELECT pg_catalog.upper(texto COLLATE velto.pcp_letras)
 $$;
 
-CREATE OR REPLACE FUNCTION public.pcp_lower(texto text)
+CREATE OR REPLACE FUNCTION velto.pcp_lower(texto text)
 RETURNS text
 LANGUAGE sql IMMUTABLE PARALLEL SAFE
 AS $$
-    SELECT lower(texto COLLATE public.pcp_letras)
+    SELECT pg_catalog.lower(texto COLLATE velto.pcp_letras)
 $$;
