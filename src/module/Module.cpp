@@ -196,6 +196,9 @@ void Module::exFRRendimentoIndustrializados(bool modal)
     const QDateTime local = localClock();
 
     if (!modal) {
+        // The host runs it from its own event loop: closing it is the last the host hears of
+        // it, so it goes then, with the key filter it put on the application.
+        screen->setAttribute(Qt::WA_DeleteOnClose);
         screen->show();
         return;
     }

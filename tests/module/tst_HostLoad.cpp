@@ -329,6 +329,8 @@ private Q_SLOTS:
     void noCodeRunsBeforeStartUp();
     void hostSession_data();
     void hostSession();
+    void closedScreenIsFreed_data();
+    void closedScreenIsFreed();
     void pickLists_data();
     void pickLists();
     void reportThenUnload_data();
@@ -472,6 +474,43 @@ void tst_HostLoad::hostSession()
     // Unloading frees what the module still owned.
     QVERIFY(!nonModal);
     QVERIFY(screens().isEmpty());
+}
+
+void tst_HostLoad::closedScreenIsFreed_data()
+{
+    testsupport::addBackendColumn();
+    testsupport::addBackendRows();
+}
+
+// A host that opens the screen non-modally for a user who closes it, twenty times over: each
+// screen goes when it is closed, by its Sair button or by its close box, instead of staying
+// hidden until the library is unloaded.
+void tst_HostLoad::closedScreenIsFreed()
+{
+    QFETCH(Backend, backend);
+    testsupport::FreshDatabase fresh(backend);
+    Host host;
+    connectHost(fresh, host);
+    User user;
+    host.library = loadLibrary();
+    QVERIFY2(host.library.handle, dlerror());
+    host.library.dbSync(nullptr, &host.database, nullptr);
+
+    for (int i = 0; i < 20; ++i) {
+        host.library.open(nullptr, 0);
+        QCOMPARE(screens().size(), 1);
+        const QPointer<QWidget> screen = screens().first();
+        if (i % 2 == 0)
+            QTest::mouseClick(child<QAbstractButton>(screen, "B_Sair"), Qt::LeftButton);
+        else
+            QVERIFY(screen->close());
+        // What the host's event loop does next.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY2(!screen, qPrintable(QStringLiteral("screen %1 is still there").arg(i + 1)));
+    }
+    QVERIFY(user.messages.isEmpty());
+    host.library.libExit();
+    unloadLibrary(host);
 }
 
 void tst_HostLoad::pickLists_data()

@@ -412,12 +412,12 @@ void tst_Module::nonModalIgnoresTheClock()
     QCOMPARE(F_RRendimentoIndustrializados->windowTitle(),
              QStringLiteral("PCP050 - Rendimento Industrializados"));
     QCOMPARE(F_RRendimentoIndustrializados->objectName(), QLatin1StringView(screenName));
-    // Closing hides it; it lives until the module is unloaded.
+    // Closing frees it, and the module forgets it.
     QPointer<TF_RRendimentoIndustrializados> screen = F_RRendimentoIndustrializados;
     screen->close();
-    QCoreApplication::processEvents();
-    QVERIFY(screen);
-    QVERIFY(!screen->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!screen);
+    QCOMPARE(F_RRendimentoIndustrializados, nullptr);
 }
 
 void tst_Module::twoNonModalScreens()

@@ -18,6 +18,12 @@ KeyPreview::KeyPreview(QWidget *form, Handler handler)
     qApp->installEventFilter(this);
 }
 
+KeyPreview::~KeyPreview()
+{
+    if (qApp)
+        qApp->removeEventFilter(this);
+}
+
 QChar KeyPreview::characterOf(const QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {

@@ -24,6 +24,8 @@ public:
 
     // Lives as long as `form`, its parent.
     KeyPreview(QWidget *form, Handler handler);
+    // Takes its filter off the application, which outlives every form.
+    ~KeyPreview() override;
     Q_DISABLE_COPY(KeyPreview)
 
     // The character a key press stands for, or the null character.
