@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyleOptionComboBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -99,6 +100,7 @@ private Q_SLOTS:
     void speedButtonsMovePages();
     void zoomChoices_data();
     void zoomChoices();
+    void zoomEntriesReadWhole();
     void escapeCloses_data();
     void escapeCloses();
     void printsFromPreview_data();
@@ -402,6 +404,30 @@ void tst_Preview::zoomChoices()
             QCOMPARE(parts.viewer->zoomPercentage(), percent);
         QCOMPARE(m_generations->count(), 1);
     });
+}
+
+// Every zoom entry reads whole in its box at the platform's font ("Largura da Página" was cut
+// to "Largura da Págir").
+void tst_Preview::zoomEntriesReadWhole()
+{
+    TF_Preview window;
+    auto *zoom = window.findChild<QComboBox *>(QStringLiteral("AdrockComboBox1"));
+    QVERIFY(zoom);
+    QStyleOptionComboBox option;
+    option.initFrom(zoom);
+    option.editable = zoom->isEditable();
+    const QRect field = zoom->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                      QStyle::SC_ComboBoxEditField, zoom);
+    // The style draws the entry a pixel inside each side of that field.
+    const int room = field.width() - 2;
+    for (int i = 0; i < zoom->count(); ++i) {
+        const QString entry = zoom->itemText(i);
+        const int needed = zoom->fontMetrics().horizontalAdvance(entry);
+        QVERIFY2(needed <= room, qPrintable(QStringLiteral("\"%1\" needs %2 pixels, has %3")
+                                                .arg(entry)
+                                                .arg(needed)
+                                                .arg(room)));
+    }
 }
 
 void tst_Preview::escapeCloses_data()

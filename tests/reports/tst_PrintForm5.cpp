@@ -29,6 +29,7 @@
 #include "reports/framework/C_Print_Form5.h"
 #include "reports/framework/U_Preview.h"
 #include "support/ModalWindow.h"
+#include "support/WidgetInk.h"
 
 namespace {
 
@@ -250,6 +251,8 @@ private Q_SLOTS:
     void cleanup();
 
     void toolBar();
+    void captionsAreWhole_data();
+    void captionsAreWhole();
     void clickRunsBoundHandler_data();
     void clickRunsBoundHandler();
     void secondClickDuringRunIsIgnored_data();
@@ -790,6 +793,37 @@ void tst_PrintForm5::messageBoxShowsTranslatedButtons()
     QCOMPARE(answer, QMessageBox::No);
     QCOMPARE(caption, QStringLiteral("Confirmar"));
     QCOMPARE(buttons, (QStringList{"&Sí", "&No"}));
+}
+
+void tst_PrintForm5::captionsAreWhole_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::newRow("portuguese") << int(ui::TranslationDispatcher::Portuguese);
+    QTest::newRow("spanish") << int(ui::TranslationDispatcher::Spanish);
+    QTest::newRow("english") << int(ui::TranslationDispatcher::English);
+}
+
+// At the platform's font every caption of the report form's tool bar and of the preview's
+// reaches the screen whole: no descender ("Imprime") cut off at the button's edge.
+void tst_PrintForm5::captionsAreWhole()
+{
+    QFETCH(int, language);
+    m_dispatcher->setActiveLanguage(language);
+    deliverLanguageChange();
+    TF_Print_Form5 form;
+    TF_Preview preview;
+    QList<QToolButton *> buttons{form.B_Visualiza, form.B_Imprime, form.B_Sair};
+    for (const char *name : {"B_Sair", "B_Imprime"})
+        buttons.append(preview.findChild<QToolButton *>(QLatin1StringView(name)));
+    for (QToolButton *button : std::as_const(buttons)) {
+        QVERIFY(button);
+        const testsupport::CaptionRows rows = testsupport::captionRows(button);
+        QVERIFY2(rows.drawn >= rows.needed,
+                 qPrintable(QStringLiteral("%1 \"%2\": %3 of %4 rows drawn")
+                                .arg(button->objectName(), button->text())
+                                .arg(rows.drawn)
+                                .arg(rows.needed)));
+    }
 }
 
 void tst_PrintForm5::previewReleasesWindow()

@@ -12,7 +12,6 @@ FormFrame setUpFormFrame(QDialog &form, const QSize &size)
 {
     form.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                         | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    form.setFixedSize(size);
     QFont formFont(QStringLiteral("MS Sans Serif"));
     formFont.setPointSize(8);
     form.setFont(formFont);
@@ -27,6 +26,8 @@ FormFrame setUpFormFrame(QDialog &form, const QSize &size)
     frame.clientArea = new QWidget(&form);
     frame.clientArea->setObjectName(QStringLiteral("clientArea"));
     column->addWidget(frame.clientArea, 1);
+    // A bar that had to grow for its font takes nothing from the client area.
+    form.setFixedSize(size + QSize(0, frame.toolBar->extraHeight()));
     return frame;
 }
 

@@ -6,6 +6,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "platform/ui/CaptionButton.h"
+
 namespace ui {
 namespace {
 
@@ -17,14 +19,24 @@ void paintWhite(QWidget *widget)
     widget->setAutoFillBackground(true);
 }
 
+QFont captionFont(QFont font)
+{
+    font.setBold(true);
+    return font;
+}
+
+constexpr QSize glyphSizeOnTheBar(12, 12);
+
 } // namespace
 
 FormToolBar::FormToolBar(QWidget *parent)
     : QWidget(parent)
+    , m_buttonHeight(qMax(int(buttonHeight),
+                          CaptionButton::neededHeight(captionFont(font()), glyphSizeOnTheBar)))
 {
     setObjectName(QStringLiteral("Panel_ToolBar"));
     paintWhite(this);
-    setFixedHeight(panelHeight);
+    setFixedHeight(panelHeight + extraHeight());
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
     auto *column = new QVBoxLayout(this);
@@ -39,7 +51,7 @@ FormToolBar::FormToolBar(QWidget *parent)
 
     m_toolBar = new QWidget(this);
     m_toolBar->setObjectName(QStringLiteral("ToolBar1"));
-    m_toolBar->setFixedHeight(barHeight);
+    m_toolBar->setFixedHeight(barHeight + extraHeight());
     paintWhite(m_toolBar);
     m_buttons = new QHBoxLayout(m_toolBar);
     m_buttons->setContentsMargins(0, 0, 0, barHeight - buttonHeight);
@@ -62,7 +74,8 @@ QToolButton *FormToolBar::addButton(const QString &objectName, const QString &ca
                                     QStyle::StandardPixmap fallback)
 {
     QToolButton *button = makeButton(m_toolBar, objectName, caption, hint,
-                                     QIcon::fromTheme(themeIcon, style()->standardIcon(fallback)));
+                                     QIcon::fromTheme(themeIcon, style()->standardIcon(fallback)),
+                                     QSize(buttonWidth, m_buttonHeight), glyphSizeOnTheBar);
     append(button);
     return button;
 }
@@ -71,20 +84,18 @@ QToolButton *FormToolBar::makeButton(QWidget *parent, const QString &objectName,
                                      const QString &caption, const QString &hint,
                                      const QIcon &glyph, const QSize &size, const QSize &glyphSize)
 {
-    auto *button = new QToolButton(parent);
+    auto *button = new CaptionButton(parent);
     button->setObjectName(objectName);
     button->setText(caption);
     button->setToolTip(hint);
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::NoFocus);
-    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setIcon(glyph);
     button->setIconSize(glyphSize);
-    button->setFixedSize(size);
-
-    QFont font = button->font();
-    font.setBold(true);
-    button->setFont(font);
+    button->setFont(captionFont(button->font()));
+    button->setFixedSize(size.width(),
+                         qMax(size.height(),
+                              CaptionButton::neededHeight(button->font(), glyphSize)));
     QPalette palette = button->palette();
     palette.setColor(QPalette::ButtonText, QColor(0x00, 0x00, 0x80));
     palette.setColor(QPalette::WindowText, QColor(0x00, 0x00, 0x80));
@@ -98,7 +109,7 @@ QWidget *FormToolBar::addDivider(const QString &objectName, int width)
     divider->setObjectName(objectName);
     divider->setFrameShape(QFrame::VLine);
     divider->setFrameShadow(QFrame::Sunken);
-    divider->setFixedSize(width, buttonHeight);
+    divider->setFixedSize(width, m_buttonHeight);
     append(divider);
     return divider;
 }
@@ -108,7 +119,7 @@ QWidget *FormToolBar::addPanel(const QString &objectName, int width)
     auto *panel = new QWidget(m_toolBar);
     panel->setObjectName(objectName);
     paintWhite(panel);
-    panel->setFixedSize(width, buttonHeight);
+    panel->setFixedSize(width, m_buttonHeight);
     append(panel);
     return panel;
 }

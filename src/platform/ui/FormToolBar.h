@@ -34,18 +34,24 @@ public:
     explicit FormToolBar(QWidget *parent = nullptr);
     Q_DISABLE_COPY(FormToolBar)
 
+    // How much taller than its 37 pixels the bar had to be for whole captions at its font
+    // (0 at the suite's own font); a fixed-size form adds it to its height.
+    int extraHeight() const { return m_buttonHeight - buttonHeight; }
+
     QWidget *topStrip() const { return m_topStrip; }
     QWidget *toolBar() const { return m_toolBar; }
     QFrame *bevel() const { return m_bevel; }
 
-    // A flat 65 x 26 button with its caption in bold navy under its glyph and its hint as tool
-    // tip, appended after the items already on the bar. `themeIcon` names the desktop theme's
+    // A flat 65 x 26 button (taller when its font needs it for a whole caption) with its caption
+    // in bold navy under its glyph and its hint as tool tip, appended after the items already on
+    // the bar. `themeIcon` names the desktop theme's
     // picture; `fallback` is the style's own picture where the theme has none.
     QToolButton *addButton(const QString &objectName, const QString &caption, const QString &hint,
                            const QString &themeIcon, QStyle::StandardPixmap fallback);
     // The one way the module makes a tool bar button: flat, never taking the focus, its caption
-    // in bold navy under its glyph and its hint as tool tip. addButton() makes the bar's
-    // ordinary ones; a form with a taller bar of its own (the preview) gives its size here.
+    // in bold navy under its glyph and its hint as tool tip, never shorter than its caption
+    // needs. addButton() makes the bar's ordinary ones; a form with a taller bar of its own (the
+    // preview) gives its size here.
     static QToolButton *makeButton(QWidget *parent, const QString &objectName,
                                    const QString &caption, const QString &hint, const QIcon &glyph,
                                    const QSize &size = QSize(buttonWidth, buttonHeight),
@@ -62,6 +68,7 @@ private:
     QWidget *m_toolBar = nullptr;
     QHBoxLayout *m_buttons = nullptr;
     QFrame *m_bevel = nullptr;
+    int m_buttonHeight = buttonHeight;
 };
 
 } // namespace ui

@@ -246,7 +246,7 @@ void TF_Preview::buildToolBar()
     pagingLayout->addLayout(pagingRow);
     panel4Layout->addWidget(panel2);
 
-    // Zoom group.
+    // Zoom group: 124 pixels for the box, or what its longest entry needs at the platform's font.
     QFrame *panel3 = makeGroupPanel(panel4, QStringLiteral("Panel3"), 138);
     auto *zoomLayout = new QVBoxLayout(panel3);
     zoomLayout->setContentsMargins(4, 1, 4, 1);
@@ -255,10 +255,13 @@ void TF_Preview::buildToolBar()
     AdrockComboBox1 = new QComboBox(panel3);
     AdrockComboBox1->setObjectName(QStringLiteral("AdrockComboBox1"));
     AdrockComboBox1->setEditable(false);
-    AdrockComboBox1->setFixedWidth(124);
     AdrockComboBox1->setToolTip(QStringLiteral("Zoom"));
     for (const ZoomChoice &choice : zoomChoices)
         AdrockComboBox1->addItem(QString::fromUtf16(choice.text));
+    AdrockComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    const int zoomWidth = qMax(124, AdrockComboBox1->sizeHint().width());
+    AdrockComboBox1->setFixedWidth(zoomWidth);
+    panel3->setFixedWidth(zoomWidth + 14);
     zoomLayout->addWidget(AdrockComboBox1);
     panel4Layout->addWidget(panel3);
     panel4Layout->addStretch();

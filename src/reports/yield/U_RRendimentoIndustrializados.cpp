@@ -20,6 +20,7 @@
 #include "platform/ui/DateEdit.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/EventGuard.h"
+#include "platform/ui/FormToolBar.h"
 #include "platform/ui/RadioGroup.h"
 #include "platform/ui/SilentAbort.h"
 #include "reports/yield/RelatorioAgrupadoLayout.h"
@@ -231,7 +232,7 @@ void TF_RRendimentoIndustrializados::buildControls()
     QWidget::setTabOrder(rdgOpcoesImpressao->item(0), rdgOpcoesImpressao->item(1));
 
     // The base keeps its own fixed size; this screen has room for its six rows of filters.
-    setFixedSize(642, 362);
+    setFixedSize(642, 362 + Panel_ToolBar->extraHeight());
 }
 
 void TF_RRendimentoIndustrializados::connectHandlers()
