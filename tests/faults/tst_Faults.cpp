@@ -14,6 +14,8 @@
 
 #include <memory>
 
+#include <unistd.h>
+
 #include "forms/U_Erro.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseError.h"
@@ -55,7 +57,6 @@ void inflict(Fault fault, const QString &file)
         QVERIFY(QDir().mkdir(file));
         break;
     case Fault::Unreadable:
-        // The command then runs as nobody: root reads a file whatever its mode.
         QVERIFY(QFile::setPermissions(file, {}));
         break;
     case Fault::NotADatabase: {
@@ -186,7 +187,9 @@ void tst_Faults::plantFile()
         arguments.append(pdf);
 
     QString program = testsupport::pcp050Program();
-    if (fault == Fault::Unreadable) {
+    // The file's owner cannot read it either, unless it is root, who reads a file whatever its
+    // mode: as root the command runs as nobody.
+    if (fault == Fault::Unreadable && ::geteuid() == 0) {
         // Another user may go through the folders; only the file is closed to them. The plant's
         // parent is the fixture's own temporary folder, never the system's, whose sticky bit
         // these rights would take away.
