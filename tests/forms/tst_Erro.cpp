@@ -13,6 +13,7 @@
 #include <QToolButton>
 
 #include <memory>
+#include <optional>
 #include <sqlite3.h>
 #include <stdexcept>
 
@@ -23,6 +24,7 @@
 #include "session/PlantDatabase.h"
 #include "session/U_Datamodule_Library.h"
 #include "support/AttachedPlant.h"
+#include "support/EnvironmentVariable.h"
 #include "support/TestDatabases.h"
 
 using testsupport::Backend;
@@ -218,6 +220,7 @@ class tst_Erro : public QObject
 
 private Q_SLOTS:
     void initTestCase();
+    void cleanupTestCase();
 
     void layout();
     void messageRoad_data();
@@ -230,11 +233,19 @@ private Q_SLOTS:
 
 private:
     QTemporaryDir m_configDir;
+    std::optional<testsupport::EnvironmentVariable> m_noMachineConfig;
 };
 
 void tst_Erro::initTestCase()
 {
-    qputenv("PCP050_CONFIG", QFile::encodeName(m_configDir.filePath(QStringLiteral("none.ini"))));
+    // The machine's own configuration must not leak into the tests.
+    m_noMachineConfig.emplace("PCP050_CONFIG",
+                              QFile::encodeName(m_configDir.filePath(QStringLiteral("none.ini"))));
+}
+
+void tst_Erro::cleanupTestCase()
+{
+    m_noMachineConfig.reset();
 }
 
 void tst_Erro::layout()

@@ -24,6 +24,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 
 #include <dlfcn.h>
 #include <sqlite3.h>
@@ -326,6 +327,7 @@ class tst_HostLoad : public QObject
 
 private Q_SLOTS:
     void initTestCase();
+    void cleanupTestCase();
     void noCodeRunsBeforeStartUp();
     void hostSession_data();
     void hostSession();
@@ -341,12 +343,20 @@ private Q_SLOTS:
 
 private:
     QTemporaryDir m_configDir;
+    std::optional<testsupport::EnvironmentVariable> m_noMachineConfig;
 };
 
 void tst_HostLoad::initTestCase()
 {
-    qputenv("PCP050_CONFIG", QFile::encodeName(m_configDir.filePath(QStringLiteral("none.ini"))));
+    // The machine's own configuration must not leak into the tests.
+    m_noMachineConfig.emplace("PCP050_CONFIG",
+                              QFile::encodeName(m_configDir.filePath(QStringLiteral("none.ini"))));
     QVERIFY2(QFile::exists(libraryPath()), qPrintable(libraryPath()));
+}
+
+void tst_HostLoad::cleanupTestCase()
+{
+    m_noMachineConfig.reset();
 }
 
 // The start-up runs while the library is being loaded, in an order between its files that no

@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include "forms/U_Erro.h"
@@ -31,6 +32,7 @@
 #include "session/PlantDatabase.h"
 #include "session/U_Datamodule_Library.h"
 #include "session/U_VELTO.h"
+#include "support/EnvironmentVariable.h"
 #include "support/ErrorWindowUser.h"
 #include "support/TestDatabases.h"
 
@@ -135,6 +137,7 @@ class tst_Module : public QObject
 
 private Q_SLOTS:
     void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -162,16 +165,23 @@ private Q_SLOTS:
 
 private:
     QTemporaryDir m_configDir;
+    std::optional<testsupport::EnvironmentVariable> m_noMachineConfig;
 };
 
 void tst_Module::initTestCase()
 {
-    qputenv("PCP050_CONFIG", QFile::encodeName(m_configDir.filePath(QStringLiteral("none.ini"))));
+    // The machine's own configuration must not leak into the tests.
+    m_noMachineConfig.emplace("PCP050_CONFIG",
+                              QFile::encodeName(m_configDir.filePath(QStringLiteral("none.ini"))));
+}
+
+void tst_Module::cleanupTestCase()
+{
+    m_noMachineConfig.reset();
 }
 
 void tst_Module::init()
 {
-    qputenv("PCP050_CONFIG", QFile::encodeName(m_configDir.filePath(QStringLiteral("none.ini"))));
     db::embedded::setClockOffsetSeconds(0);
     theModule().setLocalClock({});
     theModule().startUp();
@@ -457,7 +467,7 @@ void tst_Module::screenBeforeDbSyncUsesTheOwnConnection()
         file.write("server=" + fresh.locationText().toUtf8()
                    + "\nrole_password=ROLE0PASSWORD1\ndefault_company=6\n");
     }
-    qputenv("PCP050_CONFIG", QFile::encodeName(config));
+    const testsupport::EnvironmentVariable deployment("PCP050_CONFIG", QFile::encodeName(config));
     theModule().startUp();
 
     ScreenWatcher watcher;

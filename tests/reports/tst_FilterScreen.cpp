@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "lookup/C_PesquisaGlobal5.h"
 #include "lookup/ListPicker.h"
@@ -27,6 +28,7 @@
 #include "platform/ui/RadioGroup.h"
 #include "reports/yield/U_RRendimentoIndustrializados.h"
 #include "session/PlantDatabase.h"
+#include "support/DefaultLocale.h"
 #include "support/TestDatabases.h"
 
 using testsupport::Backend;
@@ -111,6 +113,7 @@ class tst_FilterScreen : public QObject
 
 private Q_SLOTS:
     void initTestCase();
+    void cleanupTestCase();
     void cleanup();
 
     void defaultsOnShow_data();
@@ -160,14 +163,21 @@ private:
     std::unique_ptr<ui::DialogRecorder> m_dialogs;
     QStringList m_errors;
     int m_answered = 0;
+    std::optional<testsupport::DefaultLocale> m_locale;
 };
 
 void tst_FilterScreen::initTestCase()
 {
-    QLocale::setDefault(QLocale::c());
+    m_locale.emplace(QLocale::c());
     ui::setExceptionHandler([this](QObject *, const std::exception &error) {
         m_errors.append(ui::exceptionText(error));
     });
+}
+
+void tst_FilterScreen::cleanupTestCase()
+{
+    ui::resetExceptionHandler();
+    m_locale.reset();
 }
 
 void tst_FilterScreen::cleanup()

@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include "platform/report/model/MemoryPipeline.h"
@@ -28,6 +29,7 @@
 #include "platform/ui/TranslationDispatcher.h"
 #include "reports/framework/C_Print_Form5.h"
 #include "reports/framework/U_Preview.h"
+#include "support/DefaultLocale.h"
 #include "support/ModalWindow.h"
 #include "support/WidgetInk.h"
 
@@ -247,6 +249,7 @@ class tst_PrintForm5 : public QObject
 
 private Q_SLOTS:
     void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -282,11 +285,12 @@ private:
     std::unique_ptr<ui::TranslationDispatcher> m_dispatcher;
     std::unique_ptr<ui::DialogRecorder> m_recorder;
     QStringList m_errors;
+    std::optional<testsupport::DefaultLocale> m_locale;
 };
 
 void tst_PrintForm5::initTestCase()
 {
-    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    m_locale.emplace(QLocale(QLocale::Portuguese, QLocale::Brazil));
     m_dispatcher = std::make_unique<ui::TranslationDispatcher>();
 }
 
@@ -305,6 +309,12 @@ void tst_PrintForm5::cleanup()
 {
     ui::resetExceptionHandler();
     m_recorder.reset();
+}
+
+void tst_PrintForm5::cleanupTestCase()
+{
+    m_dispatcher.reset();
+    m_locale.reset();
 }
 
 void tst_PrintForm5::showActive(QWidget *form)

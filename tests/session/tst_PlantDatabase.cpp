@@ -16,6 +16,7 @@
 #include "session/DemoPlant.h"
 #include "session/PlantDatabase.h"
 #include "support/CommandRun.h"
+#include "support/EnvironmentVariable.h"
 #include "support/TestDatabases.h"
 
 using testsupport::Backend;
@@ -120,7 +121,6 @@ void tst_PlantDatabase::cleanup()
     }
     m_fresh.reset();
     db::embedded::setClockOffsetSeconds(0);
-    qunsetenv("PCP050_SERVER_CLOCK_OFFSET");
 }
 
 // Every table with its columns in order: name, embedded type, server type.
@@ -391,7 +391,7 @@ void tst_PlantDatabase::embeddedClockOffset()
     QVERIFY(qAbs(serverMinusLocal() - 3 * 3600) <= 60);
 
     // The environment setting wins over the one given in code.
-    qputenv("PCP050_SERVER_CLOCK_OFFSET", "-10800");
+    const testsupport::EnvironmentVariable offset("PCP050_SERVER_CLOCK_OFFSET", "-10800");
     QCOMPARE(db::embedded::clockOffsetSeconds(), qint64(-10800));
     QVERIFY(qAbs(serverMinusLocal() + 3 * 3600) <= 60);
 }

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include <memory>
+#include <optional>
 
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseError.h"
@@ -75,7 +76,7 @@ class tst_Velto : public QObject
 
 private Q_SLOTS:
     void initTestCase();
-    void init();
+    void cleanupTestCase();
 
     void tables();
 
@@ -121,18 +122,20 @@ private Q_SLOTS:
 
 private:
     QTemporaryDir m_configDir;
+    std::optional<testsupport::EnvironmentVariable> m_noMachineConfig;
 };
 
 void tst_Velto::initTestCase()
 {
     // The machine's own configuration must not leak into the tests.
-    qputenv("PCP050_CONFIG", QFile::encodeName(m_configDir.filePath(QStringLiteral("none.ini"))));
+    m_noMachineConfig.emplace("PCP050_CONFIG",
+                              QFile::encodeName(m_configDir.filePath(QStringLiteral("none.ini"))));
     db::embedded::setClockOffsetSeconds(0);
 }
 
-void tst_Velto::init()
+void tst_Velto::cleanupTestCase()
 {
-    qputenv("PCP050_CONFIG", QFile::encodeName(m_configDir.filePath(QStringLiteral("none.ini"))));
+    m_noMachineConfig.reset();
 }
 
 void tst_Velto::tables()
@@ -513,7 +516,7 @@ void tst_Velto::ownConnectionRunsTheAfterConnectSteps()
     if (!defaultCompany.isNull())
         text += "default_company=" + defaultCompany.toUtf8() + "\n";
     writeFile(config, text);
-    qputenv("PCP050_CONFIG", QFile::encodeName(config));
+    const testsupport::EnvironmentVariable deployment("PCP050_CONFIG", QFile::encodeName(config));
 
     TDataModule_Library dataModule;
     QVERIFY(!dataModule.Database1().isConnected());
@@ -551,7 +554,7 @@ void tst_Velto::refusedRolePasswordIsNotInTheMessage()
     const QString config = m_configDir.filePath(QStringLiteral("wrong.ini"));
     writeFile(config,
               "server=" + fresh.locationText().toUtf8() + "\nrole_password=WRONG7PASSWORD\n");
-    qputenv("PCP050_CONFIG", QFile::encodeName(config));
+    const testsupport::EnvironmentVariable deployment("PCP050_CONFIG", QFile::encodeName(config));
 
     TDataModule_Library dataModule;
     try {
@@ -603,9 +606,13 @@ void tst_Velto::deploymentConfigFile()
     QCOMPARE(config.rolePassword, QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ012"));
     QCOMPARE(config.defaultCompany, QStringLiteral("3"));
 
-    qputenv("PCP050_CONFIG", QFile::encodeName(path));
-    QCOMPARE(session::DeploymentConfig::load().userName, QStringLiteral("pcp"));
-    qputenv("PCP050_CONFIG", QFile::encodeName(m_configDir.filePath(QStringLiteral("no.ini"))));
+    {
+        const testsupport::EnvironmentVariable deployment("PCP050_CONFIG", QFile::encodeName(path));
+        QCOMPARE(session::DeploymentConfig::load().userName, QStringLiteral("pcp"));
+    }
+    const testsupport::EnvironmentVariable missing("PCP050_CONFIG",
+                                                   QFile::encodeName(m_configDir.filePath(
+                                                       QStringLiteral("no.ini"))));
     QCOMPARE(session::DeploymentConfig::load().server, QString());
 }
 

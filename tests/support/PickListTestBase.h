@@ -14,10 +14,12 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "platform/db/Connection.h"
 #include "platform/ui/EventGuard.h"
 #include "session/PlantDatabase.h"
+#include "support/DefaultLocale.h"
 #include "support/TestDatabases.h"
 
 namespace testsupport {
@@ -35,7 +37,7 @@ protected:
     // From initTestCase.
     void installHandler()
     {
-        QLocale::setDefault(QLocale::c());
+        m_locale.emplace(QLocale::c());
         ui::setExceptionHandler([this](QObject *, const std::exception &error) {
             m_handled.append(ui::exceptionText(error));
         });
@@ -77,6 +79,8 @@ protected:
 
 private:
     QString m_hostName;
+    // Put back when the test object goes, after its last test.
+    std::optional<DefaultLocale> m_locale;
 };
 
 // The steps the tests of one pick-list dialog share: the dialog they drive, its children by
