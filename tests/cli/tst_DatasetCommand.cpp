@@ -2,12 +2,18 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <memory>
 
 #include "session/PlantDatabase.h"
@@ -76,6 +82,8 @@ private Q_SLOTS:
     void xlsxOutput();
     void xlsxMissingFolder();
     void xlsxDiskFullKeepsTheEarlierFile();
+    void xlsxTargetIsNoPlainFile_data();
+    void xlsxTargetIsNoPlainFile();
 };
 
 void tst_DatasetCommand::badArguments_data()
@@ -363,6 +371,47 @@ void tst_DatasetCommand::xlsxDiskFullKeepsTheEarlierFile()
                                          "(Sistema: No space left on device)")
                               .arg(target, QFileInfo(target).absolutePath())),
              qPrintable(err));
+}
+
+void tst_DatasetCommand::xlsxTargetIsNoPlainFile_data()
+{
+    QTest::addColumn<QString>("target");
+
+    // A rename would put the workbook in the place of the pipe or of the link, and the command
+    // would report success for a workbook nobody asked for there.
+    QTest::newRow("a named pipe") << "pipe";
+    QTest::newRow("a link to /dev/full") << "link";
+}
+
+void tst_DatasetCommand::xlsxTargetIsNoPlainFile()
+{
+    QFETCH(QString, target);
+
+    testsupport::FreshDatabase fresh(Backend::Sqlite);
+    const QString location = filledPlant(fresh);
+    if (QTest::currentTestFailed())
+        return;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("dataset.xlsx"));
+    if (target == QLatin1StringView("pipe"))
+        QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+    else
+        QVERIFY(QFile::link(QStringLiteral("/dev/full"), path));
+    const testsupport::CommandRun result = runCommand(
+        QStringList{QStringLiteral("--db"), location} + singlePerOrder()
+        + QStringList{QStringLiteral("--xlsx"), path});
+    QCOMPARE(result.status, 1);
+    QVERIFY2(result.errText().contains(
+                 QStringLiteral("Não foi possível gravar o arquivo \"%1\".\n\"%1\" não é um "
+                                "arquivo comum")
+                     .arg(path)),
+             result.err.constData());
+    QCOMPARE(QDir(dir.path())
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("dataset.xlsx")});
+    const QFileInfo kept(path);
+    QVERIFY(target == QLatin1StringView("pipe") ? !kept.isSymLink() && !kept.isFile()
+                                                : kept.isSymLink());
 }
 
 QTEST_GUILESS_MAIN(tst_DatasetCommand)
