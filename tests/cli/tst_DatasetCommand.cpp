@@ -82,6 +82,8 @@ private Q_SLOTS:
     void xlsxOutput();
     void xlsxMissingFolder();
     void xlsxDiskFullKeepsTheEarlierFile();
+    void csvCannotBeWritten_data();
+    void csvCannotBeWritten();
     void xlsxTargetIsNoPlainFile_data();
     void xlsxTargetIsNoPlainFile();
 };
@@ -370,6 +372,56 @@ void tst_DatasetCommand::xlsxDiskFullKeepsTheEarlierFile()
                                          "Não há espaço livre no disco de \"%2\".\n"
                                          "(Sistema: No space left on device)")
                               .arg(target, QFileInfo(target).absolutePath())),
+             qPrintable(err));
+}
+
+void tst_DatasetCommand::csvCannotBeWritten_data()
+{
+    QTest::addColumn<bool>("fullDisk"); // else a reader that went away
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("a full disk") << true << "No space left on device";
+    // With SIGPIPE ignored, as a program that runs the command may have left it.
+    QTest::newRow("a closed pipe") << false << "Broken pipe";
+}
+
+// The CSV cut short must not pass for the whole data set: a script reads the status.
+void tst_DatasetCommand::csvCannotBeWritten()
+{
+    QFETCH(bool, fullDisk);
+    QFETCH(QString, reason);
+
+    testsupport::FreshDatabase fresh(Backend::Sqlite);
+    const QString location = filledPlant(fresh);
+    if (QTest::currentTestFailed())
+        return;
+    QProcess command;
+    int pipeEnds[2] = {-1, -1};
+    if (fullDisk) {
+        command.setStandardOutputFile(QStringLiteral("/dev/full"));
+    } else {
+        QVERIFY(::pipe2(pipeEnds, O_CLOEXEC) == 0);
+        ::close(pipeEnds[0]);
+        const int writeEnd = pipeEnds[1];
+        command.setChildProcessModifier([writeEnd] {
+            ::signal(SIGPIPE, SIG_IGN);
+            ::dup2(writeEnd, STDOUT_FILENO);
+        });
+    }
+    const auto closePipe = qScopeGuard([&pipeEnds] {
+        if (pipeEnds[1] >= 0)
+            ::close(pipeEnds[1]);
+    });
+    command.start(testsupport::pcp050Program(),
+                  QStringList{QStringLiteral("dataset"), QStringLiteral("--db"), location}
+                      + singlePerOrder());
+    QVERIFY(command.waitForFinished(120000));
+    const QString err = QString::fromUtf8(command.readAllStandardError());
+    QCOMPARE(command.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(command.exitCode() == 1, qPrintable(err));
+    QVERIFY2(err.contains(QStringLiteral("pcp050 dataset: the data set could not be written to "
+                                         "standard output: ")
+                          + reason),
              qPrintable(err));
 }
 
