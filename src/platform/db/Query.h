@@ -32,7 +32,7 @@ public:
 
     bool isNull() const;
     QVariant value() const;       // null stays null, types as the server gives them
-    QString asString() const;     // null reads as ""
+    QString asString() const;     // null reads as ""; a whole double as digits, no exponent
     double asFloat() const;       // null reads as 0
     qint64 asInteger() const;     // null reads as 0
     QDateTime asDateTime() const; // null reads as an invalid date-time
