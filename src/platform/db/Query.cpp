@@ -118,6 +118,12 @@ FieldType Field::dataType() const
     return m_query->m_columns.at(m_index).type;
 }
 
+FieldType Field::valueType() const
+{
+    const QVariant v = value();
+    return v.isNull() ? FieldType::Unknown : typeOfValue(v);
+}
+
 int Field::row() const
 {
     return m_row == CurrentRow ? m_query->m_row : m_row;

@@ -28,6 +28,10 @@ public:
     bool isVisible() const;
     void setVisible(bool visible) const;
     FieldType dataType() const;
+    // The type of the value at the row read: on the embedded server a column may hold values of
+    // several types, and dataType() is the one its first value had (or float, if any was).
+    // Unknown for null.
+    FieldType valueType() const;
     int index() const { return m_index; }
 
     bool isNull() const;
