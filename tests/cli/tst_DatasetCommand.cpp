@@ -86,6 +86,7 @@ private Q_SLOTS:
     void csvCannotBeWritten();
     void xlsxTargetIsNoPlainFile_data();
     void xlsxTargetIsNoPlainFile();
+    void quietOnSuccess();
 };
 
 void tst_DatasetCommand::badArguments_data()
@@ -464,6 +465,26 @@ void tst_DatasetCommand::xlsxTargetIsNoPlainFile()
     const QFileInfo kept(path);
     QVERIFY(target == QLatin1StringView("pipe") ? !kept.isSymLink() && !kept.isFile()
                                                 : kept.isSymLink());
+}
+
+// A script that reads standard error for trouble finds none after a run that went well, also
+// where XDG_RUNTIME_DIR is not set (a root shell, a cron job).
+void tst_DatasetCommand::quietOnSuccess()
+{
+    testsupport::FreshDatabase fresh(Backend::Sqlite);
+    const QString location = filledPlant(fresh);
+    if (QTest::currentTestFailed())
+        return;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    const testsupport::CommandRun result
+        = testsupport::runPcp050(QStringList{QStringLiteral("dataset"), QStringLiteral("--db"),
+                                             location}
+                                     + singlePerOrder(),
+                                 environment);
+    QVERIFY2(result.status == 0, result.err.constData());
+    QVERIFY(!result.out.isEmpty());
+    QCOMPARE(result.errText(), QString());
 }
 
 QTEST_GUILESS_MAIN(tst_DatasetCommand)

@@ -27,6 +27,7 @@ private Q_SLOTS:
     void missingPlant();
     void codeBeyondWhatADoubleHolds_data();
     void codeBeyondWhatADoubleHolds();
+    void quietOnSuccess();
 
 private:
     QProcessEnvironment environment() const;
@@ -143,6 +144,25 @@ void tst_OpenCommand::codeBeyondWhatADoubleHolds()
                  QStringLiteral("pcp050 open: --company is out of range: %1\nusage: pcp050 open")
                      .arg(company)),
              run.err.constData());
+}
+
+// A host that ran well says nothing on standard error, also where XDG_RUNTIME_DIR is not set.
+void tst_OpenCommand::quietOnSuccess()
+{
+    testsupport::FreshDatabase fresh(Backend::Sqlite);
+    {
+        QSqlDatabase setUp = plant::initialize(fresh.location(), QStringLiteral("setup"));
+        setUp.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("setup"));
+
+    QProcessEnvironment withoutRuntimeFolder = environment();
+    withoutRuntimeFolder.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    const testsupport::CommandRun run = testsupport::runPcp050({"open", "--db",
+                                                                fresh.locationText(), "--smoke"},
+                                                               withoutRuntimeFolder);
+    QVERIFY2(run.status == 0, run.err.constData());
+    QCOMPARE(run.errText(), QString());
 }
 
 QTEST_MAIN(tst_OpenCommand)
