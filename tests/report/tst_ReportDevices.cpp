@@ -68,6 +68,7 @@ private Q_SLOTS:
     void spoolFolderIsTheUsersOwn();
     void pdfFileFailures_data();
     void pdfFileFailures();
+    void pdfFileRefusesWhatIsNoPlainFile();
     void pdfFileReplacesExisting();
     void pageRange();
     void pictureStoredOnce();
@@ -253,6 +254,30 @@ void tst_ReportDevices::pdfFileFailures()
     QVERIFY_THROWS_EXCEPTION(ReportError, report::print(sample.report));
     if (!fileName.isEmpty() && fileName != QStringLiteral("."))
         QVERIFY(!QFileInfo::exists(m_dir.filePath(fileName)));
+}
+
+// A named pipe (or a device, such as /dev/full for root) at the path: the report renamed over it
+// would take its place, and the run would pass for a success.
+void tst_ReportDevices::pdfFileRefusesWhatIsNoPlainFile()
+{
+    const QString path = m_dir.filePath(QStringLiteral("pipe.pdf"));
+    QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+    const auto remove = qScopeGuard([&path] { QFile::remove(path); });
+    SampleReport sample;
+    sample.report.setDeviceType(QStringLiteral("PDFFile"));
+    sample.report.setOutputFileName(path);
+    try {
+        report::print(sample.report);
+        QFAIL("the report took the pipe's place");
+    } catch (const ReportError &e) {
+        QCOMPARE(e.message(),
+                 QStringLiteral("Não foi possível gravar o arquivo \"%1\".\n\"%1\" não é "
+                                "um arquivo comum: é uma pasta, um dispositivo ou um "
+                                "canal.")
+                     .arg(path));
+    }
+    const QFileInfo kept(path);
+    QVERIFY(kept.exists() && !kept.isFile());
 }
 
 void tst_ReportDevices::pdfFileReplacesExisting()

@@ -1,7 +1,5 @@
 #include "platform/io/StagedFile.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -19,11 +17,6 @@
 namespace io {
 
 namespace {
-
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("io::StagedFile", text);
-}
 
 QString systemText(int error)
 {
@@ -79,11 +72,8 @@ bool StagedFile::open()
     struct stat earlier
     {};
     const bool replaces = ::stat(target.constData(), &earlier) == 0;
-    if (replaces && !S_ISREG(earlier.st_mode)) {
-        return fail(writeFailureHeadline(m_target) + QLatin1Char('\n')
-                    + tr("\"%1\" não é um arquivo comum: é uma pasta, um dispositivo ou um canal.")
-                          .arg(QDir::toNativeSeparators(m_target)));
-    }
+    if (replaces && !S_ISREG(earlier.st_mode))
+        return fail(notPlainFileMessage(m_target));
     // Never the process's umask changed to learn it, even for a moment: another thread of the
     // host may create a file in that moment. A new file is created with every right the umask
     // allows, and the kernel says which those are; an earlier file's rights are known.
