@@ -18,11 +18,6 @@ namespace io {
 
 namespace {
 
-QString systemText(int error)
-{
-    return qt_error_string(error);
-}
-
 QString randomSuffix()
 {
     static constexpr char letters[]
@@ -85,19 +80,19 @@ bool StagedFile::open()
         if (m_descriptor >= 0)
             m_stagedName = name;
         else if (errno != EEXIST)
-            return fail(writeFailureMessage(m_target, systemText(errno)));
+            return fail(writeFailureMessage(m_target, qt_error_string(errno)));
     }
     if (m_descriptor < 0)
-        return fail(writeFailureMessage(m_target, systemText(EEXIST)));
+        return fail(writeFailureMessage(m_target, qt_error_string(EEXIST)));
     struct stat created
     {};
     if (::fstat(m_descriptor, &created) != 0)
-        return fail(writeFailureMessage(m_target, systemText(errno)));
+        return fail(writeFailureMessage(m_target, qt_error_string(errno)));
     m_finalMode = (replaces ? earlier.st_mode : created.st_mode) & 0777;
     // The writer opens the name again to write, so the staged file stays ours alone and
     // writable until it is complete, whatever rights the target gets in the end.
     if ((created.st_mode & 0777) != 0600 && ::fchmod(m_descriptor, 0600) != 0)
-        return fail(writeFailureMessage(m_target, systemText(errno)));
+        return fail(writeFailureMessage(m_target, qt_error_string(errno)));
     return true;
 }
 
@@ -108,17 +103,17 @@ bool StagedFile::commit()
     // The data first, then the name: renamed before its data reached the disk, the file could
     // stand empty at the target after a power loss, with the earlier file gone.
     if (::fchmod(m_descriptor, m_finalMode) != 0 || ::fsync(m_descriptor) != 0)
-        return fail(writeFailureMessage(m_target, systemText(errno)));
+        return fail(writeFailureMessage(m_target, qt_error_string(errno)));
     const int descriptor = std::exchange(m_descriptor, -1);
     if (::close(descriptor) != 0)
-        return fail(writeFailureMessage(m_target, systemText(errno)));
+        return fail(writeFailureMessage(m_target, qt_error_string(errno)));
     const QByteArray target = QFile::encodeName(m_target);
     // rename(2) replaces an existing target in one step; QFile::rename would refuse it.
     if (::rename(QFile::encodeName(m_stagedName).constData(), target.constData()) != 0)
-        return fail(writeFailureMessage(m_target, systemText(errno)));
+        return fail(writeFailureMessage(m_target, qt_error_string(errno)));
     m_stagedName.clear();
     if (const int error = syncFolder(QFile::encodeName(QFileInfo(m_target).absolutePath())))
-        return fail(writeFailureMessage(m_target, systemText(error)));
+        return fail(writeFailureMessage(m_target, qt_error_string(error)));
     return true;
 }
 
