@@ -143,6 +143,17 @@ qint64 CommandLine::integer(const QString &name, qint64 fallback) const
     return number;
 }
 
+qint64 CommandLine::code(const QString &name, qint64 fallback) const
+{
+    // Beyond 2^53 a code would silently become a neighbouring one as a double, and a report would
+    // show another company's figures.
+    constexpr qint64 largestExact = qint64(1) << 53;
+    const qint64 value = integer(name, fallback);
+    if (value < -largestExact || value > largestExact)
+        throw UsageError(QStringLiteral("%1 is out of range: %2").arg(spelling(name)).arg(value));
+    return value;
+}
+
 QDate CommandLine::date(const QString &name) const
 {
     if (!isSet(name))

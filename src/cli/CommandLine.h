@@ -54,6 +54,10 @@ public:
     QString requiredValue(const QString &name) const;
     // As a whole number; `fallback` when absent; UsageError when not a number.
     qint64 integer(const QString &name, qint64 fallback) const;
+    // As a code (a company, a line, a product...): a whole number that a double holds exactly,
+    // as the queries bind codes; `fallback` when absent; UsageError when not a whole number or
+    // beyond 2^53 in size.
+    qint64 code(const QString &name, qint64 fallback) const;
     // As a date written dd/mm/yyyy; a null date when absent; UsageError when not a date.
     QDate date(const QString &name) const;
     // UsageError when --name is given: an option this use of the command does not take.

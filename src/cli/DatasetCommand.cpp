@@ -1,7 +1,10 @@
 #include <QDate>
+#include <QIODevice>
 #include <QTextStream>
 
+#include <cerrno>
 #include <cstdio>
+#include <stdexcept>
 
 #include "cli/Command.h"
 #include "cli/DataBaseConnection.h"
@@ -45,6 +48,27 @@ void writeDataSetWorkbook(db::Query &query, const QString &path)
     err << "pcp050 dataset: " << query.recordCount() << " rows written to " << path << "\n";
 }
 
+// The data set as CSV on standard output. A disk that filled up or a reader that went away
+// (with SIGPIPE ignored) cut the CSV short: a script must not take what arrived for all of it.
+void writeDataSetCsv(const db::Query &query)
+{
+    QTextStream out(stdout);
+    yield::writeDataSetCsv(query, out);
+    out.flush();
+    errno = 0;
+    const bool flushed = std::fflush(stdout) == 0 && !std::ferror(stdout);
+    const int error = errno;
+    if (out.status() == QTextStream::Ok && flushed)
+        return;
+    QString reason = out.device() ? out.device()->errorString() : QString();
+    if (error != 0 || reason.isEmpty())
+        reason = qt_error_string(error);
+    throw std::runtime_error(
+        QStringLiteral("the data set could not be written to standard output: %1")
+            .arg(reason)
+            .toStdString());
+}
+
 int runDataset(CommandLine &line)
 {
     const YieldArguments arguments = readDatasetArguments(line);
@@ -56,9 +80,7 @@ int runDataset(CommandLine &line)
         yield::prepareDataSet(query, arguments.mode, arguments.filter);
         query.open();
         if (workbookPath.isEmpty()) {
-            QTextStream out(stdout);
-            yield::writeDataSetCsv(query, out);
-            out.flush();
+            writeDataSetCsv(query);
         } else {
             writeDataSetWorkbook(query, workbookPath);
         }

@@ -231,7 +231,7 @@ int run(CommandLine &line)
     const bool modal = line.isSet(QStringLiteral("modal"));
     const bool smoke = line.isSet(QStringLiteral("smoke"));
     const qint64 language = line.integer(QStringLiteral("language"), 1);
-    const qint64 company = line.integer(QStringLiteral("company"), 1);
+    const qint64 company = line.code(QStringLiteral("company"), 1);
     const QString user = line.value(QStringLiteral("user"));
     line.expectEnd();
     const QString location = line.requiredValue(QStringLiteral("db"));

@@ -26,25 +26,16 @@ QDate day(const CommandLine &line, const QString &name)
     return date;
 }
 
-// The filter carries codes as doubles, as the queries bind them: beyond 2^53 a code would
-// silently become a neighbouring one, and the report would show another company's figures.
-double code(qint64 value, const QString &name)
-{
-    constexpr qint64 largestExact = qint64(1) << 53;
-    if (value < -largestExact || value > largestExact)
-        throw UsageError(QStringLiteral("--%1 is out of range: %2").arg(name).arg(value));
-    return double(value);
-}
-
+// The filter carries codes as doubles, as the queries bind them.
 double requiredCode(const CommandLine &line, const QString &name)
 {
     line.requiredValue(name);
-    return code(line.integer(name, 0), name);
+    return double(line.code(name, 0));
 }
 
 double optionalCode(const CommandLine &line, const QString &name)
 {
-    return code(line.integer(name, 0), name);
+    return double(line.code(name, 0));
 }
 
 yield::YieldMode readMode(const CommandLine &line, bool inferFromGroup)

@@ -22,6 +22,21 @@ const std::map<QString, Command> &registry()
     return commands;
 }
 
+QtMessageHandler previousMessageHandler = nullptr;
+
+// Without XDG_RUNTIME_DIR (a root shell, a cron job, a container) Qt keeps its runtime files in a
+// folder of its own that it makes private and checks, and says so at every start. A command whose
+// standard error is not empty reads to a script as one that complained; that one notice, and only
+// that one, is left unsaid.
+void withoutRuntimeFolderNotice(QtMsgType type, const QMessageLogContext &context,
+                                const QString &message)
+{
+    if (type == QtWarningMsg
+        && message.startsWith(QLatin1StringView("QStandardPaths: XDG_RUNTIME_DIR not set")))
+        return;
+    previousMessageHandler(type, context, message);
+}
+
 void printUsage(QTextStream &out)
 {
     out << "usage: pcp050 <command> [arguments]\n\ncommands:\n";
@@ -39,6 +54,8 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
         && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        cli::previousMessageHandler = qInstallMessageHandler(cli::withoutRuntimeFolderNotice);
     QApplication app(argc, argv);
 
     QTextStream out(stdout);

@@ -1,3 +1,4 @@
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -12,6 +13,8 @@ class tst_CommandLine : public QObject
 private Q_SLOTS:
     void answers_data();
     void answers();
+    void quietWithoutRuntimeFolder_data();
+    void quietWithoutRuntimeFolder();
 };
 
 void tst_CommandLine::answers_data()
@@ -84,6 +87,29 @@ void tst_CommandLine::answers()
     QVERIFY2(run.status == status, qPrintable(errors));
     QVERIFY2(QRegularExpression(out).match(output).hasMatch(), qPrintable(output));
     QVERIFY2(errors.contains(err), qPrintable(errors));
+}
+
+void tst_CommandLine::quietWithoutRuntimeFolder_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+
+    QTest::newRow("version") << QStringList{"--version"};
+    QTest::newRow("help") << QStringList{"--help"};
+    QTest::newRow("a command's help") << QStringList{"report", "--help"};
+}
+
+// Run as root from a shell or a cron job, without XDG_RUNTIME_DIR: a script that reads standard
+// error for trouble finds nothing after a run that went well.
+void tst_CommandLine::quietWithoutRuntimeFolder()
+{
+    QFETCH(QStringList, arguments);
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    const testsupport::CommandRun run = testsupport::runPcp050(arguments, environment);
+    QCOMPARE(run.status, 0);
+    QVERIFY(!run.out.isEmpty());
+    QCOMPARE(run.errText(), QString());
 }
 
 QTEST_GUILESS_MAIN(tst_CommandLine)

@@ -2,12 +2,18 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <memory>
 
 #include "session/PlantDatabase.h"
@@ -76,6 +82,11 @@ private Q_SLOTS:
     void xlsxOutput();
     void xlsxMissingFolder();
     void xlsxDiskFullKeepsTheEarlierFile();
+    void csvCannotBeWritten_data();
+    void csvCannotBeWritten();
+    void xlsxTargetIsNoPlainFile_data();
+    void xlsxTargetIsNoPlainFile();
+    void quietOnSuccess();
 };
 
 void tst_DatasetCommand::badArguments_data()
@@ -363,6 +374,117 @@ void tst_DatasetCommand::xlsxDiskFullKeepsTheEarlierFile()
                                          "(Sistema: No space left on device)")
                               .arg(target, QFileInfo(target).absolutePath())),
              qPrintable(err));
+}
+
+void tst_DatasetCommand::csvCannotBeWritten_data()
+{
+    QTest::addColumn<bool>("fullDisk"); // else a reader that went away
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("a full disk") << true << "No space left on device";
+    // With SIGPIPE ignored, as a program that runs the command may have left it.
+    QTest::newRow("a closed pipe") << false << "Broken pipe";
+}
+
+// The CSV cut short must not pass for the whole data set: a script reads the status.
+void tst_DatasetCommand::csvCannotBeWritten()
+{
+    QFETCH(bool, fullDisk);
+    QFETCH(QString, reason);
+
+    testsupport::FreshDatabase fresh(Backend::Sqlite);
+    const QString location = filledPlant(fresh);
+    if (QTest::currentTestFailed())
+        return;
+    QProcess command;
+    int pipeEnds[2] = {-1, -1};
+    if (fullDisk) {
+        command.setStandardOutputFile(QStringLiteral("/dev/full"));
+    } else {
+        QVERIFY(::pipe2(pipeEnds, O_CLOEXEC) == 0);
+        ::close(pipeEnds[0]);
+        const int writeEnd = pipeEnds[1];
+        command.setChildProcessModifier([writeEnd] {
+            ::signal(SIGPIPE, SIG_IGN);
+            ::dup2(writeEnd, STDOUT_FILENO);
+        });
+    }
+    const auto closePipe = qScopeGuard([&pipeEnds] {
+        if (pipeEnds[1] >= 0)
+            ::close(pipeEnds[1]);
+    });
+    command.start(testsupport::pcp050Program(),
+                  QStringList{QStringLiteral("dataset"), QStringLiteral("--db"), location}
+                      + singlePerOrder());
+    QVERIFY(command.waitForFinished(120000));
+    const QString err = QString::fromUtf8(command.readAllStandardError());
+    QCOMPARE(command.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(command.exitCode() == 1, qPrintable(err));
+    QVERIFY2(err.contains(QStringLiteral("pcp050 dataset: the data set could not be written to "
+                                         "standard output: ")
+                          + reason),
+             qPrintable(err));
+}
+
+void tst_DatasetCommand::xlsxTargetIsNoPlainFile_data()
+{
+    QTest::addColumn<QString>("target");
+
+    // A rename would put the workbook in the place of the pipe or of the link, and the command
+    // would report success for a workbook nobody asked for there.
+    QTest::newRow("a named pipe") << "pipe";
+    QTest::newRow("a link to /dev/full") << "link";
+}
+
+void tst_DatasetCommand::xlsxTargetIsNoPlainFile()
+{
+    QFETCH(QString, target);
+
+    testsupport::FreshDatabase fresh(Backend::Sqlite);
+    const QString location = filledPlant(fresh);
+    if (QTest::currentTestFailed())
+        return;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("dataset.xlsx"));
+    if (target == QLatin1StringView("pipe"))
+        QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+    else
+        QVERIFY(QFile::link(QStringLiteral("/dev/full"), path));
+    const testsupport::CommandRun result = runCommand(
+        QStringList{QStringLiteral("--db"), location} + singlePerOrder()
+        + QStringList{QStringLiteral("--xlsx"), path});
+    QCOMPARE(result.status, 1);
+    QVERIFY2(result.errText().contains(
+                 QStringLiteral("Não foi possível gravar o arquivo \"%1\".\n\"%1\" não é um "
+                                "arquivo comum")
+                     .arg(path)),
+             result.err.constData());
+    QCOMPARE(QDir(dir.path())
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("dataset.xlsx")});
+    const QFileInfo kept(path);
+    QVERIFY(target == QLatin1StringView("pipe") ? !kept.isSymLink() && !kept.isFile()
+                                                : kept.isSymLink());
+}
+
+// A script that reads standard error for trouble finds none after a run that went well, also
+// where XDG_RUNTIME_DIR is not set (a root shell, a cron job).
+void tst_DatasetCommand::quietOnSuccess()
+{
+    testsupport::FreshDatabase fresh(Backend::Sqlite);
+    const QString location = filledPlant(fresh);
+    if (QTest::currentTestFailed())
+        return;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    const testsupport::CommandRun result
+        = testsupport::runPcp050(QStringList{QStringLiteral("dataset"), QStringLiteral("--db"),
+                                             location}
+                                     + singlePerOrder(),
+                                 environment);
+    QVERIFY2(result.status == 0, result.err.constData());
+    QVERIFY(!result.out.isEmpty());
+    QCOMPARE(result.errText(), QString());
 }
 
 QTEST_GUILESS_MAIN(tst_DatasetCommand)

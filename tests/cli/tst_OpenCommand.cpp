@@ -25,6 +25,9 @@ private Q_SLOTS:
     void badArguments_data();
     void badArguments();
     void missingPlant();
+    void codeBeyondWhatADoubleHolds_data();
+    void codeBeyondWhatADoubleHolds();
+    void quietOnSuccess();
 
 private:
     QProcessEnvironment environment() const;
@@ -110,6 +113,56 @@ void tst_OpenCommand::missingPlant()
                                                                environment());
     QCOMPARE(run.status, 1);
     QVERIFY2(run.errText().contains(QStringLiteral("no plant database")), run.err.constData());
+}
+
+void tst_OpenCommand::codeBeyondWhatADoubleHolds_data()
+{
+    QTest::addColumn<QString>("company");
+
+    // As a double, as the session's routine takes it, 2^53 + 1 would be the company 2^53.
+    QTest::newRow("2^53 + 1") << "9007199254740993";
+    QTest::newRow("-(2^53 + 1)") << "-9007199254740993";
+}
+
+// The same check as the other commands': a usage error before anything is opened.
+void tst_OpenCommand::codeBeyondWhatADoubleHolds()
+{
+    QFETCH(QString, company);
+    testsupport::FreshDatabase fresh(Backend::Sqlite);
+    {
+        QSqlDatabase setUp = plant::initialize(fresh.location(), QStringLiteral("setup"));
+        setUp.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("setup"));
+
+    const testsupport::CommandRun run = testsupport::runPcp050({"open", "--db",
+                                                                fresh.locationText(), "--smoke",
+                                                                "--company", company},
+                                                               environment());
+    QCOMPARE(run.status, 2);
+    QVERIFY2(run.errText().contains(
+                 QStringLiteral("pcp050 open: --company is out of range: %1\nusage: pcp050 open")
+                     .arg(company)),
+             run.err.constData());
+}
+
+// A host that ran well says nothing on standard error, also where XDG_RUNTIME_DIR is not set.
+void tst_OpenCommand::quietOnSuccess()
+{
+    testsupport::FreshDatabase fresh(Backend::Sqlite);
+    {
+        QSqlDatabase setUp = plant::initialize(fresh.location(), QStringLiteral("setup"));
+        setUp.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("setup"));
+
+    QProcessEnvironment withoutRuntimeFolder = environment();
+    withoutRuntimeFolder.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    const testsupport::CommandRun run = testsupport::runPcp050({"open", "--db",
+                                                                fresh.locationText(), "--smoke"},
+                                                               withoutRuntimeFolder);
+    QVERIFY2(run.status == 0, run.err.constData());
+    QCOMPARE(run.errText(), QString());
 }
 
 QTEST_MAIN(tst_OpenCommand)

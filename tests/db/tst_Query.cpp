@@ -25,6 +25,8 @@ private Q_SLOTS:
     void namedParameters();
     void markersInsideLiteralsAndComments_data();
     void markersInsideLiteralsAndComments();
+    void wholeDoublesAsDigits_data();
+    void wholeDoublesAsDigits();
     void dateParameterRoundTrip_data();
     void dateParameterRoundTrip();
     void cursorAndNotifications_data();
@@ -136,6 +138,44 @@ void tst_Query::markersInsideLiteralsAndComments()
     query.open();
     QCOMPARE(query.fieldByName(QStringLiteral("a")).asString(), QStringLiteral(":nada"));
     QCOMPARE(query.fieldByName(QStringLiteral("b:c")).asString(), QStringLiteral("it's :x"));
+}
+
+void tst_Query::wholeDoublesAsDigits_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("text");
+
+    // A code or a count that the server hands over as a double is handed on as text: a pick
+    // list's result, a text cell. An exponent there is another text than the code's.
+    for (Backend backend : {Backend::Sqlite, Backend::Postgres}) {
+        const QByteArray b = testsupport::backendName(backend).toLatin1();
+        QTest::addRow("a million:%s", b.constData()) << backend << 1e6 << "1000000";
+        QTest::addRow("10^15:%s", b.constData()) << backend << 1e15 << "1000000000000000";
+        QTest::addRow("2^53:%s", b.constData())
+            << backend << 9007199254740992.0 << "9007199254740992";
+        QTest::addRow("10^20:%s", b.constData()) << backend << 1e20 << "100000000000000000000";
+        QTest::addRow("negative:%s", b.constData()) << backend << -2500000.0 << "-2500000";
+        QTest::addRow("negative zero:%s", b.constData()) << backend << -0.0 << "0";
+        QTest::addRow("a tenth:%s", b.constData()) << backend << 0.1 << "0.1";
+        QTest::addRow("a fraction:%s", b.constData()) << backend << 1234.5 << "1234.5";
+    }
+}
+
+void tst_Query::wholeDoublesAsDigits()
+{
+    QFETCH(Backend, backend);
+    QFETCH(double, value);
+    QFETCH(QString, text);
+    openOn(backend);
+    db::Query query;
+    query.setSql(QStringLiteral("SELECT CAST(:v AS %1) AS v")
+                     .arg(backend == Backend::Sqlite ? "REAL" : "DOUBLE PRECISION"));
+    query.paramByName(QStringLiteral("v")).setAsFloat(value);
+    query.open();
+    const db::Field field = query.fieldByName(QStringLiteral("v"));
+    QCOMPARE(field.value().typeId(), QMetaType::Double);
+    QCOMPARE(field.asString(), text);
 }
 
 void tst_Query::dateParameterRoundTrip_data()

@@ -12,11 +12,14 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPrinterInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -28,6 +31,7 @@
 
 #include <dlfcn.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include "session/PlantDatabase.h"
 #include "support/EnvironmentVariable.h"
@@ -340,6 +344,8 @@ private Q_SLOTS:
     void accountingFailureListsAndClears_data();
     void accountingFailureListsAndClears();
     void lostSessionShowsTheErrorWindow();
+    void printSpoolsIntoAPrivateFolder_data();
+    void printSpoolsIntoAPrivateFolder();
 
 private:
     QTemporaryDir m_configDir;
@@ -772,6 +778,84 @@ void tst_HostLoad::lostSessionShowsTheErrorWindow()
 
     host.library.libExit();
     unloadLibrary(host);
+}
+
+void tst_HostLoad::printSpoolsIntoAPrivateFolder_data()
+{
+    QTest::addColumn<bool>("linkInPlace");
+    QTest::newRow("no spool folder yet") << false;
+    QTest::newRow("a link in its place") << true;
+}
+
+// A host on a machine without a printer: "Imprime" writes the report into the user's spool
+// folder, which only the user may enter, and a link that someone put in its place leads nowhere.
+void tst_HostLoad::printSpoolsIntoAPrivateFolder()
+{
+    QFETCH(bool, linkInPlace);
+    QTemporaryDir home;
+    const testsupport::EnvironmentVariable data("XDG_DATA_HOME", QFile::encodeName(home.filePath(
+                                                                     QStringLiteral("data"))));
+    // No print server to ask, so no printer, whatever the machine running the test has.
+    const testsupport::EnvironmentVariable cups("CUPS_SERVER",
+                                                QFile::encodeName(home.filePath(
+                                                    QStringLiteral("no-print-server"))));
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        QSKIP("a printer is installed: the report would be printed on it");
+    const QString spool = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)
+                          + QStringLiteral("/spool");
+    QVERIFY(spool.startsWith(home.path()));
+    const QString elsewhere = home.filePath(QStringLiteral("elsewhere"));
+    QVERIFY(QDir().mkpath(elsewhere));
+    if (linkInPlace) {
+        QVERIFY(QDir().mkpath(QFileInfo(spool).absolutePath()));
+        QVERIFY(QFile::link(elsewhere, spool));
+    }
+
+    testsupport::FreshDatabase fresh(Backend::Sqlite);
+    Host host;
+    connectHost(fresh, host);
+    if (QTest::currentTestFailed())
+        return;
+    User user;
+    showScreen(host, Backend::Sqlite, true);
+    // Also after a failed step: a screen left behind would be found by the next case.
+    const auto unload = qScopeGuard([&host] {
+        if (!host.library.handle)
+            return;
+        host.library.libExit();
+        unloadLibrary(host);
+    });
+    if (QTest::currentTestFailed())
+        return;
+    QWidget *screen = host.screen;
+    child<QDateEdit>(screen, "edtInicial")->setDate(QDate(2024, 1, 1));
+    child<QDateEdit>(screen, "edtFinal")->setDate(QDate(2024, 1, 31));
+    QString shown;
+    user.answer(QStringLiteral("F_Erro"), [&shown](QWidget *window) {
+        if (auto *text = window->findChild<QPlainTextEdit *>(QStringLiteral("Memo1")))
+            shown = text->toPlainText();
+    });
+    QTest::mouseClick(child<QAbstractButton>(screen, "B_Imprime"), Qt::LeftButton);
+
+    if (linkInPlace) {
+        QCOMPARE(user.answered, QStringList{QStringLiteral("F_Erro")});
+        QVERIFY2(shown.contains(QStringLiteral("\"%1\": ela é um link simbólico").arg(spool)),
+                 qPrintable(shown));
+        QVERIFY2(user.messages.isEmpty(), qPrintable(user.messages.join(QLatin1Char('\n'))));
+        QVERIFY(QDir(elsewhere).isEmpty());
+    } else {
+        QVERIFY(user.answered.isEmpty());
+        const QStringList spooled = QDir(spool).entryList(QDir::Files);
+        QCOMPARE(spooled.size(), 1);
+        QCOMPARE(user.messages,
+                 QStringList{QStringLiteral("Não há impressora instalada. O relatório foi gravado "
+                                            "em \"%1\".")
+                                 .arg(QDir(spool).filePath(spooled.first()))});
+        struct stat status
+        {};
+        QVERIFY(::stat(QFile::encodeName(spool).constData(), &status) == 0);
+        QCOMPARE(status.st_mode & 0777, mode_t(0700));
+    }
 }
 
 void tst_HostLoad::accountingFailureListsAndClears_data()

@@ -10,8 +10,12 @@
 
 #include <QFile>
 #include <QImage>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace report;
 using fixture::rowText;
@@ -60,8 +64,11 @@ private Q_SLOTS:
     void init();
     void pdfFileReadsBack();
     void printerWithoutPrinterSpools();
+    void spoolFolderIsTheUsersOwn_data();
+    void spoolFolderIsTheUsersOwn();
     void pdfFileFailures_data();
     void pdfFileFailures();
+    void pdfFileRefusesWhatIsNoPlainFile();
     void pdfFileReplacesExisting();
     void pageRange();
     void pictureStoredOnce();
@@ -153,6 +160,83 @@ void tst_ReportDevices::printerWithoutPrinterSpools()
     QVERIFY(QFileInfo::exists(printed.filePath));
 }
 
+void tst_ReportDevices::spoolFolderIsTheUsersOwn_data()
+{
+    QTest::addColumn<QString>("found");   // what stands at the spool folder's path
+    QTest::addColumn<QString>("refusal"); // why the report is not spooled; empty: spooled
+
+    // A spool folder in a place others can reach (the temporary folder, a shared home) must not
+    // let another local user read the reports or lead them elsewhere.
+    QTest::newRow("nothing: made for the user alone") << "nothing" << QString();
+    QTest::newRow("the user's alone") << "0700" << QString();
+    QTest::newRow("readable by others: closed to them") << "0755" << QString();
+    QTest::newRow("open to all") << "0777"
+                                 << "outros usuários podem gravar nela.";
+    QTest::newRow("the group may write") << "0730"
+                                         << "outros usuários podem gravar nela.";
+    QTest::newRow("another user's") << "another owner"
+                                    << "ela pertence a outro usuário.";
+    QTest::newRow("a link to a folder of the user's") << "link"
+                                                      << "ela é um link simbólico, não uma pasta.";
+    QTest::newRow("a file") << "file"
+                            << "ela não é uma pasta.";
+}
+
+void tst_ReportDevices::spoolFolderIsTheUsersOwn()
+{
+    QFETCH(QString, found);
+    QFETCH(QString, refusal);
+
+    QTemporaryDir place;
+    const QString spool = place.filePath(QStringLiteral("spool"));
+    const QByteArray spoolPath = QFile::encodeName(spool);
+    const QString elsewhere = place.filePath(QStringLiteral("elsewhere"));
+    QVERIFY(QDir().mkdir(elsewhere));
+    if (found == QLatin1StringView("link")) {
+        QVERIFY(QFile::link(elsewhere, spool));
+    } else if (found == QLatin1StringView("file")) {
+        QFile file(spool);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    } else if (found != QLatin1StringView("nothing")) {
+        QVERIFY(::mkdir(spoolPath.constData(), 0700) == 0);
+        if (found == QLatin1StringView("another owner")) {
+            if (::geteuid() != 0)
+                QSKIP("only root can make a folder for another user");
+            QVERIFY(::chown(spoolPath.constData(), 65534, 65534) == 0);
+        } else {
+            QVERIFY(::chmod(spoolPath.constData(), mode_t(found.toUInt(nullptr, 8))) == 0);
+        }
+    }
+    PrinterDevice::setSpoolDirectory(spool);
+    const auto restore = qScopeGuard(
+        [this] { PrinterDevice::setSpoolDirectory(m_dir.filePath(QStringLiteral("spool"))); });
+
+    SampleReport sample;
+    sample.report.setDeviceType(QStringLiteral("printer"));
+    if (refusal.isEmpty()) {
+        const PrintResult printed = report::print(sample.report);
+        QCOMPARE(printed.outcome, PrintResult::Outcome::Spooled);
+        QCOMPARE(QFileInfo(printed.filePath).absolutePath(), spool);
+        struct stat status
+        {};
+        QVERIFY(::lstat(spoolPath.constData(), &status) == 0);
+        QVERIFY(S_ISDIR(status.st_mode));
+        QCOMPARE(status.st_mode & 0777, mode_t(0700));
+        return;
+    }
+    try {
+        report::print(sample.report);
+        QFAIL("the report was spooled");
+    } catch (const ReportError &e) {
+        QCOMPARE(e.message(),
+                 QStringLiteral("Não há impressora instalada e o relatório não pode ser gravado "
+                                "na pasta \"%1\": %2")
+                     .arg(spool, refusal));
+    }
+    QVERIFY(QDir(elsewhere).isEmpty());
+    QCOMPARE(QDir(spool).entryList(QDir::Files), QStringList());
+}
+
 void tst_ReportDevices::pdfFileFailures_data()
 {
     QTest::addColumn<QString>("fileName");
@@ -170,6 +254,30 @@ void tst_ReportDevices::pdfFileFailures()
     QVERIFY_THROWS_EXCEPTION(ReportError, report::print(sample.report));
     if (!fileName.isEmpty() && fileName != QStringLiteral("."))
         QVERIFY(!QFileInfo::exists(m_dir.filePath(fileName)));
+}
+
+// A named pipe (or a device, such as /dev/full for root) at the path: the report renamed over it
+// would take its place, and the run would pass for a success.
+void tst_ReportDevices::pdfFileRefusesWhatIsNoPlainFile()
+{
+    const QString path = m_dir.filePath(QStringLiteral("pipe.pdf"));
+    QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+    const auto remove = qScopeGuard([&path] { QFile::remove(path); });
+    SampleReport sample;
+    sample.report.setDeviceType(QStringLiteral("PDFFile"));
+    sample.report.setOutputFileName(path);
+    try {
+        report::print(sample.report);
+        QFAIL("the report took the pipe's place");
+    } catch (const ReportError &e) {
+        QCOMPARE(e.message(),
+                 QStringLiteral("Não foi possível gravar o arquivo \"%1\".\n\"%1\" não é "
+                                "um arquivo comum: é uma pasta, um dispositivo ou um "
+                                "canal.")
+                     .arg(path));
+    }
+    const QFileInfo kept(path);
+    QVERIFY(kept.exists() && !kept.isFile());
 }
 
 void tst_ReportDevices::pdfFileReplacesExisting()

@@ -5,9 +5,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
@@ -27,6 +29,7 @@
 #include "reports/framework/C_Print_Form5.h"
 #include "reports/framework/SpreadsheetLauncher.h"
 #include "reports/framework/U_RelatorioExportar.h"
+#include "support/ModalWindow.h"
 #include "support/PdfTools.h"
 #include "support/ScratchDataBase.h"
 #include "support/XlsxReader.h"
@@ -98,6 +101,8 @@ private Q_SLOTS:
     void salvar();
     void fileChoice_data();
     void fileChoice();
+    void fileDialogProposesTheFormatsSuffix_data();
+    void fileDialogProposesTheFormatsSuffix();
     void closes_data();
     void closes();
     void fullDisk_data();
@@ -127,7 +132,7 @@ void tst_ExportDialog::init()
         return true;
     });
     // Never a real file dialog: a test that clicks b_arquivo puts in its own answer.
-    m_previousChooser = TF_RelatorioExportar::setFileChooser([](QWidget *) {
+    m_previousChooser = TF_RelatorioExportar::setFileChooser([](QWidget *, const QString &) {
         QTest::qFail("an unexpected file dialog", __FILE__, __LINE__);
         return QString();
     });
@@ -275,7 +280,7 @@ void tst_ExportDialog::fileChoice()
     Exportable exportable;
     runDialog(exportable, [&](TF_RelatorioExportar &window) {
         QWidget *shownOver = nullptr;
-        TF_RelatorioExportar::setFileChooser([&](QWidget *parent) {
+        TF_RelatorioExportar::setFileChooser([&](QWidget *parent, const QString &) {
             shownOver = parent;
             return chosen;
         });
@@ -285,6 +290,65 @@ void tst_ExportDialog::fileChoice()
         QCOMPARE(window.caminho->text(), path);
     });
     QVERIFY(m_dialogs->texts().isEmpty());
+}
+
+void tst_ExportDialog::fileDialogProposesTheFormatsSuffix_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("typed");   // in the file dialog
+    QTest::addColumn<QString>("path");    // then in the path box
+    QTest::addColumn<QString>("written"); // by "Salvar"
+
+    QTest::newRow("excel") << "Excel"
+                           << "planilha"
+                           << "planilha.xlsx"
+                           << "planilha.xlsx";
+    // "Salvar" adds ".pdf" to the path box's text.
+    QTest::newRow("pdf") << "PDF"
+                         << "relatorio"
+                         << "relatorio"
+                         << "relatorio.pdf";
+    QTest::newRow("pdf, extension typed") << "PDF"
+                                          << "relatorio.pdf"
+                                          << "relatorio"
+                                          << "relatorio.pdf";
+}
+
+// The real file dialog, as a user fills it in: a name without an extension gets the chosen
+// format's, and "Salvar" then writes the file under the name the user saw.
+void tst_ExportDialog::fileDialogProposesTheFormatsSuffix()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, typed);
+    QFETCH(QString, path);
+    QFETCH(QString, written);
+
+    // The dialog Qt draws itself, whichever the platform offers.
+    const bool nativeDialogs = !QCoreApplication::testAttribute(Qt::AA_DontUseNativeDialogs);
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, true);
+    const auto restore = qScopeGuard([nativeDialogs] {
+        QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, !nativeDialogs);
+    });
+    // What init() put aside: the chooser the dialog has of its own.
+    TF_RelatorioExportar::setFileChooser(m_previousChooser);
+
+    Exportable exportable;
+    QTemporaryDir dir;
+    runDialog(exportable, [&](TF_RelatorioExportar &window) {
+        window.cxComboFormaExportar->setEditText(format);
+        testsupport::driveModal(
+            [] { return qobject_cast<QFileDialog *>(QApplication::activeModalWidget()); },
+            [&] { window.b_arquivo->click(); },
+            [&](QWidget &fileDialog) {
+                auto *name = fileDialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+                QVERIFY(name);
+                name->setText(dir.filePath(typed));
+                QTest::keyClick(name, Qt::Key_Return);
+            });
+        QCOMPARE(window.caminho->text(), dir.filePath(path));
+        window.B_Localiza->click();
+    });
+    QCOMPARE(filesIn(dir), QStringList{written});
 }
 
 void tst_ExportDialog::closes_data()

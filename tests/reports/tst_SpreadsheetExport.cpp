@@ -251,6 +251,18 @@ void tst_SpreadsheetExport::excel2Cells_data()
     QTest::newRow("no rows:sqlite")
         << Backend::Sqlite << QStringLiteral("SELECT 1 AS A, 'x' AS B WHERE 1 = 0")
         << Rows{{"s|A", "s|B"}};
+    // The embedded server types each value, not its column: a text in a column that began with
+    // a number stays a text, a number in one that began with a text a number; a NULL goes by
+    // the column's first value.
+    QTest::newRow("a column's values of several types:sqlite")
+        << Backend::Sqlite
+        << QStringLiteral("SELECT 7 AS A, 'Paleta' AS B, 96.5 AS C "
+                          "UNION ALL SELECT 'sem código', 20, 'a pesar' "
+                          "UNION ALL SELECT NULL, NULL, NULL")
+        << Rows{{"s|A", "s|B", "s|C"},
+                {"n|7", "s|Paleta", "n|96.5"},
+                {"s|sem código", "n|20", "s|a pesar"},
+                {"n|0", "", "n|0"}};
     // A date-time with a time of day, one at midnight, one with no day, and NULL (0 as a date,
     // which openpyxl reads as a time of day whatever its format).
     QTest::newRow("dates:postgres")
@@ -475,6 +487,11 @@ void tst_SpreadsheetExport::excelCells_data()
                                            {"n|7", "n|12.5", "d|2024-03-05T00:00:00|14"},
                                            {"s|abc", "s|1.5"}}
                                    << QStringList{"C=20.7109"};
+    // A text in a column that began with a number is read as any other text.
+    QTest::newRow("a column's values of several types")
+        << QStringLiteral("SELECT 7 AS A, 'Paleta' AS B UNION ALL SELECT 'sem código', '20'") << 0
+        << Rows{{"s|A", "s|B"}, {"n|7", "s|Paleta"}, {"s|sem código", "n|20"}}
+        << QStringList{"A=20.7109"};
     // The titles come with the first record: none at all here.
     QTest::newRow("no rows") << QStringLiteral("SELECT 1 AS A WHERE 1 = 0") << 0 << Rows{}
                              << QStringList{};

@@ -4,11 +4,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <dlfcn.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -18,6 +21,94 @@
 #include "platform/xlsx/WorkbookFile.h"
 #include "platform/xlsx/XlsxError.h"
 #include "support/XlsxReader.h"
+
+// The system calls that decide what a crash or another thread of the process finds: the test
+// program defines them itself, so that every call from the code under test comes here first, is
+// noted while a test listens, and goes on to the C library.
+namespace systemcalls {
+
+bool listening = false;
+
+QStringList &heard()
+{
+    static QStringList calls;
+    return calls;
+}
+
+template<typename Function>
+Function next(const char *name)
+{
+    return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
+}
+
+QString pathOf(int descriptor)
+{
+    char target[4096];
+    const QByteArray link = "/proc/self/fd/" + QByteArray::number(descriptor);
+    const ssize_t size = ::readlink(link.constData(), target, sizeof target);
+    return size > 0 ? QFile::decodeName(QByteArray(target, int(size))) : QString();
+}
+
+void note(const QString &call)
+{
+    if (listening)
+        heard().append(call);
+}
+
+} // namespace systemcalls
+
+extern "C" {
+
+mode_t umask(mode_t mask) noexcept
+{
+    static const auto real = systemcalls::next<mode_t (*)(mode_t)>("umask");
+    systemcalls::note(QStringLiteral("umask %1").arg(mask, 3, 8, QLatin1Char('0')));
+    return real(mask);
+}
+
+int fsync(int descriptor)
+{
+    static const auto real = systemcalls::next<int (*)(int)>("fsync");
+    systemcalls::note(QStringLiteral("sync ") + systemcalls::pathOf(descriptor));
+    return real(descriptor);
+}
+
+int fdatasync(int descriptor)
+{
+    static const auto real = systemcalls::next<int (*)(int)>("fdatasync");
+    systemcalls::note(QStringLiteral("sync ") + systemcalls::pathOf(descriptor));
+    return real(descriptor);
+}
+
+int rename(const char *from, const char *to) noexcept
+{
+    static const auto real = systemcalls::next<int (*)(const char *, const char *)>("rename");
+    systemcalls::note(
+        QStringLiteral("rename %1 %2").arg(QFile::decodeName(from), QFile::decodeName(to)));
+    return real(from, to);
+}
+
+int renameat(int fromFolder, const char *from, int toFolder, const char *to) noexcept
+{
+    static const auto real = systemcalls::next<int (*)(int, const char *, int, const char *)>(
+        "renameat");
+    systemcalls::note(
+        QStringLiteral("rename %1 %2").arg(QFile::decodeName(from), QFile::decodeName(to)));
+    return real(fromFolder, from, toFolder, to);
+}
+
+int renameat2(int fromFolder, const char *from, int toFolder, const char *to,
+              unsigned int flags) noexcept
+{
+    static const auto real
+        = systemcalls::next<int (*)(int, const char *, int, const char *, unsigned int)>(
+            "renameat2");
+    systemcalls::note(
+        QStringLiteral("rename %1 %2").arg(QFile::decodeName(from), QFile::decodeName(to)));
+    return real(fromFolder, from, toFolder, to, flags);
+}
+
+} // extern "C"
 
 namespace {
 
@@ -90,6 +181,8 @@ private Q_SLOTS:
     void fullDiskKeepsTheEarlierFile();
     void permissions_data();
     void permissions();
+    void systemCalls_data();
+    void systemCalls();
     void millionCellsInLittleMemory();
 };
 
@@ -321,6 +414,53 @@ void tst_WorkbookFile::permissions()
     {};
     QVERIFY(::stat(QFile::encodeName(path).constData(), &status) == 0);
     QCOMPARE(int(status.st_mode & 0777), expected);
+}
+
+void tst_WorkbookFile::systemCalls_data()
+{
+    QTest::addColumn<bool>("earlier");
+
+    QTest::newRow("new file") << false;
+    QTest::newRow("replacing an earlier file") << true;
+}
+
+// What reaches the system, in order. The umask is the process's: another thread of the host
+// that creates a file while it is changed, even for a moment, makes that file open to all. The
+// new file's data must be on the disk before its name replaces the earlier file's, and the
+// folder that holds the name synced after, or a power loss can leave an empty file in its place.
+void tst_WorkbookFile::systemCalls()
+{
+    QFETCH(bool, earlier);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("calls.xlsx"));
+    if (earlier)
+        putEarlierFile(path);
+    systemcalls::heard().clear();
+    systemcalls::listening = true;
+    const auto stopListening = qScopeGuard([] { systemcalls::listening = false; });
+    {
+        xlsx::Workbook workbook;
+        xlsx::WorkbookFile file(workbook, path);
+        file.writeText(0, 0, 0, QStringLiteral("novo"));
+        file.commit();
+    }
+    systemcalls::listening = false;
+
+    // The staged file's name is the target's with a random ending.
+    const QRegularExpression staged(QRegularExpression::escape(path)
+                                    + QStringLiteral("\\.[A-Za-z0-9]{6}(?=$| )"));
+    QStringList calls;
+    for (QString call : std::as_const(systemcalls::heard())) {
+        if (!call.startsWith(QLatin1StringView("umask")) && !call.contains(dir.path()))
+            continue; // the writer's own scratch files elsewhere
+        call.replace(staged, QStringLiteral("STAGED"));
+        call.replace(path, QStringLiteral("TARGET"));
+        call.replace(dir.path(), QStringLiteral("FOLDER"));
+        calls.append(call);
+    }
+    QCOMPARE(calls, (QStringList{"sync STAGED", "rename STAGED TARGET", "sync FOLDER"}));
+    QCOMPARE(contents(path).left(2), QByteArray("PK"));
 }
 
 void tst_WorkbookFile::millionCellsInLittleMemory()

@@ -7,6 +7,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <cmath>
+
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Dialect.h"
@@ -61,6 +63,12 @@ FieldType typeOfValue(const QVariant &value)
 
 QString numberText(double value)
 {
+    // A code or a count read as a double is a whole number: "1000000", never "1e+06", which a
+    // pick list's result or a text cell would hand on as written.
+    if (value == 0)
+        return QStringLiteral("0"); // no "-0"
+    if (std::isfinite(value) && std::trunc(value) == value)
+        return QLocale::c().toString(value, 'f', QLocale::FloatingPointShortest);
     return QLocale::c().toString(value, 'g', QLocale::FloatingPointShortest);
 }
 
@@ -108,6 +116,12 @@ void Field::setVisible(bool visible) const
 FieldType Field::dataType() const
 {
     return m_query->m_columns.at(m_index).type;
+}
+
+FieldType Field::valueType() const
+{
+    const QVariant v = value();
+    return v.isNull() ? FieldType::Unknown : typeOfValue(v);
 }
 
 int Field::row() const

@@ -28,11 +28,15 @@ public:
     bool isVisible() const;
     void setVisible(bool visible) const;
     FieldType dataType() const;
+    // The type of the value at the row read: on the embedded server a column may hold values of
+    // several types, and dataType() is the one its first value had (or float, if any was).
+    // Unknown for null.
+    FieldType valueType() const;
     int index() const { return m_index; }
 
     bool isNull() const;
     QVariant value() const;       // null stays null, types as the server gives them
-    QString asString() const;     // null reads as ""
+    QString asString() const;     // null reads as ""; a whole double as digits, no exponent
     double asFloat() const;       // null reads as 0
     qint64 asInteger() const;     // null reads as 0
     QDateTime asDateTime() const; // null reads as an invalid date-time

@@ -2,9 +2,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDevice>
 #include <QFileInfo>
 #include <QStorageInfo>
+
+#include <sys/stat.h>
 
 #include <cerrno>
 
@@ -49,6 +52,18 @@ QString writeFailureHeadline(const QString &path)
 {
     return tr("Não foi possível gravar o arquivo \"%1\".")
         .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
+}
+
+QString notPlainFileMessage(const QString &path)
+{
+    struct stat status
+    {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0 || S_ISREG(status.st_mode))
+        return {};
+    const QString shown = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+    return writeFailureHeadline(path) + QLatin1Char('\n')
+           + tr("\"%1\" não é um arquivo comum: é uma pasta, um dispositivo ou um canal.")
+                 .arg(shown);
 }
 
 QString writeFailureMessage(const QString &path, const QFileDevice *file)

@@ -19,4 +19,10 @@ QString writeFailureMessage(const QString &path, const QString &systemText);
 // The first line of every such message: "the file ... could not be written", the path in full.
 QString writeFailureHeadline(const QString &path);
 
+// The message for a path that names something other than a plain file (a folder, a device such
+// as /dev/full, a named pipe), links followed: a file written beside it and renamed over it would
+// take its place instead of being written to it. Empty when the path names a plain file or
+// nothing.
+QString notPlainFileMessage(const QString &path);
+
 } // namespace io

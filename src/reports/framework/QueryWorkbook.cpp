@@ -78,10 +78,12 @@ std::optional<QDate> readDate(const QString &text)
     return date;
 }
 
+// A value as what it is: on the embedded server a column's values need not share a type (a text
+// in a column whose first value was a number), so the column's type speaks only for its nulls.
 void writeTypedCell(xlsx::WorkbookFile &file, int sheet, int row, int column,
-                    const db::Field &field, db::FieldType type)
+                    const db::Field &field, db::FieldType columnType)
 {
-    switch (type) {
+    switch (field.isNull() ? columnType : field.valueType()) {
     case db::FieldType::Float:
         file.writeNumber(sheet, row, column, field.asFloat());
         return;
@@ -150,7 +152,7 @@ void writeQuerySheetByText(db::Query &query, xlsx::WorkbookFile &file, int sheet
                 file.writeText(sheet, row, column, QString());
                 continue;
             }
-            const db::FieldType type = field.dataType();
+            const db::FieldType type = field.valueType();
             const QString text = format::DisplayFormat::displayText(field.value());
             if (widths[column] < text.size())
                 widths[column] = text.size() + 10;

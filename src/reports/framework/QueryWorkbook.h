@@ -20,7 +20,8 @@ using ExportProgress = std::function<void(int rowsDone, int rowCount)>;
 // From this many rows on an export shows its progress.
 inline constexpr int exportProgressRows = 10000;
 
-// Row 0 the fields' display labels, then one row per record, typed by the field:
+// Row 0 the fields' display labels, then one row per record, each value typed by what it is (a
+// null by its field's type):
 //   - float: the number (0 when null);
 //   - integer: the number (0 when null); one beyond 32 bits as its display text, which a
 //     spreadsheet's number would round;

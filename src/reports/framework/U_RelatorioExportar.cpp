@@ -119,9 +119,17 @@ void TF_RelatorioExportar::B_LocalizaClick(QObject *sender)
 
 void TF_RelatorioExportar::b_arquivoClick(QObject *)
 {
-    const QString chosen = installedFileChooser()(this);
-    if (!chosen.isNull())
-        caminho->setText(chosen);
+    // The file dialog proposes the chosen format's suffix. "Salvar" adds ".pdf" to whatever the
+    // path box holds, so a PDF's name goes there without it: chosen as "x", it is saved as
+    // "x.pdf", not "x.xlsx.pdf" nor "x.pdf.pdf".
+    const bool pdf = formatIndex() != 0;
+    const QString suffix = pdf ? QStringLiteral("pdf") : QStringLiteral("xlsx");
+    QString chosen = installedFileChooser()(this, suffix);
+    if (chosen.isNull())
+        return;
+    if (pdf && chosen.endsWith(QLatin1StringView(".pdf"), Qt::CaseInsensitive))
+        chosen.chop(4);
+    caminho->setText(chosen);
 }
 
 int TF_RelatorioExportar::formatIndex() const
@@ -130,13 +138,13 @@ int TF_RelatorioExportar::formatIndex() const
                                           Qt::MatchFixedString);
 }
 
-QString TF_RelatorioExportar::chooseFileToSave(QWidget *parent)
+QString TF_RelatorioExportar::chooseFileToSave(QWidget *parent, const QString &suffix)
 {
     QFileDialog dialog(parent);
     dialog.setObjectName(QStringLiteral("SaveDialog1"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDefaultSuffix(QStringLiteral("xlsx"));
+    dialog.setDefaultSuffix(suffix);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     if (dialog.exec() != QDialog::Accepted)
         return {};

@@ -33,12 +33,12 @@ public:
     ~TF_RelatorioExportar() override;
     Q_DISABLE_COPY(TF_RelatorioExportar)
 
-    // Asks for the file to save to: the chosen full path, or a null string when the user
-    // cancelled.
-    using FileChooser = std::function<QString(QWidget *parent)>;
-    // The save-file dialog (SaveDialog1): "xlsx" added to a name typed without an extension, no
-    // filter, no folder or title of its own, no overwrite question.
-    static QString chooseFileToSave(QWidget *parent);
+    // Asks for the file to save to, proposing `suffix` (the selected format's: "xlsx" or "pdf"):
+    // the chosen full path, or a null string when the user cancelled.
+    using FileChooser = std::function<QString(QWidget *parent, const QString &suffix)>;
+    // The save-file dialog (SaveDialog1): `suffix` added to a name typed without an extension,
+    // no filter, no folder or title of its own, no overwrite question.
+    static QString chooseFileToSave(QWidget *parent, const QString &suffix);
     // What b_arquivo shows: chooseFileToSave unless replaced. Tests put in one that shows
     // nothing; the previous chooser is returned so it can be put back.
     static FileChooser setFileChooser(FileChooser chooser);

@@ -34,7 +34,10 @@ bool paintPages(const Document &document, const QPageRanges &pages, QIODevice &d
 void PdfFileDevice::write(const Document &document, const QString &path, const QPageRanges &pages)
 {
     // Written beside the target and renamed at the end, so that a failed run never leaves a
-    // half-written file in place of an earlier good one.
+    // half-written file in place of an earlier good one. The rename would also put the report
+    // in the place of a device or a pipe, and report success.
+    if (const QString notPlainFile = io::notPlainFileMessage(path); !notPlainFile.isEmpty())
+        throw ReportError(notPlainFile);
     auto file = std::make_unique<QSaveFile>(path);
     // Why it failed is read while the half-written copy still takes its space on the disk.
     const auto fail = [&file, &path]() -> ReportError {

@@ -8,11 +8,19 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 namespace report {
 
@@ -35,13 +43,59 @@ bool &forceSpool()
     return on;
 }
 
+// Why `folder` cannot hold spooled reports, empty when it can. It is made when missing, with
+// rights for the user alone; one that is there already must be a real folder (not a link that
+// could lead anywhere), the user's own, and closed to other users: in a folder that others may
+// write to, another local user could put a link in place of a report before it is written, or
+// take the report away.
+QString privateFolderProblem(const QString &folder)
+{
+    const QByteArray path = QFile::encodeName(folder);
+    if (!QDir().mkpath(QFileInfo(folder).absolutePath()))
+        return tr("a pasta não pôde ser criada.");
+    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
+        return tr("a pasta não pôde ser criada (%1).").arg(qt_error_string(errno));
+    struct stat status
+    {};
+    if (::lstat(path.constData(), &status) != 0)
+        return tr("a pasta não pôde ser lida (%1).").arg(qt_error_string(errno));
+    if (S_ISLNK(status.st_mode))
+        return tr("ela é um link simbólico, não uma pasta.");
+    if (!S_ISDIR(status.st_mode))
+        return tr("ela não é uma pasta.");
+    if (status.st_uid != ::geteuid())
+        return tr("ela pertence a outro usuário.");
+    if (status.st_mode & (S_IWGRP | S_IWOTH))
+        return tr("outros usuários podem gravar nela.");
+    if ((status.st_mode & 0777) == 0700)
+        return {};
+    // Readable by others but written by the user alone, as folders made before were: nobody
+    // else can have put anything in it, so closing it is enough. Through a descriptor of that
+    // very folder, so that nothing put in its place meanwhile is changed instead.
+    const int descriptor = ::open(path.constData(),
+                                  O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat opened
+    {};
+    const bool closed = descriptor >= 0 && ::fstat(descriptor, &opened) == 0
+                        && opened.st_dev == status.st_dev && opened.st_ino == status.st_ino
+                        && ::fchmod(descriptor, 0700) == 0;
+    const int error = errno;
+    if (descriptor >= 0)
+        ::close(descriptor);
+    if (!closed)
+        return tr("outros usuários podem lê-la e ela não pôde ser fechada a eles (%1).")
+            .arg(qt_error_string(error));
+    return {};
+}
+
 PrintResult spool(const Document &document, const PrinterDevice::Options &options)
 {
     const QString folder = PrinterDevice::spoolDirectory();
-    if (!QDir().mkpath(folder)) {
-        throw ReportError(tr("Não há impressora instalada e a pasta \"%1\" não pôde ser "
-                             "criada.")
-                              .arg(QDir::toNativeSeparators(folder)));
+    const QString problem = privateFolderProblem(folder);
+    if (!problem.isEmpty()) {
+        throw ReportError(tr("Não há impressora instalada e o relatório não pode ser gravado na "
+                             "pasta \"%1\": %2")
+                              .arg(QDir::toNativeSeparators(folder), problem));
     }
     QString name = document.title.isEmpty() ? QStringLiteral("Report") : document.title;
     name.replace(QRegularExpression(QStringLiteral("[^\\w.-]+")), QStringLiteral("_"));
@@ -69,10 +123,16 @@ QString PrinterDevice::spoolDirectory()
 {
     if (!spoolOverride().isEmpty())
         return spoolOverride();
-    QString base = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
-    if (base.isEmpty())
-        base = QDir::temp().filePath(QStringLiteral("pcp050"));
-    return QDir(base).filePath(QStringLiteral("spool"));
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    if (!data.isEmpty())
+        return QDir(data).filePath(QStringLiteral("spool"));
+    // Never a name in the shared temporary folder that anyone could take first: the user's
+    // runtime folder is the user's alone; failing that, the name carries the user's number and
+    // the folder is checked to be the user's own before anything is written into it.
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty())
+        return QDir(runtime).filePath(QStringLiteral("pcp050-spool"));
+    return QDir::temp().filePath(QStringLiteral("pcp050-spool-%1").arg(::geteuid()));
 }
 
 void PrinterDevice::setSpoolDirectory(const QString &path)

@@ -29,7 +29,10 @@ public:
     static PrintResult print(const Document &document, const Options &options);
 
     // Where spooled reports go: a folder "spool" under the application's local data folder,
-    // unless overridden (tests set their own).
+    // unless overridden (tests set their own). Whichever it is, it is made with rights for the
+    // user alone, and a report is refused rather than written into a folder that is a link,
+    // another user's, or open to other users' writing (one that others may only read is closed
+    // to them first).
     static QString spoolDirectory();
     static void setSpoolDirectory(const QString &path);
     // With no printer, or when forced (tests on machines that have one), spool.
