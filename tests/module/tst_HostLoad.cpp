@@ -336,6 +336,7 @@ private Q_SLOTS:
     void accountingFailureListsAndClears_data();
     void accountingFailureListsAndClears();
     void lostSessionShowsTheErrorWindow();
+    void codeFieldKeepsTheSignInFront();
 
 private:
     QTemporaryDir m_configDir;
@@ -614,6 +615,34 @@ void tst_HostLoad::pickLists()
     QVERIFY2(user.messages.first().contains(QStringLiteral("F_PesquisaGlobal5")),
              qPrintable(user.messages.first()));
 
+    unloadLibrary(host);
+}
+
+// A code field of the screen takes one minus sign, in front: a digit typed in front of a lone
+// "-" is refused, where it made "5-", which reads as 5.
+void tst_HostLoad::codeFieldKeepsTheSignInFront()
+{
+    testsupport::FreshDatabase fresh(Backend::Sqlite);
+    Host host;
+    connectHost(fresh, host);
+    if (QTest::currentTestFailed())
+        return;
+    User user;
+    showScreen(host, Backend::Sqlite, false);
+    if (QTest::currentTestFailed())
+        return;
+    auto *field = child<QLineEdit>(host.screen, "nedtTurnoProducao");
+    QVERIFY(field);
+    field->setFocus(Qt::TabFocusReason);
+    field->selectAll();
+    QTest::keyClick(field, '-');
+    QCOMPARE(field->text(), QStringLiteral("-"));
+    QTest::keyClick(field, Qt::Key_Home);
+    QTest::keyClick(field, '5');
+    QCOMPARE(field->text(), QStringLiteral("-"));
+    QVERIFY2(user.messages.isEmpty(), qPrintable(user.messages.join(QLatin1Char('\n'))));
+
+    host.library.libExit();
     unloadLibrary(host);
 }
 
