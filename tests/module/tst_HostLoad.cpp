@@ -631,19 +631,25 @@ void tst_HostLoad::codeFieldKeepsTheSignInFront()
     showScreen(host, Backend::Sqlite, false);
     if (QTest::currentTestFailed())
         return;
-    auto *field = child<QLineEdit>(host.screen, "nedtTurnoProducao");
-    QVERIFY(field);
-    field->setFocus(Qt::TabFocusReason);
-    field->selectAll();
-    QTest::keyClick(field, '-');
-    QCOMPARE(field->text(), QStringLiteral("-"));
-    QTest::keyClick(field, Qt::Key_Home);
-    QTest::keyClick(field, '5');
-    QCOMPARE(field->text(), QStringLiteral("-"));
-    QVERIFY2(user.messages.isEmpty(), qPrintable(user.messages.join(QLatin1Char('\n'))));
-
+    QString afterSign;
+    QString afterDigit;
+    if (auto *field = child<QLineEdit>(host.screen, "nedtTurnoProducao")) {
+        field->setFocus(Qt::TabFocusReason);
+        field->selectAll();
+        QTest::keyClick(field, '-');
+        afterSign = field->text();
+        QTest::keyClick(field, Qt::Key_Home);
+        QTest::keyClick(field, '5');
+        afterDigit = field->text();
+    }
+    const QStringList messages = user.messages;
+    // The library goes before the checks, so that a failure leaves nothing of it behind.
     host.library.libExit();
     unloadLibrary(host);
+
+    QCOMPARE(afterSign, QStringLiteral("-"));
+    QCOMPARE(afterDigit, QStringLiteral("-"));
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(QLatin1Char('\n'))));
 }
 
 void tst_HostLoad::reportThenUnload_data()
