@@ -3,16 +3,21 @@
 //
 // For each data set (single process accumulated and per order, grouped process accumulated and
 // per order) it prints the median wall time of opening it in this process and that time as a
-// ratio to the irreducible work of the same run: one query that only sums the period's
-// weighings and lots joined to their production tables. Then, for the same data sets, the
-// median wall time and the peak memory (maximum resident set) of `pcp050 dataset` writing the
-// CSV to /dev/null.
+// ratio to the irreducible work of the same run: one query that only sums the weighings and
+// lots the data set reads, with the same company, period, line and process or group filters.
+// A data set may cost at most three times that scan. Then, for the same data sets, the median
+// wall time and the peak memory (maximum resident set) of `pcp050 dataset` writing the CSV.
 //
+//   BENCH <backend>_baseline_<single|grouped>_ms <median> ms
 //   BENCH <backend>_<data set>_ms <median> ms
-//   BENCH <backend>_<data set>_ratio <median / baseline median> x
-//   BENCH sqlite_<data set>_cpu_ms, _cpu_ratio: the same in processor time of this thread
+//   BENCH <backend>_<data set>_ratio <median / baseline median of its mode> x
+//   BENCH sqlite_baseline_<mode>_cpu_ms, sqlite_<data set>_cpu_ms, _cpu_ratio: the same in
+//         processor time of this thread
 //   BENCH <backend>_cli_<data set>_ms <median> ms
 //   BENCH <backend>_cli_<data set>_peak_rss <kilobytes> KiB
+//
+// Every opening and every command's CSV is counted against the rows the plant gives, and the
+// scans must find weighings and lots: an empty result would read as a fast one.
 //
 // The embedded demo plant is built once and kept in PCP050_BENCH_CACHE (default: bench-cache
 // beside the build's bin folder); on PostgreSQL (PCP050_TEST_PG_URI, as ./run bench sets it) it
@@ -27,10 +32,13 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <functional>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -40,6 +48,7 @@
 #include "reports/yield/YieldDataSets.h"
 #include "session/DemoPlant.h"
 #include "session/PlantDatabase.h"
+#include "support/BenchFigures.h"
 #include "support/BenchPlant.h"
 #include "support/BenchYield.h"
 
@@ -51,46 +60,90 @@ constexpr int CommandRuns = 3;
 const QString DataBase = QStringLiteral("Data_Base");
 const QString PlantConnection = QStringLiteral("bench-datasets");
 
-// The irreducible work: every weighing and every lot of the period, read once through the
-// production table it belongs to, and summed.
-const QString Baseline = QStringLiteral(
+// The irreducible work of each mode: every weighing and every lot the data set reads, read once
+// through the production table and the line they belong to, with the data set's filters, and
+// summed. On a line without production steps the single-process data set takes every process.
+const QString SingleBaseline = QStringLiteral(
     "SELECT (SELECT SUM(pd.peso)\n"
     "          FROM velto_pcp.tabela_pcp tp\n"
+    "          JOIN velto_pcp.linha_producao lp ON lp.id_linha_producao = tp.id_linha_producao\n"
     "          JOIN velto_pcp.ordem_producao op ON op.id_tabela_pcp = tp.id_tabela_pcp\n"
     "          JOIN velto_pec.pesagem_desossa pd ON pd.id_ordem_producao = op.id_ordem_producao\n"
     "         WHERE tp.codigo_empresa = CAST(:codigo_empresa AS BIGINT)\n"
-    "           AND tp.data_programacao BETWEEN :data_inicial AND :data_final) AS pesagens,\n"
+    "           AND tp.data_programacao BETWEEN :data_inicial AND :data_final\n"
+    "           AND lp.tipo_processo = 'I'\n"
+    "           AND (CAST(:id_linha_producao AS BIGINT) = 0\n"
+    "                OR lp.id_linha_producao = CAST(:id_linha_producao AS BIGINT))\n"
+    "           AND (lp.possui_etapas_producao = 0\n"
+    "                OR op.id_processo = CAST(:id_processo AS BIGINT))) AS pesagens,\n"
     "       (SELECT SUM(le.peso)\n"
     "          FROM velto_pcp.tabela_pcp tp\n"
     "          JOIN velto_pcp.item_tabela_pcp itp ON itp.id_tabela_pcp = tp.id_tabela_pcp\n"
     "          JOIN velto_pcp.lote_entrada le ON le.id_item_tabela_pcp = itp.id_item_tabela_pcp\n"
+    "                                        AND le.sequencial_produto = itp.sequencial_produto\n"
+    "          JOIN velto_pcp.linha_producao lp ON lp.id_linha_producao = le.id_linha_producao\n"
     "         WHERE tp.codigo_empresa = CAST(:codigo_empresa AS BIGINT)\n"
-    "           AND tp.data_programacao BETWEEN :data_inicial AND :data_final) AS lotes");
+    "           AND tp.data_programacao BETWEEN :data_inicial AND :data_final\n"
+    "           AND lp.tipo_processo = 'I'\n"
+    "           AND (CAST(:id_linha_producao AS BIGINT) = 0\n"
+    "                OR lp.id_linha_producao = CAST(:id_linha_producao AS BIGINT))\n"
+    "           AND (lp.possui_etapas_producao = 0\n"
+    "                OR itp.id_processo = CAST(:id_processo AS BIGINT))) AS lotes");
+
+// The grouped data set reads the weighings and lots of the group's processes on each line: the
+// weighings of the orders and the lots of the items with a process of the group on the line of
+// their production table.
+const QString GroupedBaseline = QStringLiteral(
+    "SELECT (SELECT SUM(pd.peso)\n"
+    "          FROM velto_pcp.tabela_pcp tp\n"
+    "          JOIN velto_pcp.linha_producao lp ON lp.id_linha_producao = tp.id_linha_producao\n"
+    "          JOIN velto_pcp.linha_producao_processo lpp\n"
+    "            ON lpp.id_linha_producao = tp.id_linha_producao AND lpp.agrupar = :agrupar\n"
+    "          JOIN velto_pcp.ordem_producao op ON op.id_tabela_pcp = tp.id_tabela_pcp\n"
+    "                                          AND op.id_processo = lpp.id_processo\n"
+    "          JOIN velto_pec.pesagem_desossa pd ON pd.id_ordem_producao = op.id_ordem_producao\n"
+    "         WHERE tp.codigo_empresa = CAST(:codigo_empresa AS BIGINT)\n"
+    "           AND tp.data_programacao BETWEEN :data_inicial AND :data_final\n"
+    "           AND lp.tipo_processo = 'I'\n"
+    "           AND (CAST(:id_linha_producao AS BIGINT) = 0\n"
+    "                OR lp.id_linha_producao = CAST(:id_linha_producao AS BIGINT))) AS pesagens,\n"
+    "       (SELECT SUM(le.peso)\n"
+    "          FROM velto_pcp.tabela_pcp tp\n"
+    "          JOIN velto_pcp.item_tabela_pcp itp ON itp.id_tabela_pcp = tp.id_tabela_pcp\n"
+    "          JOIN velto_pcp.lote_entrada le ON le.id_item_tabela_pcp = itp.id_item_tabela_pcp\n"
+    "          JOIN velto_pcp.linha_producao lp ON lp.id_linha_producao = le.id_linha_producao\n"
+    "         WHERE tp.codigo_empresa = CAST(:codigo_empresa AS BIGINT)\n"
+    "           AND tp.data_programacao BETWEEN :data_inicial AND :data_final\n"
+    "           AND lp.tipo_processo = 'I'\n"
+    "           AND (CAST(:id_linha_producao AS BIGINT) = 0\n"
+    "                OR lp.id_linha_producao = CAST(:id_linha_producao AS BIGINT))\n"
+    "           AND EXISTS (SELECT 1 FROM velto_pcp.linha_producao_processo lpp\n"
+    "                        WHERE lpp.id_linha_producao = tp.id_linha_producao\n"
+    "                          AND lpp.id_processo = itp.id_processo\n"
+    "                          AND lpp.agrupar = :agrupar)) AS lotes");
+
+// What a data set may cost against the scan of its mode.
+constexpr benchsupport::Target RatioTarget = benchsupport::atMost(3);
 
 struct DataSet
 {
     const char *name;
     yield::YieldMode mode;
     int printOption;
+    int rows; // what the demo plant gives for the runs' filter
 };
 
 const DataSet DataSets[] = {
-    {"single_accumulated", yield::YieldMode::Single, 0},
-    {"single_per_order", yield::YieldMode::Single, 1},
-    {"grouped_accumulated", yield::YieldMode::Grouped, 0},
-    {"grouped_per_order", yield::YieldMode::Grouped, 1},
+    {"single_accumulated", yield::YieldMode::Single, 0, 209},
+    {"single_per_order", yield::YieldMode::Single, 1, 10562},
+    {"grouped_accumulated", yield::YieldMode::Grouped, 0, 4},
+    {"grouped_per_order", yield::YieldMode::Grouped, 1, 1391},
 };
 
 void say(const char *format, const QString &text = {})
 {
     std::fprintf(stderr, format, qPrintable(text));
     std::fflush(stderr);
-}
-
-void bench(const QString &name, double value, const char *unit)
-{
-    std::printf("BENCH %s %.3f %s\n", qPrintable(name), value, unit);
-    std::fflush(stdout);
 }
 
 QString serverPlant(const QString &clusterUri)
@@ -131,7 +184,8 @@ struct Timing
     double cpu = 0; // this thread only: all of the work on the embedded server
 };
 
-Timing timeOpen(db::Query &query, int *rows)
+// Opens and closes `query`; `check` looks at what it read before it is closed.
+Timing timeOpen(db::Query &query, const std::function<void(const db::Query &)> &check)
 {
     QElapsedTimer timer;
     const double cpuStart = threadCpuMs();
@@ -140,9 +194,30 @@ Timing timeOpen(db::Query &query, int *rows)
     Timing timing;
     timing.wall = timer.nsecsElapsed() / 1e6;
     timing.cpu = threadCpuMs() - cpuStart;
-    *rows = query.recordCount();
+    check(query);
     query.close();
     return timing;
+}
+
+// Both sums of a scan: a scan that found nothing measured nothing.
+void checkScan(const db::Query &query, const QString &name)
+{
+    for (int column = 0; column < 2; ++column) {
+        if (query.recordCount() != 1 || !(query.valueAt(0, column).toDouble() > 0))
+            throw std::runtime_error(name.toStdString() + " found no weighings or no lots");
+    }
+}
+
+void bindFilter(db::Query &query, const yield::YieldFilter &filter, yield::YieldMode mode)
+{
+    query.paramByName(QStringLiteral("codigo_empresa")).setAsFloat(filter.company);
+    query.paramByName(QStringLiteral("data_inicial")).setAsDate(filter.firstDay);
+    query.paramByName(QStringLiteral("data_final")).setAsDate(filter.lastDay);
+    query.paramByName(QStringLiteral("id_linha_producao")).setAsFloat(filter.line);
+    if (mode == yield::YieldMode::Single)
+        query.paramByName(QStringLiteral("id_processo")).setAsFloat(filter.process);
+    else
+        query.paramByName(QStringLiteral("agrupar")).setAsString(filter.groupKey);
 }
 
 QStringList commandArguments(const QString &location, const DataSet &dataSet,
@@ -181,12 +256,32 @@ void benchBackend(const QString &backend, const QString &location)
                  qPrintable(filter.lastDay.toString(Qt::ISODate)), filter.process,
                  qPrintable(filter.groupKey));
     {
-        db::Query baseline(DataBase);
-        baseline.setSql(Baseline);
-        baseline.paramByName(QStringLiteral("codigo_empresa")).setAsFloat(filter.company);
-        baseline.paramByName(QStringLiteral("data_inicial")).setAsDate(filter.firstDay);
-        baseline.paramByName(QStringLiteral("data_final")).setAsDate(filter.lastDay);
-        std::vector<db::Query *> queries;
+        // One scan per mode, with that mode's filters.
+        struct Baseline
+        {
+            yield::YieldMode mode;
+            QString name;
+            std::unique_ptr<db::Query> query;
+            std::vector<Timing> times;
+        };
+        Baseline baselines[] = {
+            {yield::YieldMode::Single,
+             backend + QStringLiteral("_baseline_single"),
+             std::make_unique<db::Query>(DataBase),
+             {}},
+            {yield::YieldMode::Grouped,
+             backend + QStringLiteral("_baseline_grouped"),
+             std::make_unique<db::Query>(DataBase),
+             {}},
+        };
+        for (Baseline &baseline : baselines) {
+            baseline.query->setSql(baseline.mode == yield::YieldMode::Single ? SingleBaseline
+                                                                             : GroupedBaseline);
+            bindFilter(*baseline.query, filter, baseline.mode);
+        }
+        const auto baselineOf = [&baselines](yield::YieldMode mode) -> Baseline & {
+            return baselines[mode == yield::YieldMode::Single ? 0 : 1];
+        };
         std::vector<std::unique_ptr<db::Query>> owned;
         for (const DataSet &dataSet : DataSets) {
             yield::YieldFilter runFilter = filter;
@@ -194,20 +289,31 @@ void benchBackend(const QString &backend, const QString &location)
             owned.push_back(std::make_unique<db::Query>(DataBase));
             yield::prepareDataSet(*owned.back(), dataSet.mode, runFilter);
         }
+        const auto timeBaseline = [](Baseline &baseline) {
+            return timeOpen(*baseline.query, [&baseline](const db::Query &query) {
+                checkScan(query, baseline.name);
+            });
+        };
+        const auto timeDataSet = [&backend, &owned](size_t i) {
+            const DataSet &dataSet = DataSets[i];
+            return timeOpen(*owned[i], [&](const db::Query &query) {
+                benchsupport::expectCount(backend + QLatin1Char(' ')
+                                              + QLatin1StringView(dataSet.name)
+                                              + QStringLiteral(" rows"),
+                                          query.recordCount(), dataSet.rows);
+            });
+        };
         // Interleaved rounds, so that a busy moment of the machine spreads over all of them.
-        std::vector<Timing> baselineTimes;
         std::vector<std::vector<Timing>> times(owned.size());
-        int rows = 0;
-        timeOpen(baseline, &rows);
-        for (auto &query : owned)
-            timeOpen(*query, &rows);
+        for (Baseline &baseline : baselines)
+            timeBaseline(baseline);
+        for (size_t i = 0; i < owned.size(); ++i)
+            timeDataSet(i);
         for (int round = 0; round < QueryRuns; ++round) {
-            baselineTimes.push_back(timeOpen(baseline, &rows));
-            for (size_t i = 0; i < owned.size(); ++i) {
-                times[i].push_back(timeOpen(*owned[i], &rows));
-                if (round == 0)
-                    std::fprintf(stderr, "%s: %d rows\n", DataSets[i].name, rows);
-            }
+            for (Baseline &baseline : baselines)
+                baseline.times.push_back(timeBaseline(baseline));
+            for (size_t i = 0; i < owned.size(); ++i)
+                times[i].push_back(timeDataSet(i));
         }
         const auto medianOf = [](const std::vector<Timing> &timings, double Timing::*part) {
             std::vector<double> values;
@@ -218,20 +324,26 @@ void benchBackend(const QString &backend, const QString &location)
         // On a busy machine the wall time mostly measures the wait for a core; on the embedded
         // server the whole work runs on this thread, so its processor time is given as well.
         const bool embedded = backend == QLatin1StringView("sqlite");
-        const double base = medianOf(baselineTimes, &Timing::wall);
-        const double baseCpu = medianOf(baselineTimes, &Timing::cpu);
-        bench(backend + QStringLiteral("_baseline_ms"), base, "ms");
-        if (embedded)
-            bench(backend + QStringLiteral("_baseline_cpu_ms"), baseCpu, "ms");
+        for (const Baseline &baseline : baselines) {
+            benchsupport::figure(baseline.name + QStringLiteral("_ms"),
+                                 medianOf(baseline.times, &Timing::wall), "ms");
+            if (embedded)
+                benchsupport::figure(baseline.name + QStringLiteral("_cpu_ms"),
+                                     medianOf(baseline.times, &Timing::cpu), "ms");
+        }
         for (size_t i = 0; i < owned.size(); ++i) {
+            const Baseline &baseline = baselineOf(DataSets[i].mode);
             const double value = medianOf(times[i], &Timing::wall);
             const QString name = backend + QLatin1Char('_') + QLatin1StringView(DataSets[i].name);
-            bench(name + QStringLiteral("_ms"), value, "ms");
-            bench(name + QStringLiteral("_ratio"), value / base, "x");
+            benchsupport::figure(name + QStringLiteral("_ms"), value, "ms");
+            benchsupport::figure(name + QStringLiteral("_ratio"),
+                                 value / medianOf(baseline.times, &Timing::wall), "x", RatioTarget);
             if (embedded) {
                 const double cpu = medianOf(times[i], &Timing::cpu);
-                bench(name + QStringLiteral("_cpu_ms"), cpu, "ms");
-                bench(name + QStringLiteral("_cpu_ratio"), cpu / baseCpu, "x");
+                benchsupport::figure(name + QStringLiteral("_cpu_ms"), cpu, "ms");
+                benchsupport::figure(name + QStringLiteral("_cpu_ratio"),
+                                     cpu / medianOf(baseline.times, &Timing::cpu), "x",
+                                     RatioTarget);
             }
         }
     }
@@ -241,18 +353,23 @@ void benchBackend(const QString &backend, const QString &location)
     database = QSqlDatabase();
     QSqlDatabase::removeDatabase(PlantConnection);
 
+    QTemporaryDir work;
+    const QString csv = work.filePath(QStringLiteral("dataset.csv"));
     for (const DataSet &dataSet : DataSets) {
         const QStringList arguments = commandArguments(location, dataSet, filter);
+        const QString name = backend + QStringLiteral("_cli_") + QLatin1StringView(dataSet.name);
         std::vector<double> times;
         long peak = 0;
         for (int run = 0; run < CommandRuns; ++run) {
-            const benchsupport::CommandRun measured = benchsupport::runCommand(arguments);
+            const benchsupport::CommandRun measured = benchsupport::runCommand(arguments, {}, csv);
+            // The header line and one line per row.
+            benchsupport::expectCount(name + QStringLiteral(" rows"),
+                                      benchsupport::lineCount(csv) - 1, dataSet.rows);
             times.push_back(measured.wallMs);
             peak = std::max(peak, measured.peakRssKib);
         }
-        const QString name = backend + QStringLiteral("_cli_") + QLatin1StringView(dataSet.name);
-        bench(name + QStringLiteral("_ms"), benchsupport::median(times), "ms");
-        bench(name + QStringLiteral("_peak_rss"), double(peak), "KiB");
+        benchsupport::figure(name + QStringLiteral("_ms"), benchsupport::median(times), "ms");
+        benchsupport::figure(name + QStringLiteral("_peak_rss"), double(peak), "KiB", 0);
     }
 }
 

@@ -5,7 +5,8 @@
 //   BENCH demo_fill_<backend>_scale2 <seconds> s
 //   BENCH demo_fill_<backend>_weighings_per_s <boning weighings per second> rows/s
 //
-// The time covers creating the schema and filling it, as the command does.
+// The time covers creating the schema and filling it, as the command does. What went in is
+// counted against what the seed gives: a fill that stopped short would read as a fast one.
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -20,10 +21,14 @@
 #include "platform/db/DatabaseLocation.h"
 #include "session/DemoPlant.h"
 #include "session/PlantDatabase.h"
+#include "support/BenchFigures.h"
 
 namespace {
 
 constexpr int Scale = 2;
+// What the demo plant of scale 2 and seed 1 holds.
+constexpr long long ExpectedWeighings = 208493;
+constexpr long long ExpectedLots = 229942;
 
 void adminExec(const db::DatabaseLocation &admin, const QString &statement)
 {
@@ -51,10 +56,14 @@ void run(const QString &backend, const db::DatabaseLocation &location)
     }
     QSqlDatabase::removeDatabase(name);
     const double seconds = double(clock.nsecsElapsed()) / 1e9;
-    std::printf("BENCH demo_fill_%s_scale%d %.3f s\n", qPrintable(backend), Scale, seconds);
-    std::printf("BENCH demo_fill_%s_weighings_per_s %.0f rows/s\n", qPrintable(backend),
-                double(summary.boningWeighings) / seconds);
-    std::fflush(stdout);
+    benchsupport::expectCount(backend + QStringLiteral(" boning weighings"),
+                              summary.boningWeighings, ExpectedWeighings);
+    benchsupport::expectCount(backend + QStringLiteral(" entry lots"), summary.entryLots,
+                              ExpectedLots);
+    benchsupport::figure(QStringLiteral("demo_fill_%1_scale%2").arg(backend).arg(Scale), seconds,
+                         "s");
+    benchsupport::figure(QStringLiteral("demo_fill_%1_weighings_per_s").arg(backend),
+                         double(summary.boningWeighings) / seconds, "rows/s", 0);
 }
 
 } // namespace

@@ -11,6 +11,9 @@
 // filter and check-box column: "BENCH lookup_report_search_100k_<server>" (a "contains" search
 // from the Enter in the search box), and "..._select_all_..." and "..._invert_..." (the two tick
 // buttons over every active product listed).
+//
+// Each of them is to take under 100 ms. The rows found and the boxes ticked are counted against
+// what the catalogue gives: a search that found nothing would read as a fast one.
 
 #include <QApplication>
 #include <QDir>
@@ -36,11 +39,17 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseLocation.h"
 #include "session/PlantDatabase.h"
+#include "support/BenchFigures.h"
 
 namespace {
 
 constexpr int ProductCount = 100000;
 constexpr int Searches = 7;
+// Of the catalogue below: the bovine products (16,669) less the blocked ones among them, and
+// every product less the one in twenty that is blocked.
+constexpr int ActiveBovine = 15003;
+constexpr int ActiveProducts = 95000;
+constexpr benchsupport::Target TimeTarget = benchsupport::below(100);
 
 const QString ProductList = QStringLiteral(
     "SELECT PR.CODIGO_PRODUTO, PR.DESCRICAO FROM VELTO_VEN.PRODUTO PR, VELTO_MAT.MATERIAL M "
@@ -98,28 +107,24 @@ double threadCpuMs()
     return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.isEmpty() ? -1 : values.at(values.size() / 2);
-}
-
 struct Timing
 {
-    double openWallMs = -1;
-    double wallMs = -1;
-    double cpuMs = -1;
+    double openWallMs = 0;
+    double wallMs = 0;
+    double cpuMs = 0;
     int rows = 0;
 };
 
 // Opens the pick list and runs the search `Searches` times; the medians in ms.
 Timing measure(TF_PesquisaGlobal5 &dialog)
 {
-    QList<double> times;
-    QList<double> cpuTimes;
+    std::vector<double> times;
+    std::vector<double> cpuTimes;
     Timing timing;
+    bool opened = false;
     QElapsedTimer opening;
     QTimer::singleShot(0, &dialog, [&] {
+        opened = true;
         timing.openWallMs = opening.nsecsElapsed() / 1e6;
         auto *box = dialog.findChild<QLineEdit *>(QStringLiteral("Word_Search"));
         box->setText(QStringLiteral("bov"));
@@ -129,8 +134,8 @@ Timing measure(TF_PesquisaGlobal5 &dialog)
             timer.start();
             QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
             QApplication::sendEvent(box, &enter);
-            times.append(timer.nsecsElapsed() / 1e6);
-            cpuTimes.append(threadCpuMs() - cpuStart);
+            times.push_back(timer.nsecsElapsed() / 1e6);
+            cpuTimes.push_back(threadCpuMs() - cpuStart);
         }
         timing.rows
             = dialog.findChild<QTableView *>(QStringLiteral("DBGrid1"))->model()->rowCount();
@@ -138,8 +143,10 @@ Timing measure(TF_PesquisaGlobal5 &dialog)
     });
     opening.start();
     dialog.Open(ProductList, 1, 2, 3, pgWordSearch, {});
-    timing.wallMs = median(times);
-    timing.cpuMs = median(cpuTimes);
+    if (!opened)
+        throw std::runtime_error("the word-search pick list did not open");
+    timing.wallMs = benchsupport::median(times);
+    timing.cpuMs = benchsupport::median(cpuTimes);
     return timing;
 }
 
@@ -147,17 +154,17 @@ Timing measure(TF_PesquisaGlobal5 &dialog)
 template<typename Action>
 std::pair<double, double> medianOf(int runs, Action action)
 {
-    QList<double> times;
-    QList<double> cpuTimes;
+    std::vector<double> times;
+    std::vector<double> cpuTimes;
     for (int run = 0; run < runs; ++run) {
         QElapsedTimer timer;
         const double cpuStart = threadCpuMs();
         timer.start();
         action();
-        times.append(timer.nsecsElapsed() / 1e6);
-        cpuTimes.append(threadCpuMs() - cpuStart);
+        times.push_back(timer.nsecsElapsed() / 1e6);
+        cpuTimes.push_back(threadCpuMs() - cpuStart);
     }
-    return {median(times), median(cpuTimes)};
+    return {benchsupport::median(times), benchsupport::median(cpuTimes)};
 }
 
 struct ReportTiming
@@ -165,6 +172,7 @@ struct ReportTiming
     std::pair<double, double> search;
     std::pair<double, double> selectAll;
     std::pair<double, double> invert;
+    int found = 0;
     int rows = 0;
     int tickedAfterSelectAll = 0;
     int tickedAfterInvert = 0;
@@ -173,7 +181,9 @@ struct ReportTiming
 ReportTiming measureReport(TF_PesquisaGlobal5Report &dialog)
 {
     ReportTiming timing;
+    bool opened = false;
     QTimer::singleShot(0, &dialog, [&] {
+        opened = true;
         auto *box = dialog.findChild<QLineEdit *>(QStringLiteral("Word_Search"));
         auto *grid = dialog.findChild<QTableView *>(QStringLiteral("cxGrid1"));
         box->setText(QStringLiteral("bov"));
@@ -181,6 +191,7 @@ ReportTiming measureReport(TF_PesquisaGlobal5Report &dialog)
             QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
             QApplication::sendEvent(box, &enter);
         });
+        timing.found = grid->model()->rowCount();
         // Every active product, for the tick buttons.
         box->clear();
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
@@ -204,24 +215,30 @@ ReportTiming measureReport(TF_PesquisaGlobal5Report &dialog)
     dialog.parametrosPesquisa.Sql = ReportList;
     dialog.parametrosPesquisa.utilizaMultiplasSelecao = true;
     dialog.Open();
+    if (!opened)
+        throw std::runtime_error("the multi-select pick list did not open");
     return timing;
 }
 
 void printReport(const QString &server, const ReportTiming &timing)
 {
+    benchsupport::expectCount(QStringLiteral("multi-select search: products found"), timing.found,
+                              ActiveBovine);
+    benchsupport::expectCount(QStringLiteral("multi-select: active products listed"), timing.rows,
+                              ActiveProducts);
+    benchsupport::expectCount(QStringLiteral("multi-select: ticked by select all"),
+                              timing.tickedAfterSelectAll, ActiveProducts);
+    // An odd number of inversions of every box ticked.
+    benchsupport::expectCount(QStringLiteral("multi-select: ticked after the inversions"),
+                              timing.tickedAfterInvert, 0);
     const std::pair<const char *, std::pair<double, double>> figures[]
         = {{"search", timing.search}, {"select_all", timing.selectAll}, {"invert", timing.invert}};
     for (const auto &[what, times] : figures) {
-        std::printf("BENCH lookup_report_%s_100k_%s %.2f ms\n", what, qPrintable(server),
-                    times.first);
-        std::printf("BENCH lookup_report_%s_100k_%s_cpu %.2f ms\n", what, qPrintable(server),
-                    times.second);
+        const QString name = QStringLiteral("lookup_report_%1_100k_%2")
+                                 .arg(QLatin1StringView(what), server);
+        benchsupport::figure(name, times.first, "ms", TimeTarget, 2);
+        benchsupport::figure(name + QStringLiteral("_cpu"), times.second, "ms", TimeTarget, 2);
     }
-    std::fprintf(stderr,
-                 "bench_lookup: %d active products listed, %d ticked by select all, %d "
-                 "after the inversions\n",
-                 timing.rows, timing.tickedAfterSelectAll, timing.tickedAfterInvert);
-    std::fflush(stdout);
 }
 
 void run(const QString &name, const db::DatabaseLocation &location)
@@ -233,14 +250,14 @@ void run(const QString &name, const db::DatabaseLocation &location)
     {
         TF_PesquisaGlobal5 dialog;
         const Timing timing = measure(dialog);
-        std::printf("BENCH %s %.1f ms\n", qPrintable(name), timing.wallMs);
-        std::printf("BENCH %s_cpu %.1f ms\n", qPrintable(name), timing.cpuMs);
+        benchsupport::expectCount(QStringLiteral("word search: products found"), timing.rows,
+                                  ActiveBovine);
+        benchsupport::figure(name, timing.wallMs, "ms", TimeTarget, 1);
+        benchsupport::figure(name + QStringLiteral("_cpu"), timing.cpuMs, "ms", TimeTarget, 1);
         // The first listing, every product unfiltered, until the dialog is up.
         QString openName = name;
         openName.replace(QLatin1StringView("_search_"), QLatin1StringView("_open_"));
-        std::printf("BENCH %s %.1f ms\n", qPrintable(openName), timing.openWallMs);
-        std::fprintf(stderr, "bench_lookup: %d of %d products found\n", timing.rows, ProductCount);
-        std::fflush(stdout);
+        benchsupport::figure(openName, timing.openWallMs, "ms", 1);
     }
     {
         TF_PesquisaGlobal5Report dialog;

@@ -6,6 +6,8 @@
 // Prints: BENCH report_pages, report_detail_lines_per_page, report_layout_pages_per_s and
 // report_pdf_pages_per_s (wall clock; the *_per_cpu_s lines per second of processor time),
 // report_pdf_kb_per_page, report_peak_memory_mb.
+// The targets: layout at least 2,000 pages a second, the PDF written at 200 pages a second or
+// more, at most 30 KB a page.
 
 #include "platform/format/FormatSettings.h"
 #include "platform/report/devices/PdfFileDevice.h"
@@ -21,6 +23,7 @@
 #include "platform/report/model/SumText.h"
 #include "platform/report/model/SystemText.h"
 #include "platform/report/pages/Document.h"
+#include "support/BenchFigures.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -33,6 +36,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <stdexcept>
 
 using namespace report;
 
@@ -314,23 +318,26 @@ double peakMemoryMb()
 
 void bench(const char *name, double value, const char *unit)
 {
-    std::printf("BENCH %s %.1f %s\n", name, value, unit);
-    std::fflush(stdout);
+    benchsupport::figure(QLatin1StringView(name), value, unit, 1);
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+void bench(const char *name, double value, const char *unit, benchsupport::Target target)
 {
-    QApplication app(argc, argv);
-    format::FormatSettings::instance().setDecimalSeparator(QLatin1Char(','));
-    format::FormatSettings::instance().setThousandSeparator(QLatin1Char('.'));
+    benchsupport::figure(QLatin1StringView(name), value, unit, target, 1);
+}
 
+// The pages the layout gives the fixture: a report that lost rows or pages would read as a fast
+// one.
+constexpr int ExpectedPages = 2560;
+
+void run()
+{
     MemoryPipeline pipeline;
     // Ten production tables of ten lines per product. Tables are kept together, so a page holds
     // two tables under a product heading or three on a continuation page: some 25 detail lines
     // a page on average, and 640 products make a little over 2,000 pages.
     fillRows(pipeline, 640, 10, 10);
+    const int rows = pipeline.rowCount();
     Report report;
     buildLayout(report, makeLogo());
     report.setPipeline(&pipeline);
@@ -342,10 +349,13 @@ int main(int argc, char **argv)
     const double layoutSeconds = timer.nsecsElapsed() / 1e9;
     const double layoutCpu = cpuSeconds() - cpu;
     const int pages = document->pageCount();
+    benchsupport::expectCount(QStringLiteral("report pages"), pages, ExpectedPages);
     bench("report_pages", pages, "pages");
-    bench("report_detail_lines_per_page", double(pipeline.rowCount()) / pages, "lines/page");
-    bench("report_layout_pages_per_s", pages / layoutSeconds, "pages/s");
-    bench("report_layout_pages_per_cpu_s", pages / layoutCpu, "pages/s");
+    bench("report_detail_lines_per_page", double(rows) / pages, "lines/page");
+    bench("report_layout_pages_per_s", pages / layoutSeconds, "pages/s",
+          benchsupport::atLeast(2000));
+    bench("report_layout_pages_per_cpu_s", pages / layoutCpu, "pages/s",
+          benchsupport::atLeast(2000));
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("bench.pdf"));
@@ -355,10 +365,28 @@ int main(int argc, char **argv)
     PdfFileDevice::write(*document, keep.isEmpty() ? path : keep);
     const double pdfSeconds = timer.nsecsElapsed() / 1e9;
     const double pdfCpu = cpuSeconds() - cpu;
-    bench("report_pdf_pages_per_s", pages / pdfSeconds, "pages/s");
-    bench("report_pdf_pages_per_cpu_s", pages / pdfCpu, "pages/s");
-    bench("report_pdf_kb_per_page", QFileInfo(keep.isEmpty() ? path : keep).size() / 1024.0 / pages,
-          "KB/page");
+    const QFileInfo written(keep.isEmpty() ? path : keep);
+    if (!written.exists())
+        throw std::runtime_error("the PDF was not written");
+    bench("report_pdf_pages_per_s", pages / pdfSeconds, "pages/s", benchsupport::atLeast(200));
+    bench("report_pdf_pages_per_cpu_s", pages / pdfCpu, "pages/s", benchsupport::atLeast(200));
+    bench("report_pdf_kb_per_page", written.size() / 1024.0 / pages, "KB/page",
+          benchsupport::atMost(30));
     bench("report_peak_memory_mb", peakMemoryMb(), "MB");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    format::FormatSettings::instance().setDecimalSeparator(QLatin1Char(','));
+    format::FormatSettings::instance().setThousandSeparator(QLatin1Char('.'));
+    try {
+        run();
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "bench_report: %s\n", error.what());
+        return 1;
+    }
     return 0;
 }

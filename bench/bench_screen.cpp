@@ -1,7 +1,7 @@
 // The PCP050 filter screen on the scale-10 demo plant: how long the screen takes from being shown
 // to having all its lists loaded (companies, lines, single processes, with the session's company
 // chosen), and how long the user then waits for a change of company and a switch of mode to
-// refill the pickers.
+// refill the pickers. The screen is to be ready in under 50 ms.
 //
 //   BENCH screen_ready_sqlite <median> ms
 //   BENCH screen_company_change_sqlite <median> ms
@@ -32,6 +32,7 @@
 #include "platform/ui/EventGuard.h"
 #include "platform/ui/RadioGroup.h"
 #include "reports/yield/U_RRendimentoIndustrializados.h"
+#include "support/BenchFigures.h"
 #include "support/BenchPlant.h"
 
 namespace {
@@ -41,18 +42,14 @@ constexpr int Runs = 9;
 const QString DataBase = QStringLiteral("Data_Base");
 const QString PlantConnection = QStringLiteral("bench-screen");
 
-void bench(const QString &name, double value, const char *unit)
+// What the demo plant lists for the session's company.
+struct Lists
 {
-    std::printf("BENCH %s %.3f %s\n", qPrintable(name), value, unit);
-    std::fflush(stdout);
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
+    int companies;
+    int lines;
+    int processes;
+};
+constexpr Lists Expected{2, 6, 11};
 
 double elapsedMs(const QElapsedTimer &timer)
 {
@@ -91,8 +88,14 @@ void benchBackend(const QString &backend, const QString &location)
         timer.start();
         form->show(); // the defaults and every list are loaded before show() returns
         ready.push_back(elapsedMs(timer));
-        if (form->Q_ProcessoUnico->isEmpty())
-            throw std::runtime_error("the screen shows no single process");
+        // The lists of the session's company, counted: a screen that loaded nothing would be
+        // ready at once.
+        benchsupport::expectCount(backend + QStringLiteral(" companies listed"),
+                                  form->Q_Empresa->recordCount(), Expected.companies);
+        benchsupport::expectCount(backend + QStringLiteral(" lines listed"),
+                                  form->Q_Linha->recordCount(), Expected.lines);
+        benchsupport::expectCount(backend + QStringLiteral(" single processes listed"),
+                                  form->Q_ProcessoUnico->recordCount(), Expected.processes);
 
         // Another company and back, as the user picks them.
         const QVariant first = form->cmbEmpresa->key();
@@ -110,9 +113,12 @@ void benchBackend(const QString &backend, const QString &location)
         if (!grouped || !form->Q_ProcessoUnico->isOpen())
             throw std::runtime_error("the mode switch did not take");
     }
-    bench(QStringLiteral("screen_ready_") + backend, median(ready), "ms");
-    bench(QStringLiteral("screen_company_change_") + backend, median(companyChange), "ms");
-    bench(QStringLiteral("screen_mode_switch_") + backend, median(modeSwitch), "ms");
+    benchsupport::figure(QStringLiteral("screen_ready_") + backend, benchsupport::median(ready),
+                         "ms", benchsupport::below(50));
+    benchsupport::figure(QStringLiteral("screen_company_change_") + backend,
+                         benchsupport::median(companyChange), "ms");
+    benchsupport::figure(QStringLiteral("screen_mode_switch_") + backend,
+                         benchsupport::median(modeSwitch), "ms");
 
     connection.detach();
     db::Connection::remove(DataBase);

@@ -12,7 +12,8 @@
 //   BENCH xlsx_export_peak_mb <largest peak resident memory of an exportar_excel2 run> MB
 //   BENCH xlsx_plain_peak_mb <the same for plain libxlsxwriter> MB
 //
-// The target: a ratio of 0.8 or more, and an export's peak under 100 MB.
+// The target: a ratio of 0.8 or more, and an export's peak under 100 MB. Every run's cells are
+// counted against what the data set gives: a run that wrote nothing would read as a fast one.
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -35,6 +36,7 @@
 #include "platform/ui/DialogRecorder.h"
 #include "reports/framework/C_Print_Form5.h"
 #include "reports/yield/YieldDataSets.h"
+#include "support/BenchFigures.h"
 #include "support/BenchPlant.h"
 #include "support/BenchYield.h"
 
@@ -42,11 +44,19 @@ namespace {
 
 constexpr int Scale = 10;
 constexpr int Runs = 7;
+// The per-order single-process data set of the runs' filter: 10,562 rows and a title row of 16
+// columns.
+constexpr qint64 ExpectedCells = 169008;
+constexpr benchsupport::Target RatioTarget = benchsupport::atLeast(0.8);
 
 void bench(const char *name, double value, const char *unit)
 {
-    std::printf("BENCH %s %.3f %s\n", name, value, unit);
-    std::fflush(stdout);
+    benchsupport::figure(QLatin1StringView(name), value, unit);
+}
+
+void bench(const char *name, double value, const char *unit, benchsupport::Target target)
+{
+    benchsupport::figure(QLatin1StringView(name), value, unit, target);
 }
 
 // Plain libxlsxwriter, as a program that writes a query without any layer of ours would, writing
@@ -168,8 +178,12 @@ ChildRun runOnce(const QString &writer, const QString &location, const QString &
     const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
     if (fields.size() != 4)
         throw std::runtime_error("a " + writer.toStdString() + " run said nothing");
-    return {fields.at(0).toLongLong(), fields.at(1).toDouble(), fields.at(2).toLong(),
-            fields.at(3).toDouble()};
+    const ChildRun run{fields.at(0).toLongLong(), fields.at(1).toDouble(), fields.at(2).toLong(),
+                       fields.at(3).toDouble()};
+    benchsupport::expectCount(writer + QStringLiteral(" cells"), run.cells, ExpectedCells);
+    if (!(run.seconds > 0 && run.processorSeconds > 0 && run.peakKib > 0))
+        throw std::runtime_error("a " + writer.toStdString() + " run measured nothing");
+    return run;
 }
 
 } // namespace
@@ -206,20 +220,21 @@ int main(int argc, char *argv[])
         }
         const double exportRate = benchsupport::median(exportRates);
         const double plainRate = benchsupport::median(plainRates);
-        bench("xlsx_export_cells", double(cells), "cells");
+        benchsupport::figure(QStringLiteral("xlsx_export_cells"), double(cells), "cells", 0);
         bench("xlsx_export_cells_per_s", exportRate, "cells/s");
         bench("xlsx_plain_cells_per_s", plainRate, "cells/s");
-        bench("xlsx_export_rate_ratio", exportRate / plainRate, "x");
+        bench("xlsx_export_rate_ratio", exportRate / plainRate, "x", RatioTarget);
         // A run takes a fraction of a second: on a shared machine a slow spell can fall on
         // either writer, and the fastest runs show what each costs when nothing interferes.
         bench("xlsx_export_best_ratio",
               *std::max_element(exportRates.begin(), exportRates.end())
                   / *std::max_element(plainRates.begin(), plainRates.end()),
-              "x");
+              "x", RatioTarget);
         // On a loaded machine the wall clock also counts the time others had the processor.
         bench("xlsx_export_cpu_ratio",
-              benchsupport::median(exportCpuRates) / benchsupport::median(plainCpuRates), "x");
-        bench("xlsx_export_peak_mb", exportPeak / 1024.0, "MB");
+              benchsupport::median(exportCpuRates) / benchsupport::median(plainCpuRates), "x",
+              RatioTarget);
+        bench("xlsx_export_peak_mb", exportPeak / 1024.0, "MB", benchsupport::below(100));
         bench("xlsx_plain_peak_mb", plainPeak / 1024.0, "MB");
     } catch (const std::exception &e) {
         std::fprintf(stderr, "bench_xlsx_export: %s\n", e.what());

@@ -1,18 +1,23 @@
 // `pcp050 report` per production order over the whole period of the scale-10 demo plant, against
-// `pcp050 dataset` with the same filters in the same run: the report adds the layout and the PDF
-// to the data set, and should cost no more than twice the data set alone.
+// `pcp050 dataset` with the same filters in the same run. The report reads the same data set and
+// adds the layout and the PDF; what it adds may cost no more than the data set itself (the
+// report at most twice its data set). The ratio sets that added work against the data set, so
+// that neither side holds the other, and the times of both are printed beside it: a slower data
+// set shows there instead of only lowering a ratio.
 //
 // For the single-process and the grouped-process report:
 //   BENCH sqlite_<mode>_report_ms <median wall time of pcp050 report> ms
 //   BENCH sqlite_<mode>_dataset_ms <median wall time of pcp050 dataset> ms
-//   BENCH sqlite_<mode>_report_ratio <report / data set> x
-//   BENCH sqlite_<mode>_report_cpu_ratio <the same on median CPU time (user + system)> x
-//   BENCH sqlite_<mode>_report_best_ratio <the same on the fastest run of each> x
+//   BENCH sqlite_<mode>_report_own_ms <median of report - data set, run by run> ms
+//   BENCH sqlite_<mode>_report_own_ratio <report's own time / data set> x
+//   BENCH sqlite_<mode>_report_own_cpu_ratio <the same on CPU time (user + system)> x
+//   BENCH sqlite_<mode>_report_own_best_ratio <the same on the fastest run of each> x
 //   BENCH sqlite_<mode>_report_pages <pages> pages
 //   BENCH sqlite_<mode>_report_pages_per_s <pages / report time> pages/s
 //   BENCH sqlite_<mode>_open_ms <median time of opening the data set in this process> ms
 //   BENCH sqlite_<mode>_layout_ms <median time of laying its pages out in this process> ms
 // The last two split the command's time: what is neither is start-up and the PDF writer.
+// Every run's CSV rows and the report's pages are counted against what the plant gives.
 //
 // The plant is the embedded one cached by every benchmark (bench/support).
 
@@ -39,6 +44,7 @@
 #include "reports/yield/RelatorioAgrupadoLayout.h"
 #include "reports/yield/RelatorioUnicoLayout.h"
 #include "reports/yield/YieldHeaderLookup.h"
+#include "support/BenchFigures.h"
 #include "support/BenchPlant.h"
 #include "support/BenchYield.h"
 
@@ -47,10 +53,22 @@ namespace {
 constexpr int Scale = 10;
 constexpr int Runs = 7;
 
-void bench(const QString &name, double value, const char *unit)
+// What the report's own work (layout and PDF) may cost: no more than its data set.
+constexpr benchsupport::Target OwnTarget = benchsupport::atMost(1);
+
+// What the demo plant gives for the runs' filter, per production order.
+struct Expected
 {
-    std::printf("BENCH %s %.3f %s\n", qPrintable(name), value, unit);
-    std::fflush(stdout);
+    int rows;
+    int pages;
+};
+constexpr Expected SingleExpected{10562, 442};
+constexpr Expected GroupedExpected{1391, 195};
+
+QString modeName(bool grouped)
+{
+    return QStringLiteral("sqlite_")
+           + (grouped ? QStringLiteral("grouped") : QStringLiteral("single"));
 }
 
 QStringList filterArguments(const QString &location, const yield::YieldFilter &filter, bool grouped)
@@ -88,43 +106,66 @@ int pagesWritten(const QString &errorFile)
 void benchMode(const QString &location, const yield::YieldFilter &filter, bool grouped,
                const QTemporaryDir &work)
 {
+    const Expected expected = grouped ? GroupedExpected : SingleExpected;
+    const QString name = modeName(grouped);
     const QStringList common = filterArguments(location, filter, grouped);
     const QStringList dataset = QStringList{QStringLiteral("dataset")} + common;
     const QStringList report = QStringList{QStringLiteral("report")} + common
                                + QStringList{QStringLiteral("--pdf"),
                                              work.filePath(QStringLiteral("report.pdf"))};
     const QString messages = work.filePath(QStringLiteral("report.log"));
+    const QString csv = work.filePath(QStringLiteral("dataset.csv"));
+    // Each run is counted: a command that found nothing would read as a fast one.
+    const auto runDataset = [&] {
+        const benchsupport::CommandRun run = benchsupport::runCommand(dataset, {}, csv);
+        benchsupport::expectCount(name + QStringLiteral(" dataset rows"),
+                                  benchsupport::lineCount(csv) - 1, expected.rows);
+        return run;
+    };
+    const auto runReport = [&] {
+        const benchsupport::CommandRun run = benchsupport::runCommand(report, messages);
+        benchsupport::expectCount(name + QStringLiteral(" report pages"), pagesWritten(messages),
+                                  expected.pages);
+        return run;
+    };
     // One of each first, so that both read a warm file cache.
-    benchsupport::runCommand(dataset);
-    benchsupport::runCommand(report, messages);
+    runDataset();
+    runReport();
     std::vector<double> datasetTimes, datasetCpu;
     std::vector<double> reportTimes, reportCpu;
+    std::vector<double> ownTimes, ownCpu;
     for (int run = 0; run < Runs; ++run) {
-        const benchsupport::CommandRun datasetRun = benchsupport::runCommand(dataset);
+        const benchsupport::CommandRun datasetRun = runDataset();
+        const benchsupport::CommandRun reportRun = runReport();
         datasetTimes.push_back(datasetRun.wallMs);
         datasetCpu.push_back(datasetRun.cpuMs);
-        const benchsupport::CommandRun reportRun = benchsupport::runCommand(report, messages);
         reportTimes.push_back(reportRun.wallMs);
         reportCpu.push_back(reportRun.cpuMs);
+        // Run by run: the two commands of a round meet the same state of the machine.
+        ownTimes.push_back(reportRun.wallMs - datasetRun.wallMs);
+        ownCpu.push_back(reportRun.cpuMs - datasetRun.cpuMs);
     }
     const double datasetMs = benchsupport::median(datasetTimes);
     const double reportMs = benchsupport::median(reportTimes);
-    const int pages = pagesWritten(messages);
-    const QString name = QStringLiteral("sqlite_")
-                         + (grouped ? QStringLiteral("grouped") : QStringLiteral("single"));
-    bench(name + QStringLiteral("_report_ms"), reportMs, "ms");
-    bench(name + QStringLiteral("_dataset_ms"), datasetMs, "ms");
-    bench(name + QStringLiteral("_report_ratio"), reportMs / datasetMs, "x");
-    // On a shared machine a slow spell can fall on either command; the fastest runs show what
-    // each costs when nothing else interferes.
-    bench(name + QStringLiteral("_report_best_ratio"),
-          *std::min_element(reportTimes.begin(), reportTimes.end())
-              / *std::min_element(datasetTimes.begin(), datasetTimes.end()),
-          "x");
-    bench(name + QStringLiteral("_report_cpu_ratio"),
-          benchsupport::median(reportCpu) / benchsupport::median(datasetCpu), "x");
-    bench(name + QStringLiteral("_report_pages"), pages, "pages");
-    bench(name + QStringLiteral("_report_pages_per_s"), pages / (reportMs / 1000.0), "pages/s");
+    const double ownMs = benchsupport::median(ownTimes);
+    benchsupport::figure(name + QStringLiteral("_report_ms"), reportMs, "ms");
+    benchsupport::figure(name + QStringLiteral("_dataset_ms"), datasetMs, "ms");
+    benchsupport::figure(name + QStringLiteral("_report_own_ms"), ownMs, "ms");
+    benchsupport::figure(name + QStringLiteral("_report_own_ratio"), ownMs / datasetMs, "x",
+                         OwnTarget);
+    // On a shared machine the wall clock also counts the time others had the processor.
+    benchsupport::figure(name + QStringLiteral("_report_own_cpu_ratio"),
+                         benchsupport::median(ownCpu) / benchsupport::median(datasetCpu), "x",
+                         OwnTarget);
+    // A slow spell can fall on either command; the fastest runs show what each costs when
+    // nothing else interferes.
+    const double bestDataset = *std::min_element(datasetTimes.begin(), datasetTimes.end());
+    const double bestReport = *std::min_element(reportTimes.begin(), reportTimes.end());
+    benchsupport::figure(name + QStringLiteral("_report_own_best_ratio"),
+                         (bestReport - bestDataset) / bestDataset, "x", OwnTarget);
+    benchsupport::figure(name + QStringLiteral("_report_pages"), expected.pages, "pages", 0);
+    benchsupport::figure(name + QStringLiteral("_report_pages_per_s"),
+                         expected.pages / (reportMs / 1000.0), "pages/s");
 }
 
 // The data set opened and laid out in this process, as the command does, without the PDF.
@@ -164,14 +205,20 @@ void benchLayout(const QString &location, yield::YieldFilter filter, bool groupe
             query.open();
             openTimes.push_back(timer.nsecsElapsed() / 1e6);
             timer.restart();
-            report::generate(report);
+            const auto document = report::generate(report);
             layoutTimes.push_back(timer.nsecsElapsed() / 1e6);
+            const Expected expected = grouped ? GroupedExpected : SingleExpected;
+            benchsupport::expectCount(modeName(grouped) + QStringLiteral(" rows opened"),
+                                      query.recordCount(), expected.rows);
+            benchsupport::expectCount(modeName(grouped) + QStringLiteral(" pages laid out"),
+                                      document->pageCount(), expected.pages);
         }
         query.close();
-        const QString name = QStringLiteral("sqlite_")
-                             + (grouped ? QStringLiteral("grouped") : QStringLiteral("single"));
-        bench(name + QStringLiteral("_open_ms"), benchsupport::median(openTimes), "ms");
-        bench(name + QStringLiteral("_layout_ms"), benchsupport::median(layoutTimes), "ms");
+        const QString name = modeName(grouped);
+        benchsupport::figure(name + QStringLiteral("_open_ms"), benchsupport::median(openTimes),
+                             "ms");
+        benchsupport::figure(name + QStringLiteral("_layout_ms"), benchsupport::median(layoutTimes),
+                             "ms");
     }
     connection.close();
     db::Connection::remove(dataBase);

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -28,13 +29,6 @@ QVariant scalar(QSqlDatabase &database, const QString &statement)
 }
 
 } // namespace
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 yield::YieldFilter benchFilter(QSqlDatabase &database)
 {
@@ -95,7 +89,8 @@ yield::YieldFilter benchFilter(QSqlDatabase &database)
     return filter;
 }
 
-CommandRun runCommand(const QStringList &arguments, const QString &errorFile)
+CommandRun runCommand(const QStringList &arguments, const QString &errorFile,
+                      const QString &outputFile)
 {
     const QByteArray program = QByteArrayLiteral(PCP050_BIN_DIR "/pcp050");
     std::vector<QByteArray> storage;
@@ -109,7 +104,10 @@ CommandRun runCommand(const QStringList &arguments, const QString &errorFile)
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    const QByteArray outputPath = outputFile.isEmpty() ? QByteArrayLiteral("/dev/null")
+                                                       : outputFile.toLocal8Bit();
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputPath.constData(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const QByteArray errorPath = errorFile.toLocal8Bit();
     if (!errorFile.isEmpty())
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorPath.constData(),
@@ -129,6 +127,18 @@ CommandRun runCommand(const QStringList &arguments, const QString &errorFile)
         throw std::runtime_error("pcp050 " + arguments.value(0).toStdString() + " failed");
     const auto ms = [](const timeval &time) { return time.tv_sec * 1e3 + time.tv_usec / 1e3; };
     return {elapsed, ms(usage.ru_utime) + ms(usage.ru_stime), usage.ru_maxrss};
+}
+
+long long lineCount(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read " + path.toStdString());
+    long long lines = 0;
+    char buffer[65536];
+    for (qint64 read = 0; (read = file.read(buffer, sizeof buffer)) > 0;)
+        lines += std::count(buffer, buffer + read, '\n');
+    return lines;
 }
 
 } // namespace benchsupport

@@ -4,9 +4,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <utility>
-#include <vector>
-
 #include "reports/yield/YieldDataSets.h"
 
 namespace benchsupport {
@@ -24,11 +21,12 @@ struct CommandRun
     long peakRssKib = 0;
 };
 
-// Runs `pcp050 <arguments>` with its output thrown away (standard error into `errorFile` when
-// given). Throws when it fails.
-CommandRun runCommand(const QStringList &arguments, const QString &errorFile = {});
+// Runs `pcp050 <arguments>` with its standard output into `outputFile` (thrown away when empty)
+// and its standard error into `errorFile` when given. Throws when it fails.
+CommandRun runCommand(const QStringList &arguments, const QString &errorFile = {},
+                      const QString &outputFile = {});
 
-// The median of a few timings.
-double median(std::vector<double> values);
+// The lines of a text file: the rows of a data set's CSV and its header line.
+long long lineCount(const QString &path);
 
 } // namespace benchsupport

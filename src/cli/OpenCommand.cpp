@@ -1,11 +1,14 @@
 // `pcp050 open`: the suite's host, in a few lines. It does what any host of the module does and
 // nothing more: its own connection, its hand-shake rows, then the library's three entry points.
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -107,7 +110,10 @@ bool anyWindowVisible()
 }
 
 // The smoke run (`./run demo` without a display) plays the user who closes every window the
-// module shows, and says what any message or error window said: a smoke run that met one failed.
+// module shows. It says what it saw there on standard output (each window's name and title, the
+// text of each button and the choice of each list shown in it, so a script can tell the
+// language and the company the screen came up with), and what any message or error window said
+// on standard error: a smoke run that met one failed.
 class SmokeUser : public QObject
 {
 public:
@@ -125,6 +131,10 @@ public:
         for (QWidget *window : windows) {
             if (!window->isVisible())
                 continue;
+            if (!m_described.contains(window)) {
+                m_described.append(window);
+                describe(window);
+            }
             QString text;
             if (auto *box = qobject_cast<QMessageBox *>(window))
                 text = box->text();
@@ -142,8 +152,27 @@ public:
     }
 
 private:
+    static void describe(const QWidget *window)
+    {
+        std::printf("pcp050 open: %s \"%s\"\n", qPrintable(window->objectName()),
+                    qPrintable(window->windowTitle()));
+        const QList<QWidget *> children = window->findChildren<QWidget *>();
+        for (const QWidget *child : children) {
+            if (child->objectName().isEmpty() || !child->isVisibleTo(window))
+                continue;
+            if (const auto *button = qobject_cast<const QAbstractButton *>(child))
+                std::printf("  %s: %s\n", qPrintable(child->objectName()),
+                            qPrintable(button->text()));
+            else if (const auto *list = qobject_cast<const QComboBox *>(child))
+                std::printf("  %s: %s\n", qPrintable(child->objectName()),
+                            qPrintable(list->currentText()));
+        }
+        std::fflush(stdout);
+    }
+
     QTimer m_timer;
     bool m_sawMessage = false;
+    QList<QPointer<QWidget>> m_described; // a window that will not close is described once
 };
 
 class Library

@@ -288,8 +288,9 @@ bool TNumEdit::mayType(QChar character, QChar decimal) const
 {
     if (!isFilteredCharacter(character, decimal))
         return false;
-    // Nothing may be typed in front of the minus sign.
-    if (value() < 0 && caretPosition() == 0 && !hasSelectedText() && character != u'-')
+    // Nothing may be typed in front of the minus sign, also while the number reads as zero
+    // ("-", "-0,00"): the sign counts only in front, and a text such as "5-" would drop it.
+    if (text().startsWith(u'-') && caretPosition() == 0 && !hasSelectedText() && character != u'-')
         return false;
     return character != decimal || m_decimals != 0;
 }
@@ -321,8 +322,13 @@ QChar TNumEdit::typeSeparator(QChar decimal)
     const int caret = caretPosition();
     if (!whole && caret + m_decimals < current.size()) {
         // Whatever stands behind the new separator becomes its decimals; keep no more of it
-        // than fits.
-        setText(current.left(caret + m_decimals));
+        // than fits. The separator replaces a selection, as any typed character does, so the
+        // selection goes first: cutting the text would otherwise drop the selection and put
+        // the separator in front of what was selected, a minus sign too.
+        QString kept = current;
+        if (hasSelectedText())
+            kept.remove(selectionStart(), selectionLength());
+        setText(kept.left(caret + m_decimals));
         setCursorPosition(caret);
     }
     return decimal;

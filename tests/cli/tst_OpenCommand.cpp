@@ -8,6 +8,7 @@
 
 #include "session/PlantDatabase.h"
 #include "support/CommandRun.h"
+#include "support/PlantFixture.h"
 #include "support/TestDatabases.h"
 
 using testsupport::Backend;
@@ -52,10 +53,22 @@ void tst_OpenCommand::opensAndCloses_data()
 {
     QTest::addColumn<Backend>("backend");
     QTest::addColumn<bool>("modal");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("company");
+    // What the smoke user saw on the screen: its buttons in the language asked for, and the
+    // company asked for as the session's.
+    QTest::addColumn<QStringList>("seen");
+    const QStringList english{"  B_Visualiza: &View", "  B_Sair: E&xit",
+                              "  cmbEmpresa:  02 - Frigorifico Dois"};
+    const QStringList spanish{"  B_Visualiza: &Ver", "  cmbEmpresa:  01 - Frigorifico Um"};
     for (Backend backend : {Backend::Sqlite, Backend::Postgres}) {
         const QByteArray b = testsupport::backendName(backend).toLatin1();
-        QTest::addRow("non-modal:%s", b.constData()) << backend << false;
-        QTest::addRow("modal:%s", b.constData()) << backend << true;
+        QTest::addRow("non-modal:%s", b.constData()) << backend << false << "3"
+                                                     << "2" << english;
+        QTest::addRow("modal:%s", b.constData()) << backend << true << "3"
+                                                 << "2" << english;
+        QTest::addRow("spanish:%s", b.constData()) << backend << false << "2"
+                                                   << "1" << spanish;
     }
 }
 
@@ -63,19 +76,35 @@ void tst_OpenCommand::opensAndCloses()
 {
     QFETCH(Backend, backend);
     QFETCH(bool, modal);
+    QFETCH(QString, language);
+    QFETCH(QString, company);
+    QFETCH(QStringList, seen);
     testsupport::FreshDatabase fresh(backend);
     {
         QSqlDatabase setUp = plant::initialize(fresh.location(), QStringLiteral("setup"));
+        testsupport::loadFixture(setUp, QStringLiteral("em|1|Frigorifico Um\n"
+                                                       "em|2|Frigorifico Dois\n"
+                                                       "emp|1\n"
+                                                       "emp|2"));
         setUp.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("setup"));
+    if (QTest::currentTestFailed())
+        return;
 
-    QStringList arguments{"open",       "--db", fresh.locationText(), "--smoke",
-                          "--language", "3",    "--company",          "2"};
+    QStringList arguments{"open",       "--db",   fresh.locationText(), "--smoke",
+                          "--language", language, "--company",          company};
     if (modal)
         arguments.append(QStringLiteral("--modal"));
     const testsupport::CommandRun run = testsupport::runPcp050(arguments, environment());
     QVERIFY2(run.status == 0, run.err.constData());
+    const QStringList lines = run.outText().split(QLatin1Char('\n'));
+    QVERIFY2(lines.contains(
+                 QStringLiteral("pcp050 open: F_RRendimentoIndustrializados \"PCP050 - Rendimento "
+                                "Industrializados\"")),
+             qPrintable(run.outText()));
+    for (const QString &line : seen)
+        QVERIFY2(lines.contains(line), qPrintable(line + QStringLiteral(" in\n") + run.outText()));
 
     // The module consumed every hand-shake row the command left.
     {

@@ -1,7 +1,7 @@
 // The numeric edit's text rules: fuzzed key strokes, caret moves and selections on a TNumEdit
 // (off-screen), and the parse and format rules on fuzzed numbers. While typing, the text stays
-// digits, a sign and at most one decimal separator with no more than decimals() places behind
-// it; a formatted number reads back as itself.
+// digits, one leading minus sign at most and at most one decimal separator with no more than
+// decimals() places behind it; a formatted number reads back as itself.
 
 #include "FuzzSupport.h"
 
@@ -80,6 +80,8 @@ void checkShape(QChar decimal, const QString &before)
         fuzz::check((c >= u'0' && c <= u'9') || c == u'-' || c == decimal,
                     "typing: only digits, sign and separator", detail);
     }
+    // The sign the edit takes is one minus in front of the number: parseText() reads no other.
+    fuzz::check(text.lastIndexOf(u'-') <= 0, "typing: one sign, in front", detail);
     if (separatorAt < 0)
         return;
     fuzz::check(text.indexOf(decimal, separatorAt + 1) < 0, "typing: one separator", detail);

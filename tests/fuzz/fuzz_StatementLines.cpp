@@ -1,6 +1,7 @@
 // The marker rewrites of the pick lists and the search predicate, on fuzzed statements, names
 // and typed words. The rewrites must leave every line outside the part they own as it was, and
-// the typed word must never reach the statement's text.
+// the typed word must never reach the statement's text. The statements are built from parts
+// whose markers are known, so what a rewrite must give follows from how they were built.
 
 #include "FuzzSupport.h"
 
@@ -12,85 +13,185 @@ namespace {
 
 using namespace db;
 
-bool holdsMarker(const QString &line)
+// The markers as the statements the dialogs rewrite carry them, written out here so that the
+// model below owes nothing to the code it checks.
+constexpr QLatin1StringView WhereMarker("/* Clausula WHERE */");
+constexpr QLatin1StringView OrderByMarker("/* Clausula ORDER BY */");
+
+// Which markers a line of a given part may hold.
+enum class Holds { Nothing, NoWhere, NoOrder, Anything };
+
+bool forbidsWhere(Holds holds)
 {
-    return line.contains(whereMarker()) || line.contains(orderByMarker());
+    return holds == Holds::Nothing || holds == Holds::NoWhere;
 }
 
-// A statement line: a marker alone, a marker inside other text, or any text.
-QString statementLine(FuzzedDataProvider &input)
+bool forbidsOrder(Holds holds)
 {
-    switch (input.ConsumeIntegralInRange<int>(0, 5)) {
-    case 0:
-        return whereMarker();
-    case 1:
-        return orderByMarker();
-    case 2:
-        return fuzz::text(input, 16) + whereMarker() + fuzz::text(input, 16);
-    case 3:
-        return fuzz::text(input, 16) + orderByMarker() + fuzz::text(input, 16);
-    default:
-        return fuzz::text(input);
+    return holds == Holds::Nothing || holds == Holds::NoOrder;
+}
+
+bool allowed(const QString &line, Holds holds)
+{
+    return !(forbidsWhere(holds) && line.contains(WhereMarker))
+           && !(forbidsOrder(holds) && line.contains(OrderByMarker));
+}
+
+// Fuzzed text made fit for a part: markers are taken out until none it may not hold is left
+// (taking one out can join the text around it into another, so again until none is).
+QString fitted(QString line, Holds holds)
+{
+    while (!allowed(line, holds)) {
+        if (forbidsWhere(holds))
+            line.remove(WhereMarker);
+        if (forbidsOrder(holds))
+            line.remove(OrderByMarker);
     }
+    return line;
 }
 
-QStringList statement(FuzzedDataProvider &input)
+// A line that holds `marker`, alone or inside other text, and nothing `holds` rules out.
+QString markedLine(FuzzedDataProvider &input, const QString &marker, Holds holds)
 {
-    QStringList lines;
-    const int count = input.ConsumeIntegralInRange<int>(0, 12);
-    for (int i = 0; i < count; ++i)
-        lines.append(statementLine(input));
-    return lines;
+    QString line = marker;
+    switch (input.ConsumeIntegralInRange<int>(0, 2)) {
+    case 0:
+        break;
+    case 1:
+        line = fitted(fuzz::text(input, 16), holds) + marker + fitted(fuzz::text(input, 16), holds);
+        break;
+    default: // both markers on one line
+        line = fuzz::text(input, 8) + WhereMarker + fuzz::text(input, 8) + OrderByMarker
+               + fuzz::text(input, 8);
+        if (input.ConsumeBool())
+            line = fuzz::text(input, 8) + OrderByMarker + fuzz::text(input, 8) + WhereMarker;
+        break;
+    }
+    // Text around the marker can join into the other one.
+    return allowed(line, holds) ? line : marker;
+}
+
+// Lines of which each holds no more than `holds` lets it: plain text, markers alone and markers
+// inside other text.
+QStringList lines(FuzzedDataProvider &input, Holds holds)
+{
+    QStringList part;
+    for (int count = input.ConsumeIntegralInRange<int>(0, 4); count > 0; --count) {
+        switch (input.ConsumeIntegralInRange<int>(0, 3)) {
+        case 0:
+            part.append(fitted(markedLine(input, WhereMarker, Holds::Anything), holds));
+            break;
+        case 1:
+            part.append(fitted(markedLine(input, OrderByMarker, Holds::Anything), holds));
+            break;
+        default:
+            part.append(fitted(fuzz::text(input), holds));
+            break;
+        }
+    }
+    return part;
 }
 
 // Program text without marker: what the dialogs put into a statement as a name or condition.
 QString markerFree(FuzzedDataProvider &input)
 {
-    QString name = fuzz::text(input, 24);
-    name.remove(whereMarker());
-    name.remove(orderByMarker());
-    return holdsMarker(name) ? QStringLiteral("x") : name;
+    return fitted(fuzz::text(input, 24), Holds::Nothing);
 }
 
-QStringList slice(const QStringList &lines, qsizetype from, qsizetype to)
+// An ordering line on `field` as SQL reads it back: "ORDER BY " and the name between double
+// quotes, a quote inside it doubled.
+bool ordersBy(const QString &line, const QString &field)
 {
-    return lines.mid(from, to - from);
+    const QString prefix = QStringLiteral("ORDER BY \"");
+    if (!line.startsWith(prefix) || !line.endsWith(u'"') || line.size() < prefix.size() + 1)
+        return false;
+    const QStringView body = QStringView(line).sliced(prefix.size(),
+                                                      line.size() - prefix.size() - 1);
+    QString read;
+    for (qsizetype i = 0; i < body.size(); ++i) {
+        if (body.at(i) == u'"') {
+            if (i + 1 >= body.size() || body.at(i + 1) != u'"')
+                return false;
+            ++i;
+        }
+        read += body.at(i);
+    }
+    return read == field;
 }
 
-void checkCondition(const QStringList &lines, const QString &condition, const QString &other)
+// A statement built from parts whose markers are known, so the search's result is known too:
+// the part in front stays, the condition's lines from the last WHERE marker up to the ORDER BY
+// marker that bounds them go, the marker and the new condition take their place, and the
+// ordering behind stays. Without a WHERE marker the condition goes in front of the last ORDER BY
+// marker, or at the end.
+void checkCondition(FuzzedDataProvider &input)
 {
-    const QStringList result = withCondition(lines, condition);
-    const int whereAt = lastLineHolding(lines, whereMarker());
-    const int orderAt = lastLineHolding(lines, orderByMarker());
-    const qsizetype size = lines.size();
-    // The condition owns the lines from the WHERE marker to the ORDER BY marker behind it.
-    const qsizetype start = whereAt >= 0 ? whereAt : (orderAt >= 0 ? orderAt : size);
-    // An ordering marker in front of the condition (or on its line) does not bound it.
-    const qsizetype end = whereAt < 0 ? start : (orderAt > whereAt ? orderAt : size);
-    const QString detail = fuzz::shown(lines) + QLatin1StringView(" -> ") + fuzz::shown(result);
-    fuzz::check(result.size() == start + 2 + (size - end), "condition: line count", detail);
-    fuzz::check(slice(result, 0, start) == slice(lines, 0, start),
-                "condition: lines in front of it kept", detail);
-    fuzz::check(result.at(start) == whereMarker() && result.at(start + 1) == condition,
-                "condition: marker and condition in place", detail);
-    fuzz::check(slice(result, start + 2, result.size()) == slice(lines, end, size),
-                "condition: lines behind it kept", detail);
-    // A new search replaces the previous one instead of adding to it.
-    fuzz::check(withCondition(result, other) == withCondition(lines, other),
+    QStringList statement;
+    QStringList front;
+    QStringList back;
+    switch (input.ConsumeIntegralInRange<int>(0, 3)) {
+    case 0: // no marker at all
+        front = lines(input, Holds::Nothing);
+        statement = front;
+        break;
+    case 1: // ordering only: the condition goes in front of its last marker
+        front = lines(input, Holds::NoWhere);
+        back = QStringList{markedLine(input, OrderByMarker, Holds::NoWhere)}
+               + lines(input, Holds::Nothing);
+        statement = front + back;
+        break;
+    case 2: { // a condition with nothing behind it that bounds it: it runs to the end
+        front = lines(input, Holds::Anything);
+        statement = front + QStringList{markedLine(input, WhereMarker, Holds::Anything)}
+                    + lines(input, Holds::Nothing);
+        break;
+    }
+    default: { // a condition bounded by the ordering behind it
+        front = lines(input, Holds::Anything);
+        const QStringList old = QStringList{markedLine(input, WhereMarker, Holds::Anything)}
+                                + lines(input, Holds::NoWhere);
+        back = QStringList{markedLine(input, OrderByMarker, Holds::NoWhere)}
+               + lines(input, Holds::Nothing);
+        statement = front + old + back;
+        break;
+    }
+    }
+    const QString condition = QLatin1StringView("WHERE ") + markerFree(input);
+    const QString other = QLatin1StringView("WHERE ") + markerFree(input);
+    const QStringList result = db::withCondition(statement, condition);
+    const QString detail = fuzz::shown(statement) + QLatin1StringView(" -> ") + fuzz::shown(result);
+    fuzz::check(result == front + QStringList{QString(WhereMarker), condition} + back,
+                "condition: the old one replaced, everything else kept", detail);
+    fuzz::check(db::withCondition(result, other)
+                    == front + QStringList{QString(WhereMarker), other} + back,
                 "condition: a second search replaces the first", detail);
 }
 
-void checkOrdering(const QStringList &lines, const QString &field, const QString &other)
+// The same for sorting: everything from the last ORDER BY marker on goes, the marker and the
+// ordering line follow what stays. A statement without one gains both markers, so that a later
+// search finds its place.
+void checkOrdering(FuzzedDataProvider &input)
 {
-    const QStringList result = withOrdering(lines, field);
-    const int orderAt = lastLineHolding(lines, orderByMarker());
-    const QString detail = fuzz::shown(lines) + QLatin1StringView(" -> ") + fuzz::shown(result);
-    QStringList expected = orderAt >= 0 ? slice(lines, 0, orderAt) : lines;
-    if (orderAt < 0)
-        expected.append(whereMarker());
-    expected << orderByMarker() << orderByLine(field);
-    fuzz::check(result == expected, "ordering: everything in front of the marker kept", detail);
-    fuzz::check(withOrdering(result, other) == withOrdering(lines, other),
+    QStringList statement;
+    QStringList kept;
+    if (input.ConsumeBool()) {
+        kept = lines(input, Holds::NoOrder);
+        statement = kept;
+        kept.append(QString(WhereMarker));
+    } else {
+        kept = lines(input, Holds::Anything);
+        statement = kept + QStringList{markedLine(input, OrderByMarker, Holds::Anything)}
+                    + lines(input, Holds::NoOrder);
+    }
+    const QString field = markerFree(input);
+    const QString other = markerFree(input);
+    const QStringList result = db::withOrdering(statement, field);
+    const QString detail = fuzz::shown(statement) + QLatin1StringView(" -> ") + fuzz::shown(result);
+    fuzz::check(result.size() == kept.size() + 2 && result.mid(0, kept.size()) == kept
+                    && result.at(kept.size()) == OrderByMarker && ordersBy(result.last(), field),
+                "ordering: everything in front of the marker kept, the new order behind it",
+                detail);
+    fuzz::check(db::withOrdering(result, other) == db::withOrdering(statement, other),
                 "ordering: a second sort replaces the first", detail);
 }
 
@@ -207,11 +308,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FuzzedDataProvider input(data, size);
     switch (input.ConsumeIntegralInRange<int>(0, 4)) {
     case 0:
-        checkCondition(statement(input), QLatin1StringView("WHERE ") + markerFree(input),
-                       QLatin1StringView("WHERE ") + markerFree(input));
+        checkCondition(input);
         break;
     case 1:
-        checkOrdering(statement(input), markerFree(input), markerFree(input));
+        checkOrdering(input);
         break;
     case 2:
         checkPickList(input);

@@ -337,6 +337,16 @@ void tst_NumEdit::typing_data()
     QTest::newRow("digit in front of minus")
         << QStringLiteral("-12") << 0 << 0 << 0 << 0 << QStringLiteral("5") << QStringLiteral("-12")
         << 0 << 1;
+    // A text that reads as zero keeps its minus in front too.
+    QTest::newRow("digit in front of a lone minus")
+        << QStringLiteral("-") << 0 << 0 << 0 << 0 << QStringLiteral("5") << QStringLiteral("-")
+        << 0 << 1;
+    QTest::newRow("digit in front of minus zero")
+        << QStringLiteral("-0,00") << 2 << 0 << 0 << 0 << QStringLiteral("5")
+        << QStringLiteral("-0,00") << 0 << 1;
+    QTest::newRow("separator in front of a lone minus")
+        << QStringLiteral("-") << 2 << 0 << 0 << 0 << QStringLiteral(",") << QStringLiteral("-")
+        << 0 << 1;
     QTest::newRow("minus at start removes sign")
         << QStringLiteral("-12") << 0 << 0 << 0 << 0 << QStringLiteral("-") << QStringLiteral("12")
         << 0 << 0;
@@ -372,6 +382,13 @@ void tst_NumEdit::typing_data()
     // Decimal separator.
     QTest::newRow("dot becomes comma") << QStringLiteral("12") << 2 << 2 << 0 << 0
                                        << QStringLiteral(".") << QStringLiteral("12,") << 3 << 0;
+    // The separator replaces the selection before the text behind it is cut to the decimals.
+    QTest::newRow("separator replaces a selection over the sign")
+        << QStringLiteral("-12345") << 2 << 0 << 0 << 2 << QStringLiteral(",")
+        << QStringLiteral(",23") << 1 << 0;
+    QTest::newRow("separator replaces a selection inside")
+        << QStringLiteral("-12345") << 2 << 0 << 2 << 2 << QStringLiteral(",")
+        << QStringLiteral("-1,45") << 3 << 0;
     QTest::newRow("separator cuts to decimals")
         << QStringLiteral("12345") << 2 << 1 << 0 << 0 << QStringLiteral(",")
         << QStringLiteral("1,23") << 2 << 0;

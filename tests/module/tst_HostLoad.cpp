@@ -346,6 +346,7 @@ private Q_SLOTS:
     void lostSessionShowsTheErrorWindow();
     void printSpoolsIntoAPrivateFolder_data();
     void printSpoolsIntoAPrivateFolder();
+    void codeFieldKeepsTheSignInFront();
 
 private:
     QTemporaryDir m_configDir;
@@ -670,6 +671,40 @@ void tst_HostLoad::pickLists()
              qPrintable(user.messages.first()));
 
     unloadLibrary(host);
+}
+
+// A code field of the screen takes one minus sign, in front: a digit typed in front of a lone
+// "-" is refused, where it made "5-", which reads as 5.
+void tst_HostLoad::codeFieldKeepsTheSignInFront()
+{
+    testsupport::FreshDatabase fresh(Backend::Sqlite);
+    Host host;
+    connectHost(fresh, host);
+    if (QTest::currentTestFailed())
+        return;
+    User user;
+    showScreen(host, Backend::Sqlite, false);
+    if (QTest::currentTestFailed())
+        return;
+    QString afterSign;
+    QString afterDigit;
+    if (auto *field = child<QLineEdit>(host.screen, "nedtTurnoProducao")) {
+        field->setFocus(Qt::TabFocusReason);
+        field->selectAll();
+        QTest::keyClick(field, '-');
+        afterSign = field->text();
+        QTest::keyClick(field, Qt::Key_Home);
+        QTest::keyClick(field, '5');
+        afterDigit = field->text();
+    }
+    const QStringList messages = user.messages;
+    // The library goes before the checks, so that a failure leaves nothing of it behind.
+    host.library.libExit();
+    unloadLibrary(host);
+
+    QCOMPARE(afterSign, QStringLiteral("-"));
+    QCOMPARE(afterDigit, QStringLiteral("-"));
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(QLatin1Char('\n'))));
 }
 
 void tst_HostLoad::reportThenUnload_data()

@@ -1,6 +1,8 @@
 #include <QDir>
+#include <QProcessEnvironment>
 #include <QRadioButton>
 #include <QRawFont>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -787,27 +789,41 @@ void tst_YieldReports::commandPdf()
         return;
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("rendimento.pdf"));
-    const testsupport::CommandRun command = testsupport::runPcp050(
-        {QStringLiteral("report"), QStringLiteral("--db"), m_fresh->locationText(),
-         QStringLiteral("--company"), QStringLiteral("1"), QStringLiteral("--process"),
-         QStringLiteral("3"), QStringLiteral("--from"), QStringLiteral("01/01/2024"),
-         QStringLiteral("--to"), QStringLiteral("31/01/2024"), QStringLiteral("--per-order"),
-         QStringLiteral("--pdf"), pdf});
+    // The command takes its separators from the system's locale: pinned to C, a point before
+    // the decimals and a comma between thousands.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    const testsupport::CommandRun command
+        = testsupport::runPcp050({QStringLiteral("report"), QStringLiteral("--db"),
+                                  m_fresh->locationText(), QStringLiteral("--company"),
+                                  QStringLiteral("1"), QStringLiteral("--process"),
+                                  QStringLiteral("3"), QStringLiteral("--from"),
+                                  QStringLiteral("01/01/2024"), QStringLiteral("--to"),
+                                  QStringLiteral("31/01/2024"), QStringLiteral("--per-order"),
+                                  QStringLiteral("--pdf"), pdf},
+                                 environment);
     QVERIFY2(command.status == 0, command.err.constData());
     QCOMPARE(command.outText().trimmed(), pdf);
 
     QVERIFY(pdftools::qpdfAccepts(pdf));
     const QString content = pdftools::pageTexts(pdf).join(QLatin1Char('\f'));
-    // The command runs with the system's separators; the figures are checked by their digits.
     for (const QString &expected :
          {QStringLiteral("Rendimento Embalagem (Ordem Produção)"),
           QStringLiteral("Empresa: 01 - Frigorifico Um"), QStringLiteral("Produto: <Todos>"),
           QStringLiteral("01/01/2024 à 31/01/2024"), QStringLiteral("Produto: 20 - Presunto"),
-          QStringLiteral("KORVANTE Software"), QStringLiteral("PCP050"), QStringLiteral("TOTAL"),
-          QStringLiteral("48"), QStringLiteral("57")}) {
+          QStringLiteral("KORVANTE Software"), QStringLiteral("PCP050")}) {
         QVERIFY2(content.contains(expected),
                  qPrintable(expected + QStringLiteral(" in\n") + content));
     }
+    // The summary line, figure by figure as the text runs: the totals of the screen's report
+    // (see singleReport) in the C locale's separators.
+    const QStringList total{"TOTAL",   "360.000", "350.000", "10.000",
+                            "210.000", "170.000", "40.000",  "48.57"};
+    const QStringList words = content.split(QRegularExpression(QStringLiteral("\\s+")),
+                                            Qt::SkipEmptyParts);
+    const qsizetype at = words.indexOf(QStringLiteral("TOTAL"));
+    QVERIFY2(at >= 0, qPrintable(content));
+    QCOMPARE(words.mid(at, total.size()), total);
 }
 
 void tst_YieldReports::openScreen(Backend backend, const QString &rows)
