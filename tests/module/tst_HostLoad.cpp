@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -31,6 +32,7 @@
 #include "session/PlantDatabase.h"
 #include "support/EnvironmentVariable.h"
 #include "support/PlantFixture.h"
+#include "support/ServerLog.h"
 #include "support/TestDatabases.h"
 
 using testsupport::Backend;
@@ -336,6 +338,7 @@ private Q_SLOTS:
     void accountingFailureListsAndClears_data();
     void accountingFailureListsAndClears();
     void lostSessionShowsTheErrorWindow();
+    void ownConnectionKeepsTheRolePasswordOutOfTheServerLog();
 
 private:
     QTemporaryDir m_configDir;
@@ -800,6 +803,48 @@ void tst_HostLoad::accountingFailureListsAndClears()
     database = QSqlDatabase();
     QSqlDatabase::removeDatabase(QLatin1StringView(hostConnection));
     QCOMPARE(dlclose(library.handle), 0);
+}
+
+// A host that opens the screen without handing over its connection: the module connects by
+// itself and switches its role on with the deployment file's password, which is wrong here.
+// The server logs the refused statement, and no password with it.
+void tst_HostLoad::ownConnectionKeepsTheRolePasswordOutOfTheServerLog()
+{
+    testsupport::FreshDatabase fresh(Backend::Postgres);
+    preparePlant(fresh, nullptr);
+    testsupport::LoginRole login;
+    const QString password = testsupport::ServerLog::uniqueSecret();
+    const QString configPath = m_configDir.filePath(QStringLiteral("wrong-role.ini"));
+    {
+        QFile config(configPath);
+        QVERIFY(config.open(QIODevice::WriteOnly));
+        config.write("server = " + fresh.locationText().toUtf8() + "\nuser = "
+                     + login.name().toUtf8() + "\nrole_password = " + password.toUtf8() + "\n");
+    }
+    const testsupport::EnvironmentVariable deployment("PCP050_CONFIG",
+                                                      QFile::encodeName(configPath));
+
+    const testsupport::ServerLog log;
+    User user;
+    const Library library = loadLibrary();
+    QVERIFY2(library.handle, dlerror());
+    const auto unload = qScopeGuard([&library] {
+        library.libExit();
+        dlclose(library.handle);
+    });
+    QString failure;
+    try {
+        library.open(nullptr, 0);
+    } catch (const std::exception &error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    failure += user.messages.join(QLatin1Char('\n'));
+    QVERIFY2(failure.contains(QLatin1StringView("ORA-01979")), qPrintable(failure));
+    QVERIFY(!failure.contains(password));
+
+    const QString written = log.written();
+    QVERIFY2(written.contains(QLatin1StringView("ORA-01979")), qPrintable(written));
+    QVERIFY2(!written.contains(password), qPrintable(written));
 }
 
 int main(int argc, char *argv[])

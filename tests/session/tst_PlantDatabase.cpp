@@ -16,6 +16,7 @@
 #include "session/DemoPlant.h"
 #include "session/PlantDatabase.h"
 #include "support/CommandRun.h"
+#include "support/ServerLog.h"
 #include "support/TestDatabases.h"
 
 using testsupport::Backend;
@@ -58,6 +59,8 @@ private Q_SLOTS:
     void dbCommand();
     void dbCommandStoresTheRolePassword_data();
     void dbCommandStoresTheRolePassword();
+    void dbCommandKeepsTheRolePasswordOutOfTheServerLog_data();
+    void dbCommandKeepsTheRolePasswordOutOfTheServerLog();
 
 private:
     QSqlDatabase initialize(Backend backend, const QString &connection = QStringLiteral("plant"));
@@ -564,13 +567,13 @@ void tst_PlantDatabase::rolePassword()
     QFETCH(QString, hashPrefix);
     QSqlDatabase database = initialize(backend);
     const auto enable = [&](const QString &password) {
-        QSqlQuery query(database);
-        query.prepare(db::Dialect::of(database).enableRoleStatement());
-        query.bindValue(QStringLiteral(":senha"), password);
-        if (query.exec())
+        try {
+            db::Dialect::of(database).enableRole(database, password);
             return QString();
-        // Every server refuses in the words the error texts know.
-        return query.lastError().databaseText();
+        } catch (const db::DatabaseError &error) {
+            // Every server refuses in the words the error texts know.
+            return error.message();
+        }
     };
     const QString refused = QStringLiteral(
         "ORA-01979: senha ausente ou inválida para a função VELTO_USER");
@@ -611,30 +614,28 @@ void tst_PlantDatabase::serverRoleOnlyThroughThePassword()
     const auto connect = [&](const QString &name) {
         return db::openDatabase(m_fresh->location(), name, login.name());
     };
-    const auto run = [](QSqlDatabase &database, const QString &statement,
-                        const QString &password = {}) {
+    const auto run = [](QSqlDatabase &database, const QString &statement) {
+        // Not prepared: the server cannot prepare SET ROLE.
         QSqlQuery query(database);
-        bool ran = false;
-        if (password.isNull()) {
-            // Not prepared: the server cannot prepare SET ROLE.
-            ran = query.exec(statement);
-        } else {
-            query.prepare(statement);
-            query.bindValue(QStringLiteral(":senha"), password);
-            ran = query.exec();
-        }
-        return ran ? QString() : query.lastError().databaseText();
+        return query.exec(statement) ? QString() : query.lastError().databaseText();
     };
-    const QString enableRole = db::Dialect::postgres().enableRoleStatement();
+    const auto enable = [](QSqlDatabase &database, const QString &password) {
+        try {
+            db::Dialect::postgres().enableRole(database, password);
+            return QString();
+        } catch (const db::DatabaseError &error) {
+            return error.message();
+        }
+    };
 
     QSqlDatabase first = connect(QStringLiteral("first"));
     const QString refused = run(first, QStringLiteral("SET ROLE velto_user"));
     QVERIFY2(refused.contains(QLatin1StringView("permission denied")), qPrintable(refused));
     QVERIFY(run(first, QStringLiteral("SELECT COUNT(*) FROM velto_pcp.tabela_pcp"))
                 .contains(QLatin1StringView("permission denied")));
-    QVERIFY(run(first, enableRole, QStringLiteral("WRONG0PASSWORD"))
-                .contains(QLatin1StringView("ORA-01979")));
-    QCOMPARE(run(first, enableRole, QStringLiteral("ROLE0PASSWORD1")), QString());
+    QVERIFY(
+        enable(first, QStringLiteral("WRONG0PASSWORD")).contains(QLatin1StringView("ORA-01979")));
+    QCOMPARE(enable(first, QStringLiteral("ROLE0PASSWORD1")), QString());
 
     // The session acts as the role; the user it logged in as is still the one the suite shows.
     QCOMPARE(value(first, QStringLiteral("SELECT current_user")).toString(),
@@ -669,11 +670,10 @@ void tst_PlantDatabase::serverRoleKeepsAnEarlierMembership()
 
     QSqlDatabase member = db::openDatabase(m_fresh->location(), QStringLiteral("member"),
                                            login.name());
-    {
-        QSqlQuery query(member);
-        query.prepare(db::Dialect::postgres().enableRoleStatement());
-        query.bindValue(QStringLiteral(":senha"), QStringLiteral("ROLE0PASSWORD1"));
-        QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
+    try {
+        db::Dialect::postgres().enableRole(member, QStringLiteral("ROLE0PASSWORD1"));
+    } catch (const db::DatabaseError &error) {
+        QFAIL(qPrintable(error.message()));
     }
     QCOMPARE(value(member, QStringLiteral("SELECT current_user")).toString(),
              QStringLiteral("velto_user"));
@@ -992,14 +992,70 @@ void tst_PlantDatabase::dbCommandStoresTheRolePassword()
 
     QSqlDatabase database = db::openDatabase(m_fresh->location(), QStringLiteral("check"));
     const auto enables = [&](const QString &password) {
-        QSqlQuery query(database);
-        query.prepare(db::Dialect::of(database).enableRoleStatement());
-        query.bindValue(QStringLiteral(":senha"), password);
-        return query.exec();
+        try {
+            db::Dialect::of(database).enableRole(database, password);
+            return true;
+        } catch (const db::DatabaseError &) {
+            return false;
+        }
     };
     QCOMPARE(enables(QStringLiteral("AMBIENTE7")), accepted == QLatin1StringView("AMBIENTE7"));
     QCOMPARE(enables(QStringLiteral("ARQUIVO8")), accepted == QLatin1StringView("ARQUIVO8"));
     QVERIFY(!enables(QString()));
+}
+
+void tst_PlantDatabase::dbCommandKeepsTheRolePasswordOutOfTheServerLog_data()
+{
+    QTest::addColumn<bool>("everyStatementLogged");
+    QTest::newRow("storing refused") << false;
+    QTest::newRow("every statement logged") << true;
+}
+
+// `pcp050 db init` stores the role password's hash with the password as a value of its own, never
+// as text of a statement: with the server's default settings a refused store logs the
+// statement without it, and a server that logs every statement but no values
+// (log_parameter_max_length = 0) has no password in its log either.
+void tst_PlantDatabase::dbCommandKeepsTheRolePasswordOutOfTheServerLog()
+{
+    QFETCH(bool, everyStatementLogged);
+    m_fresh = std::make_unique<testsupport::FreshDatabase>(Backend::Postgres);
+    const QString name = m_fresh->location().databaseName;
+    if (everyStatementLogged) {
+        testsupport::administer(
+            QStringLiteral("ALTER DATABASE \"%1\" SET log_statement = 'all'").arg(name));
+        testsupport::administer(
+            QStringLiteral("ALTER DATABASE \"%1\" SET log_parameter_max_length = 0").arg(name));
+    } else {
+        // The plant's administrators refuse every new hash.
+        QSqlDatabase database = plant::initialize(m_fresh->location(), QStringLiteral("plant"));
+        QSqlQuery query(database);
+        QVERIFY(query.exec(QStringLiteral(
+            "CREATE FUNCTION velto.recusa_senha() RETURNS trigger LANGUAGE plpgsql AS $$ "
+            "BEGIN RAISE EXCEPTION 'senha recusada pelo administrador'; END $$")));
+        QVERIFY(query.exec(
+            QStringLiteral("CREATE TRIGGER recusa_senha BEFORE INSERT ON velto.role_senha "
+                           "FOR EACH ROW EXECUTE FUNCTION velto.recusa_senha()")));
+        database.close();
+    }
+
+    const QString password = testsupport::ServerLog::uniqueSecret();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PCP050_ROLE_PASSWORD"), password);
+    const testsupport::ServerLog log;
+    const testsupport::CommandRun command = testsupport::runPcp050({QStringLiteral("db"),
+                                                                    QStringLiteral("init"),
+                                                                    m_fresh->locationText()},
+                                                                   environment);
+    QCOMPARE(command.status, everyStatementLogged ? 0 : 1);
+    const QString written = log.written();
+    QVERIFY2(!written.contains(password), qPrintable(written));
+    QVERIFY(!command.errText().contains(password));
+    // The server did log the statement that stores the hash.
+    QVERIFY2(written.contains(QLatin1StringView("role_senha_hash")), qPrintable(written));
+    if (!everyStatementLogged) {
+        QVERIFY2(written.contains(QLatin1StringView("senha recusada pelo administrador")),
+                 qPrintable(written));
+    }
 }
 
 QTEST_MAIN(tst_PlantDatabase)

@@ -21,6 +21,7 @@
 #include "session/U_VELTO.h"
 #include "support/AttachedPlant.h"
 #include "support/EnvironmentVariable.h"
+#include "support/ServerLog.h"
 #include "support/TestDatabases.h"
 
 using testsupport::Backend;
@@ -113,6 +114,8 @@ private Q_SLOTS:
     void ownConnectionRunsTheAfterConnectSteps();
     void refusedRolePasswordIsNotInTheMessage_data();
     void refusedRolePasswordIsNotInTheMessage();
+    void rolePasswordStaysOutOfTheServerLog_data();
+    void rolePasswordStaysOutOfTheServerLog();
     void withoutConfigurationTheOwnConnectionFails();
     void localizerStaysOffWithoutItsFile();
 
@@ -564,6 +567,58 @@ void tst_Velto::refusedRolePasswordIsNotInTheMessage()
         QVERIFY(!error.message().contains(QStringLiteral("RIGHT0PASSWORD")));
     }
     QVERIFY(!dataModule.Database1().isConnected());
+}
+
+void tst_Velto::rolePasswordStaysOutOfTheServerLog_data()
+{
+    QTest::addColumn<bool>("rightPassword");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("wrong password") << false << QStringLiteral("ORA-01979");
+    // The password holds, but the server cannot lend this login the role: the right password
+    // would be in the failing statement.
+    QTest::newRow("role cannot be lent") << true << QStringLiteral("is a member of role");
+}
+
+// With the server's default settings a failing statement is logged whole. The role password is
+// never part of a statement's text, so a refused role leaves no password in the server's log.
+void tst_Velto::rolePasswordStaysOutOfTheServerLog()
+{
+    QFETCH(bool, rightPassword);
+    QFETCH(QString, refusal);
+    const QString stored = testsupport::ServerLog::uniqueSecret();
+    const QString given = rightPassword ? stored : testsupport::ServerLog::uniqueSecret();
+    testsupport::FreshDatabase fresh(Backend::Postgres);
+    {
+        QSqlDatabase setUp = plant::initialize(fresh.location(), QStringLiteral("tst-setup"));
+        plant::setRolePassword(setUp, stored);
+        setUp.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("tst-setup"));
+    testsupport::LoginRole login;
+    // The role velto_user already holds this login: the server refuses the other way round.
+    if (rightPassword)
+        testsupport::administer(QStringLiteral("GRANT \"%1\" TO velto_user").arg(login.name()));
+
+    const QString config = m_configDir.filePath(QStringLiteral("logged.ini"));
+    writeFile(config, "server=" + fresh.locationText().toUtf8() + "\nuser=" + login.name().toUtf8()
+                          + "\nrole_password=" + given.toUtf8() + "\n");
+    qputenv("PCP050_CONFIG", QFile::encodeName(config));
+
+    const testsupport::ServerLog log;
+    TDataModule_Library dataModule;
+    try {
+        EmpresaAtual();
+        QFAIL("the role was switched on");
+    } catch (const db::DatabaseError &error) {
+        QVERIFY2(error.message().contains(refusal), qPrintable(error.message()));
+    }
+    const QString written = log.written();
+    // The server did log the refusal with its statement...
+    QVERIFY2(written.contains(refusal), qPrintable(written));
+    QVERIFY2(written.contains(QLatin1StringView("enable_role")), qPrintable(written));
+    // ...and no password with it.
+    QVERIFY2(!written.contains(given), qPrintable(written));
+    QVERIFY2(!written.contains(stored), qPrintable(written));
 }
 
 void tst_Velto::withoutConfigurationTheOwnConnectionFails()

@@ -45,9 +45,10 @@ public:
     virtual QString stringAggregate(const QString &expression, const QString &separator,
                                     const QString &orderBy) const = 0;
 
-    // The statement that enables the suite's role for the session; the password goes in as the
-    // bound parameter ":senha", never as text of the statement.
-    virtual QString enableRoleStatement() const;
+    // Switches the suite's role on for the session. The password reaches the server only as a
+    // value of its own (runSecretStatement), never as text of a statement. Throws DatabaseError
+    // when the server refuses it.
+    void enableRole(QSqlDatabase &database, const QString &password) const;
 
     // How date-times travel to and from this server.
     virtual QVariant dateTimeParameter(const QDateTime &value) const;
