@@ -92,6 +92,7 @@ void initializeServer(QSqlDatabase &database)
     try {
         runSqlScript(database, schemaScript("tables_postgres.sql"));
         runSqlScript(database, schemaScript("routines_postgres.sql"));
+        runSqlScript(database, schemaScript("session_rows_postgres.sql"));
         runSqlScript(database, schemaScript("indexes_postgres.sql"));
         seedErrorTexts(database);
         runSqlScript(database, schemaScript("role_postgres.sql"));

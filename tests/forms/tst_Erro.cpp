@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -19,6 +20,7 @@
 #include "forms/U_Erro.h"
 #include "forms/U_ProcessarContabilizacaoInconsistencia.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DatabaseLocation.h"
 #include "platform/db/Query.h"
 #include "session/PlantDatabase.h"
 #include "session/U_Datamodule_Library.h"
@@ -94,9 +96,12 @@ public:
         plant.execDirect(QStringLiteral(
             "CREATE FUNCTION public.nota_delete() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
             "INSERT INTO public.chamadas (nome) VALUES ('delete'); RETURN NULL; END $$"));
-        plant.execDirect(QStringLiteral(
-            "CREATE TRIGGER nota_delete AFTER DELETE ON velto_fis.inconsistencia_contabilizacao "
-            "FOR EACH STATEMENT EXECUTE FUNCTION public.nota_delete()"));
+        plant.execDirect(
+            QStringLiteral("CREATE TRIGGER nota_delete AFTER DELETE ON %1 "
+                           "FOR EACH STATEMENT EXECUTE FUNCTION public.nota_delete()")
+                .arg(testsupport::rowTable(plant.database,
+                                           QStringLiteral(
+                                               "velto_fis.inconsistencia_contabilizacao"))));
         for (const char *routine : {"grava", "zera"}) {
             const QString name = QLatin1StringView(routine);
             const QString full = QStringLiteral(
@@ -227,6 +232,7 @@ private Q_SLOTS:
     void twoExceptionsCopyTheSecond();
     void accountingRoad_data();
     void accountingRoad();
+    void accountingRoadKeepsToItsSession();
 
 private:
     QTemporaryDir m_configDir;
@@ -395,6 +401,47 @@ void tst_Erro::accountingRoad()
     QCOMPARE(calls.names(), (QStringList{QStringLiteral("grava"), QStringLiteral("zera"),
                                          QStringLiteral("delete")}));
     QCOMPARE(plant.inconsistencies(), 0);
+}
+
+// On the server each session lists and clears only the inconsistencies it wrote: another
+// session's rows, written meanwhile on the same server, stay for that session.
+void tst_Erro::accountingRoadKeepsToItsSession()
+{
+    Plant plant(Backend::Postgres);
+    const QString otherName = QStringLiteral("tst-erro-other");
+    QSqlDatabase other = db::openDatabase(plant.fresh.location(), otherName);
+    const auto closeOther = qScopeGuard([&other, &otherName] {
+        other.close();
+        other = QSqlDatabase();
+        QSqlDatabase::removeDatabase(otherName);
+    });
+    const QString insert = QStringLiteral(
+        "INSERT INTO velto_fis.inconsistencia_contabilizacao (codigo_empresa, data, chave, "
+        "especie, documento, descricao_erro) VALUES (1, '2024-03-01 00:00:00', %1, 'NF', '123', "
+        "'Conta sem contrapartida')");
+    for (int key : {21, 22}) {
+        QSqlQuery query(other);
+        QVERIFY2(query.exec(insert.arg(key)), qPrintable(query.lastError().text()));
+    }
+    plant.execDirect(insert.arg(11));
+    const std::exception_ptr failure = plant.accountingFailure();
+    QVERIFY(failure);
+
+    TF_Erro window;
+    User user;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception &error) {
+        window.Translate(nullptr, error);
+    }
+    QCOMPARE(user.listingFooters, QStringList{QStringLiteral("Total:1")});
+    QCOMPARE(user.shownTexts, QStringList());
+    QCOMPARE(plant.inconsistencies(), 0);
+    QSqlQuery left(other);
+    QVERIFY(left.exec(QStringLiteral("SELECT string_agg(CAST(chave AS text), ',' ORDER BY chave) "
+                                     "FROM velto_fis.inconsistencia_contabilizacao")));
+    QVERIFY(left.next());
+    QCOMPARE(left.value(0).toString(), QStringLiteral("21,22"));
 }
 
 QTEST_MAIN(tst_Erro)

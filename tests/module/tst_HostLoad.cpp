@@ -338,6 +338,7 @@ private Q_SLOTS:
     void accountingFailureListsAndClears_data();
     void accountingFailureListsAndClears();
     void lostSessionShowsTheErrorWindow();
+    void handShakeRowsStayWithTheirSession();
     void ownConnectionKeepsTheRolePasswordOutOfTheServerLog();
 
 private:
@@ -803,6 +804,43 @@ void tst_HostLoad::accountingFailureListsAndClears()
     database = QSqlDatabase();
     QSqlDatabase::removeDatabase(QLatin1StringView(hostConnection));
     QCOMPARE(dlclose(library.handle), 0);
+}
+
+// Another host on the same server leaves its hand-shake rows at the moment this host starts: the
+// module reads this host's rows only (its company and language) and leaves the other's alone.
+void tst_HostLoad::handShakeRowsStayWithTheirSession()
+{
+    testsupport::FreshDatabase fresh(Backend::Postgres);
+    preparePlant(fresh, nullptr);
+    const QString otherName = QStringLiteral("other-host");
+    QSqlDatabase other = db::openDatabase(fresh.location(), otherName);
+    addRow(other, QStringLiteral("*BDE*LANGUAGE"), QStringLiteral("2"), 1);
+    addRow(other, QStringLiteral("*BDE*DEFAULT COMPANY"), QStringLiteral("9"), 2);
+
+    QSqlDatabase database = openAsTheHost(fresh);
+    addRow(database, QStringLiteral("*BDE*LANGUAGE"), QStringLiteral("1"), 1);
+    addRow(database, QStringLiteral("*BDE*DEFAULT COMPANY"), QStringLiteral("3"), 2);
+
+    User user;
+    const Library library = loadLibrary();
+    QVERIFY2(library.handle, dlerror());
+    const auto unload = qScopeGuard([&] {
+        library.libExit();
+        database.close();
+        database = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QLatin1StringView(hostConnection));
+        other.close();
+        other = QSqlDatabase();
+        QSqlDatabase::removeDatabase(otherName);
+        dlclose(library.handle);
+    });
+    library.dbSync(nullptr, &database, nullptr);
+    QCoreApplication::processEvents();
+    // Portuguese stays: the other host's Spanish never reached this module.
+    QCOMPARE(user.languageChanges, 0);
+    QCOMPARE(testsupport::sessionRowNames(database), QStringList());
+    QCOMPARE(testsupport::sessionRowNames(other),
+             (QStringList{"*BDE*DEFAULT COMPANY", "*BDE*LANGUAGE"}));
 }
 
 // A host that opens the screen without handing over its connection: the module connects by

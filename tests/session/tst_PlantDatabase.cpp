@@ -45,6 +45,7 @@ private Q_SLOTS:
     void roundHalfAwayFromZero();
     void zeraInconsistenciaClearsTheSessionCompany_data();
     void zeraInconsistenciaClearsTheSessionCompany();
+    void initializingAnOlderPlantMakesTheSessionRowsPrivate();
     void rolePassword_data();
     void rolePassword();
     void serverRoleOnlyThroughThePassword();
@@ -551,6 +552,87 @@ void tst_PlantDatabase::zeraInconsistenciaClearsTheSessionCompany()
                                             " FROM velto_fis.inconsistencia_contabilizacao"))
                  .toInt(),
              21);
+}
+
+// A plant from before the session rows were private: its hand-shake and inconsistency tables
+// are plain tables that every session reads. Initialised again it keeps their rows, which
+// belong to no session now; each session then sees only the rows it writes, the role reaches
+// them only through the tables' old names, and initialising once more changes nothing.
+void tst_PlantDatabase::initializingAnOlderPlantMakesTheSessionRowsPrivate()
+{
+    m_fresh = std::make_unique<testsupport::FreshDatabase>(Backend::Postgres);
+    {
+        QSqlDatabase old = db::openDatabase(m_fresh->location(), QStringLiteral("old"));
+        QSqlQuery query(old);
+        for (const char *statement : {
+                 "CREATE SCHEMA velto",
+                 "CREATE SCHEMA velto_fis",
+                 "CREATE TABLE velto.velto_session (name text, c_value text, n_value numeric)",
+                 "CREATE TABLE velto_fis.inconsistencia_contabilizacao (codigo_empresa integer,"
+                 " data timestamp, chave integer, especie text, documento text,"
+                 " descricao_erro text)",
+                 "INSERT INTO velto.velto_session VALUES ('*BDE*LANGUAGE', '2', 1)",
+                 "INSERT INTO velto_fis.inconsistencia_contabilizacao VALUES"
+                 " (1, '2024-03-01', 7, 'NF', '12', 'Conta sem contrapartida')",
+             })
+            QVERIFY2(query.exec(QLatin1StringView(statement)),
+                     qPrintable(query.lastError().text()));
+        old.close();
+    }
+
+    const QString session = QStringLiteral("velto.velto_session");
+    const QString inconsistencies = QStringLiteral("velto_fis.inconsistencia_contabilizacao");
+    QList<QSqlDatabase> sessions;
+    for (const QString &name : {QStringLiteral("first"), QStringLiteral("again")}) {
+        QSqlDatabase database = plant::initialize(m_fresh->location(), name);
+        sessions.append(database);
+        const QString sessionRows = testsupport::rowTable(database, session);
+        const QString inconsistencyRows = testsupport::rowTable(database, inconsistencies);
+        QCOMPARE(value(database, QStringLiteral("SELECT string_agg(name || '=' || c_value, ',')"
+                                                " FROM %1")
+                                     .arg(sessionRows))
+                     .toString(),
+                 QStringLiteral("*BDE*LANGUAGE=2"));
+        QCOMPARE(value(database, QStringLiteral("SELECT string_agg(descricao_erro, ',') FROM %1")
+                                     .arg(inconsistencyRows))
+                     .toString(),
+                 QStringLiteral("Conta sem contrapartida"));
+        QCOMPARE(value(database, QStringLiteral("SELECT COUNT(*) FROM %1").arg(session)).toInt(),
+                 0);
+        QCOMPARE(value(database, QStringLiteral("SELECT COUNT(*) FROM %1").arg(inconsistencies))
+                     .toInt(),
+                 0);
+        for (const QString &table : {sessionRows, inconsistencyRows}) {
+            QVERIFY2(!value(database, QStringLiteral("SELECT has_table_privilege('velto_user', "
+                                                     "'%1', 'SELECT, INSERT, UPDATE, DELETE')")
+                                          .arg(table))
+                          .toBool(),
+                     qPrintable(table));
+        }
+        for (const QString &name : {session, inconsistencies}) {
+            for (const char *right : {"SELECT", "INSERT", "DELETE"}) {
+                QVERIFY2(value(database, QStringLiteral("SELECT has_table_privilege('velto_user',"
+                                                        " '%1', '%2')")
+                                             .arg(name, QLatin1StringView(right)))
+                             .toBool(),
+                         qPrintable(name + QLatin1Char(' ') + QLatin1StringView(right)));
+            }
+        }
+    }
+
+    // A row written under the old name is its session's alone.
+    QSqlQuery first(sessions.at(0));
+    QVERIFY2(first.exec(QStringLiteral("INSERT INTO %1 (codigo_empresa, chave) VALUES (2, 8)")
+                            .arg(inconsistencies)),
+             qPrintable(first.lastError().text()));
+    QSqlQuery again(sessions.at(1));
+    QVERIFY(again.exec(QStringLiteral("DELETE FROM %1").arg(inconsistencies)));
+    QCOMPARE(again.numRowsAffected(), 0);
+    QCOMPARE(value(sessions[0],
+                   QStringLiteral("SELECT string_agg(CAST(chave AS text), ',') FROM %1")
+                       .arg(inconsistencies))
+                 .toString(),
+             QStringLiteral("8"));
 }
 
 void tst_PlantDatabase::rolePassword_data()
