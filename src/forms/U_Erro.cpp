@@ -18,6 +18,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
 #include "platform/db/embedded/EmbeddedServer.h"
 #include "platform/ui/EventGuard.h"
 #include "platform/ui/SilentAbort.h"
@@ -144,12 +145,12 @@ void TF_Erro::Translate(QObject *, const std::exception &E)
 {
     const QString message = ui::exceptionText(E);
     if (message.contains(QLatin1StringView(accountingMarker), Qt::CaseSensitive))
-        accountingRoad();
+        accountingRoad(message);
     else
         messageRoad(message);
 }
 
-void TF_Erro::accountingRoad()
+void TF_Erro::accountingRoad(const QString &original)
 {
     try {
         db::Query query{db::DataBaseAlias};
@@ -158,7 +159,7 @@ void TF_Erro::accountingRoad()
         query.execSql();
     } catch (...) {
         // Nothing was listed: the rows stay on the server for the next time.
-        showFailure(std::current_exception());
+        showFailure(std::current_exception(), original);
         return;
     }
     std::exception_ptr failure;
@@ -176,7 +177,7 @@ void TF_Erro::accountingRoad()
             failure = std::current_exception();
     }
     if (failure)
-        showFailure(failure);
+        showFailure(failure, original);
 }
 
 void TF_Erro::showInconsistencies()
@@ -194,15 +195,20 @@ void TF_Erro::showInconsistencies()
 
 void TF_Erro::clearInconsistencies()
 {
+    // The routine's part and the delete go together: when the delete is refused, the rows the
+    // routine took are back too, and all of them wait for the next time. On the server both
+    // reach only this session's rows.
+    db::Transaction work{db::DataBaseAlias};
     db::Query query{db::DataBaseAlias};
     query.setSql(dialect().procedureCall(
         QStringLiteral("VELTO_FIS.PKG_INCONSISTENCIA_CONTABIL.ZERA_INCONSISTENCIA")));
     query.execSql();
     query.setSql(QStringLiteral("DELETE FROM velto_fis.inconsistencia_contabilizacao"));
     query.execSql();
+    work.commit();
 }
 
-void TF_Erro::showFailure(std::exception_ptr failure)
+void TF_Erro::showFailure(std::exception_ptr failure, const QString &original)
 {
     try {
         std::rethrow_exception(failure);
@@ -210,16 +216,25 @@ void TF_Erro::showFailure(std::exception_ptr failure)
     } catch (const std::exception &error) {
         // Straight to the message road: a failure that carries the marker itself must not
         // start the accounting road over again.
-        messageRoad(ui::exceptionText(error));
+        messageRoad(ui::exceptionText(error), original);
     } catch (...) {
-        messageRoad(QStringLiteral("Unknown exception"));
+        messageRoad(QStringLiteral("Unknown exception"), original);
     }
 }
 
-void TF_Erro::messageRoad(const QString &message)
+void TF_Erro::messageRoad(const QString &message, const QString &original)
 {
+    QString shown = userText(message);
     m_sMensagemTecnica = message;
-    Memo1->setPlainText(userText(message));
+    if (!original.isNull()) {
+        // The failure that started the accounting road is what the help desk needs most: it
+        // stays in the window below the road's own, and is copied with it.
+        const QString heading = QStringLiteral("Mensagem original:");
+        shown += QStringLiteral("\n\n") + heading + QLatin1Char('\n') + userText(original);
+        m_sMensagemTecnica += QStringLiteral("\r\n\r\n") + heading + QStringLiteral("\r\n")
+                              + original;
+    }
+    Memo1->setPlainText(shown);
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     Memo1->setFocus();

@@ -15,7 +15,8 @@ class QToolButton;
 // handed its connection over: the user reads the database's text for the failure, and can copy
 // that together with the raw message for the help desk. Failures of the accounting integration
 // instead list the accounting inconsistencies the server holds, and the server's rows are
-// cleared afterwards.
+// cleared afterwards; when that road fails in turn, the window shows its failure with the
+// original message below it.
 class TF_Erro : public QDialog
 {
     Q_OBJECT
@@ -46,12 +47,14 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void accountingRoad();
+    void accountingRoad(const QString &original);
     void showInconsistencies();
     void clearInconsistencies();
-    // A failure of the accounting road itself, shown in this window like any other.
-    void showFailure(std::exception_ptr failure);
-    void messageRoad(const QString &message);
+    // A failure of the accounting road itself, shown in this window like any other, with the
+    // message that started the road.
+    void showFailure(std::exception_ptr failure, const QString &original);
+    // Shows a failure; `original`, when given, is the message that started the accounting road.
+    void messageRoad(const QString &message, const QString &original = QString());
     // The database's text for a raw failure message.
     static QString userText(const QString &message);
 

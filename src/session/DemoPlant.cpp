@@ -714,7 +714,9 @@ private:
                 m_lineTemplate.push_back(int(t));
             }
         }
-        for (int i = 0; i < 3; ++i) {
+        // On the server inconsistency rows belong to the session that wrote them, and the
+        // demo's session ends here: rows it left would be nobody's.
+        for (int i = 0; i < (isServer(m_database) ? 0 : 3); ++i) {
             m_inconsistencia.add({1, dateTimeText(m_summary.lastDay.addDays(-i)), 90001 + i,
                                   QStringLiteral("NF"), QString::number(48211 + i * 7),
                                   QStringLiteral("Conta contábil não informada para a "

@@ -6,6 +6,7 @@
 #include <QUuid>
 
 #include "platform/db/DatabaseError.h"
+#include "platform/db/SecretStatement.h"
 #include "platform/db/embedded/EmbeddedServer.h"
 #include "platform/db/embedded/RolePassword.h"
 #include "session/SqlScript.h"
@@ -91,6 +92,7 @@ void initializeServer(QSqlDatabase &database)
     try {
         runSqlScript(database, schemaScript("tables_postgres.sql"));
         runSqlScript(database, schemaScript("routines_postgres.sql"));
+        runSqlScript(database, schemaScript("session_rows_postgres.sql"));
         runSqlScript(database, schemaScript("indexes_postgres.sql"));
         seedErrorTexts(database);
         runSqlScript(database, schemaScript("role_postgres.sql"));
@@ -136,18 +138,20 @@ void setRolePassword(QSqlDatabase &database, const QString &password)
         remove.prepare(QStringLiteral("DELETE FROM velto.role_senha"));
         exec(remove);
         if (!password.isEmpty()) {
-            // The password travels only as a bound value; the server hashes it with pgcrypto's
-            // bcrypt, the embedded plant with the system's, which give the same kind of hash.
-            QSqlQuery insert(database);
+            // The password travels only as a value of its own, never as statement text; the
+            // server hashes it with pgcrypto's bcrypt, the embedded plant with the system's,
+            // which give the same kind of hash.
             if (isServer(database)) {
-                insert.prepare(QStringLiteral(
-                    "INSERT INTO velto.role_senha (hash) VALUES (velto.role_senha_hash(?))"));
-                insert.addBindValue(password);
+                db::runSecretStatement(database,
+                                       QStringLiteral("INSERT INTO velto.role_senha (hash)"
+                                                      " VALUES (velto.role_senha_hash(?))"),
+                                       {password});
             } else {
+                QSqlQuery insert(database);
                 insert.prepare(QStringLiteral("INSERT INTO velto.role_senha (hash) VALUES (?)"));
                 insert.addBindValue(db::embedded::hashRolePassword(password));
+                exec(insert);
             }
-            exec(insert);
         }
         if (!database.commit())
             throw db::DatabaseError(lastErrorText(database.lastError()));

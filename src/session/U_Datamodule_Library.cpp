@@ -144,14 +144,10 @@ void TDataModule_Library::Database1AfterConnect(QObject *)
 {
     db::Connection &database = Database1();
     const db::Dialect &dialect = database.dialect();
+    QSqlDatabase connection = database.database();
+    dialect.enableRole(connection, m_config.rolePassword);
+
     db::Query query{db::DataBaseAlias};
-
-    // The role password travels only as a bound value of this one statement.
-    query.setSql(dialect.enableRoleStatement());
-    if (query.paramNames().contains(QStringLiteral("senha"), Qt::CaseInsensitive))
-        query.paramByName(QStringLiteral("senha")).setAsString(m_config.rolePassword);
-    query.execSql();
-
     query.setSql(dialect.procedureCall(QStringLiteral("VELTO.SET_NLS_PARAMETERS")));
     query.execSql();
 

@@ -5,6 +5,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
 #include "platform/format/FormatSettings.h"
 
 // Built at compile time: the start-up may run before this file's own load-time code.
@@ -140,6 +141,12 @@ QDateTime DataServidor()
 
 QString LerParametrosSessao()
 {
+    // Reading and deleting are one unit, so the rows deleted are the rows read. On the server
+    // each session sees only its own rows; the embedded plant is shared by every process that
+    // opens the folder, and there the unit holds the plant's write lock: another host's row
+    // written meanwhile waits for it and is never deleted unseen.
+    db::Transaction work{db::DataBaseAlias};
+
     // The marker is compared with exact letter case on every server, and the rows without an
     // n_value come last, as the suite's server orders them.
     db::Query query{db::DataBaseAlias};
@@ -161,6 +168,7 @@ QString LerParametrosSessao()
     query.setSql(
         QStringLiteral("DELETE FROM velto.velto_session WHERE substr(name, 1, 5) = '*BDE*'"));
     query.execSql();
+    work.commit();
 
     QString text;
     for (const QString &line : std::as_const(lines))

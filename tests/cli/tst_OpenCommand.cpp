@@ -106,11 +106,14 @@ void tst_OpenCommand::opensAndCloses()
     for (const QString &line : seen)
         QVERIFY2(lines.contains(line), qPrintable(line + QStringLiteral(" in\n") + run.outText()));
 
-    // The module consumed every hand-shake row the command left.
+    // The module consumed every hand-shake row the command left. The check runs in a session
+    // of its own, so on the server it counts the rows of every session.
     {
         QSqlDatabase check = db::openDatabase(fresh.location(), QStringLiteral("check"));
         QSqlQuery rows(check);
-        QVERIFY(rows.exec(QStringLiteral("SELECT count(*) FROM velto.velto_session")));
+        QVERIFY(rows.exec(
+            QStringLiteral("SELECT count(*) FROM %1")
+                .arg(testsupport::rowTable(check, QStringLiteral("velto.velto_session")))));
         QVERIFY(rows.next());
         QCOMPARE(rows.value(0).toInt(), 0);
         check.close();

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -16,10 +17,12 @@
 #include <optional>
 #include <sqlite3.h>
 #include <stdexcept>
+#include <utility>
 
 #include "forms/U_Erro.h"
 #include "forms/U_ProcessarContabilizacaoInconsistencia.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DatabaseLocation.h"
 #include "platform/db/Query.h"
 #include "session/PlantDatabase.h"
 #include "session/U_Datamodule_Library.h"
@@ -96,9 +99,12 @@ public:
         plant.execDirect(QStringLiteral(
             "CREATE FUNCTION public.nota_delete() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
             "INSERT INTO public.chamadas (nome) VALUES ('delete'); RETURN NULL; END $$"));
-        plant.execDirect(QStringLiteral(
-            "CREATE TRIGGER nota_delete AFTER DELETE ON velto_fis.inconsistencia_contabilizacao "
-            "FOR EACH STATEMENT EXECUTE FUNCTION public.nota_delete()"));
+        plant.execDirect(
+            QStringLiteral("CREATE TRIGGER nota_delete AFTER DELETE ON %1 "
+                           "FOR EACH STATEMENT EXECUTE FUNCTION public.nota_delete()")
+                .arg(testsupport::rowTable(plant.database,
+                                           QStringLiteral(
+                                               "velto_fis.inconsistencia_contabilizacao"))));
         for (const char *routine : {"grava", "zera"}) {
             const QString name = QLatin1StringView(routine);
             const QString full = QStringLiteral(
@@ -230,8 +236,13 @@ private Q_SLOTS:
     void twoExceptionsCopyTheSecond();
     void accountingRoad_data();
     void accountingRoad();
+    void accountingClearIsAllOrNothing_data();
+    void accountingClearIsAllOrNothing();
+    void accountingRoadKeepsToItsSession();
 
 private:
+    static void showsBothMessages(TF_Erro &window, const QString &shown, const QString &failure);
+
     QTemporaryDir m_configDir;
     std::optional<testsupport::EnvironmentVariable> m_noMachineConfig;
 };
@@ -402,10 +413,129 @@ void tst_Erro::accountingRoad()
     } else {
         QCOMPARE(user.shownTexts.size(), 2);
         QVERIFY2(user.shownTexts.last().contains(errorShown), qPrintable(user.shownTexts.last()));
+        showsBothMessages(window, user.shownTexts.last(), errorShown);
     }
     QCOMPARE(calls.names(), (QStringList{QStringLiteral("grava"), QStringLiteral("zera"),
                                          QStringLiteral("delete")}));
     QCOMPARE(plant.inconsistencies(), 0);
+}
+
+// The error window shows the failure of the accounting road, and below it the message that
+// started the road, which the user can still read and copy: the copy command gives both.
+void tst_Erro::showsBothMessages(TF_Erro &window, const QString &shown, const QString &failure)
+{
+    const QString original = QStringLiteral("CTB_ONLINE: lançamento recusado");
+    QVERIFY2(shown.contains(original), qPrintable(shown));
+    QVERIFY2(shown.indexOf(failure) < shown.indexOf(original), qPrintable(shown));
+    QVERIFY2(window.sMensagemTecnica().contains(failure), qPrintable(window.sMensagemTecnica()));
+    QVERIFY2(window.sMensagemTecnica().contains(original), qPrintable(window.sMensagemTecnica()));
+    window.Copiarinformaestcnicas1Click();
+    const QString copied = QGuiApplication::clipboard()->text();
+    const qsizetype technical = copied.indexOf(QStringLiteral("****** Mensagem Técnica"));
+    QVERIFY2(technical > 0, qPrintable(copied));
+    for (const QString &part : {copied.left(technical), copied.mid(technical)}) {
+        QVERIFY2(part.contains(failure), qPrintable(copied));
+        QVERIFY2(part.contains(original), qPrintable(copied));
+    }
+}
+
+void tst_Erro::accountingClearIsAllOrNothing_data()
+{
+    testsupport::addBackendColumn();
+    testsupport::addBackendRows();
+}
+
+// The clear is the server routine for the session's company and then the delete of the rest:
+// when the delete is refused, the routine's part is undone too and every row stays for the
+// next time.
+void tst_Erro::accountingClearIsAllOrNothing()
+{
+    QFETCH(Backend, backend);
+    Plant plant(backend);
+    for (const auto &[company, key] : {std::pair{1, 1}, std::pair{1, 2}, std::pair{2, 3}}) {
+        plant.exec(QStringLiteral(
+                       "INSERT INTO velto_fis.inconsistencia_contabilizacao (codigo_empresa, "
+                       "data, chave, especie, documento, descricao_erro) VALUES "
+                       "(?, '2024-03-01 00:00:00', ?, 'NF', '123', 'Conta sem contrapartida')"),
+                   {company, key});
+    }
+    const std::exception_ptr failure = plant.accountingFailure();
+    QVERIFY(failure);
+    // The rows of company 2 may not go.
+    const QString rows = testsupport::rowTable(plant.database,
+                                               QStringLiteral(
+                                                   "velto_fis.inconsistencia_contabilizacao"));
+    if (backend == Backend::Sqlite) {
+        plant.execDirect(
+            QStringLiteral("CREATE TRIGGER velto_fis.recusa_exclusao BEFORE DELETE ON "
+                           "inconsistencia_contabilizacao WHEN old.codigo_empresa = 2 BEGIN "
+                           "SELECT RAISE(ABORT, 'exclusão recusada'); END"));
+    } else {
+        plant.execDirect(QStringLiteral(
+            "CREATE FUNCTION velto_fis.recusa_exclusao() RETURNS trigger LANGUAGE plpgsql AS $$ "
+            "BEGIN IF OLD.codigo_empresa = 2 THEN RAISE EXCEPTION 'exclusão recusada'; END IF; "
+            "RETURN OLD; END $$"));
+        plant.execDirect(QStringLiteral("CREATE TRIGGER recusa_exclusao BEFORE DELETE ON %1 "
+                                        "FOR EACH ROW EXECUTE FUNCTION velto_fis.recusa_exclusao()")
+                             .arg(rows));
+    }
+    plant.dataModule->SetEmpresa(1);
+
+    TF_Erro window;
+    User user;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception &error) {
+        window.Translate(nullptr, error);
+    }
+
+    QCOMPARE(user.listingFooters, QStringList{QStringLiteral("Total:3")});
+    QCOMPARE(user.shownTexts.size(), 1);
+    QVERIFY2(user.shownTexts.first().contains(QStringLiteral("exclusão recusada")),
+             qPrintable(user.shownTexts.first()));
+    showsBothMessages(window, user.shownTexts.first(), QStringLiteral("exclusão recusada"));
+    QCOMPARE(plant.inconsistencies(), 3);
+}
+
+// On the server each session lists and clears only the inconsistencies it wrote: another
+// session's rows, written meanwhile on the same server, stay for that session.
+void tst_Erro::accountingRoadKeepsToItsSession()
+{
+    Plant plant(Backend::Postgres);
+    const QString otherName = QStringLiteral("tst-erro-other");
+    QSqlDatabase other = db::openDatabase(plant.fresh.location(), otherName);
+    const auto closeOther = qScopeGuard([&other, &otherName] {
+        other.close();
+        other = QSqlDatabase();
+        QSqlDatabase::removeDatabase(otherName);
+    });
+    const QString insert = QStringLiteral(
+        "INSERT INTO velto_fis.inconsistencia_contabilizacao (codigo_empresa, data, chave, "
+        "especie, documento, descricao_erro) VALUES (1, '2024-03-01 00:00:00', %1, 'NF', '123', "
+        "'Conta sem contrapartida')");
+    for (int key : {21, 22}) {
+        QSqlQuery query(other);
+        QVERIFY2(query.exec(insert.arg(key)), qPrintable(query.lastError().text()));
+    }
+    plant.execDirect(insert.arg(11));
+    const std::exception_ptr failure = plant.accountingFailure();
+    QVERIFY(failure);
+
+    TF_Erro window;
+    User user;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception &error) {
+        window.Translate(nullptr, error);
+    }
+    QCOMPARE(user.listingFooters, QStringList{QStringLiteral("Total:1")});
+    QCOMPARE(user.shownTexts, QStringList());
+    QCOMPARE(plant.inconsistencies(), 0);
+    QSqlQuery left(other);
+    QVERIFY(left.exec(QStringLiteral("SELECT string_agg(CAST(chave AS text), ',' ORDER BY chave) "
+                                     "FROM velto_fis.inconsistencia_contabilizacao")));
+    QVERIFY(left.next());
+    QCOMPARE(left.value(0).toString(), QStringLiteral("21,22"));
 }
 
 QTEST_MAIN(tst_Erro)

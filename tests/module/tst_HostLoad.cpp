@@ -2,7 +2,9 @@
 // entry points, and nothing of the module's code.
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDateEdit>
 #include <QDialog>
 #include <QFile>
@@ -36,6 +38,7 @@
 #include "session/PlantDatabase.h"
 #include "support/EnvironmentVariable.h"
 #include "support/PlantFixture.h"
+#include "support/ServerLog.h"
 #include "support/TestDatabases.h"
 
 using testsupport::Backend;
@@ -347,6 +350,8 @@ private Q_SLOTS:
     void printSpoolsIntoAPrivateFolder_data();
     void printSpoolsIntoAPrivateFolder();
     void codeFieldKeepsTheSignInFront();
+    void handShakeRowsStayWithTheirSession();
+    void ownConnectionKeepsTheRolePasswordOutOfTheServerLog();
 
 private:
     QTemporaryDir m_configDir;
@@ -896,25 +901,58 @@ void tst_HostLoad::printSpoolsIntoAPrivateFolder()
 void tst_HostLoad::accountingFailureListsAndClears_data()
 {
     testsupport::addBackendColumn();
-    testsupport::addBackendRows();
+    QTest::addColumn<bool>("clearRefused");
+    for (Backend backend : {Backend::Sqlite, Backend::Postgres}) {
+        const QByteArray b = testsupport::backendName(backend).toLatin1();
+        QTest::addRow("%s", b.constData()) << backend << false;
+        QTest::addRow("clear refused:%s", b.constData()) << backend << true;
+    }
 }
 
 // A failure of the accounting integration raised by the server while the screen works: the
-// user sees the server's inconsistencies, and once the listing is closed they are gone.
+// user sees the server's inconsistencies, and once the listing is closed they are gone. When
+// the server refuses to clear them, they all stay, and the error window says why next to the
+// failure that started it all.
 void tst_HostLoad::accountingFailureListsAndClears()
 {
     QFETCH(Backend, backend);
+    QFETCH(bool, clearRefused);
     testsupport::FreshDatabase fresh(backend);
     preparePlant(fresh, nullptr);
 
     QSqlDatabase database = openAsTheHost(fresh);
-    for (int key : {11, 12}) {
+    QStringList keys{"11", "12"};
+    if (clearRefused)
+        keys.append(QStringLiteral("13"));
+    for (const QString &key : std::as_const(keys)) {
         execDirect(database,
                    QStringLiteral("INSERT INTO velto_fis.inconsistencia_contabilizacao "
                                   "(codigo_empresa, data, chave, especie, documento, "
-                                  "descricao_erro) VALUES (1, '2024-03-01 00:00:00', %1, 'NF', "
+                                  "descricao_erro) VALUES (%1, '2024-03-01 00:00:00', %2, 'NF', "
                                   "'55', 'Conta contábil sem contrapartida')")
+                       .arg(key == QLatin1StringView("13") ? 2 : 1)
                        .arg(key));
+    }
+    if (clearRefused) {
+        // The rows of company 2 may not be deleted.
+        if (backend == Backend::Sqlite) {
+            execDirect(database,
+                       QStringLiteral("CREATE TRIGGER velto_fis.recusa_exclusao BEFORE DELETE ON "
+                                      "inconsistencia_contabilizacao WHEN old.codigo_empresa = 2 "
+                                      "BEGIN SELECT RAISE(ABORT, 'exclusão recusada'); END"));
+        } else {
+            execDirect(database,
+                       QStringLiteral("CREATE FUNCTION velto_fis.recusa_exclusao() RETURNS "
+                                      "trigger LANGUAGE plpgsql AS $$ BEGIN IF "
+                                      "OLD.codigo_empresa = 2 THEN RAISE EXCEPTION 'exclusão "
+                                      "recusada'; END IF; RETURN OLD; END $$"));
+            execDirect(database,
+                       QStringLiteral("CREATE TRIGGER recusa_exclusao BEFORE DELETE ON %1 FOR "
+                                      "EACH ROW EXECUTE FUNCTION velto_fis.recusa_exclusao()")
+                           .arg(testsupport::rowTable(
+                               database,
+                               QStringLiteral("velto_fis.inconsistencia_contabilizacao"))));
+        }
     }
     execDirect(database, QStringLiteral("INSERT INTO velto_fis.empresa (codigo_empresa, "
                                         "razao_social) VALUES (1, 'Frigorífico Teste')"));
@@ -936,7 +974,7 @@ void tst_HostLoad::accountingFailureListsAndClears()
         execDirect(database, QStringLiteral("CREATE FUNCTION velto.ctb_online() RETURNS integer "
                                             "LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION '%1'; "
                                             "END $$")
-                                 .arg(QLatin1StringView(accountingText)));
+                                 .arg(QString::fromUtf8(accountingText)));
         execDirect(database,
                    QStringLiteral("CREATE VIEW velto.empresas_permitidas AS SELECT codigo_empresa "
                                   "FROM velto.empresas_permitidas_base "
@@ -947,27 +985,137 @@ void tst_HostLoad::accountingFailureListsAndClears()
     QVERIFY2(library.handle, dlerror());
     QVERIFY(library.dbSync && library.open && library.libExit);
 
+    // A failed check below must not leave the module loaded for the next row.
+    auto unload = qScopeGuard([&library, &database] {
+        library.libExit();
+        database.close();
+        database = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QLatin1StringView(hostConnection));
+        dlclose(library.handle);
+    });
     library.dbSync(nullptr, &database, nullptr);
+    // The session works for company 1.
+    if (clearRefused)
+        setSessionCompany(database, backend, 1);
     {
         ListingReader user;
+        User errorReader;
+        QString shown;
+        QString copied;
+        errorReader.answer(QStringLiteral("F_Erro"), [&shown, &copied](QWidget *window) {
+            if (auto *text = window->findChild<QPlainTextEdit *>(QStringLiteral("Memo1")))
+                shown = text->toPlainText();
+            if (auto *copy = window->findChild<QAction *>(
+                    QStringLiteral("Copiarinformaestcnicas1")))
+                copy->trigger();
+            copied = QApplication::clipboard()->text();
+        });
         library.open(nullptr, 0);
-        QCOMPARE(user.listedKeys, (QStringList{"11", "12"}));
-        QCOMPARE(user.footer, QStringLiteral("Total:2"));
-        // The listing is all the user sees of this failure.
-        QVERIFY2(!user.windows.contains(QStringLiteral("F_Erro")),
-                 qPrintable(user.windows.join(QLatin1Char(','))));
+        QCOMPARE(user.listedKeys, keys);
+        QCOMPARE(user.footer, QStringLiteral("Total:%1").arg(keys.size()));
+        if (!clearRefused) {
+            // The listing is all the user sees of this failure.
+            QVERIFY2(!user.windows.contains(QStringLiteral("F_Erro")),
+                     qPrintable(user.windows.join(QLatin1Char(','))));
+        } else {
+            QCOMPARE(errorReader.answered, QStringList{QStringLiteral("F_Erro")});
+            for (const QString &text : {shown, copied}) {
+                QVERIFY2(text.contains(QStringLiteral("exclusão recusada")), qPrintable(text));
+                QVERIFY2(text.contains(QString::fromUtf8(accountingText)), qPrintable(text));
+            }
+        }
     }
-    QCOMPARE(inconsistencies(database), 0);
+    QCOMPARE(inconsistencies(database), clearRefused ? 3 : 0);
     QVERIFY(QApplication::topLevelWidgets().size() > 0);
     for (QWidget *widget : QApplication::topLevelWidgets())
         QVERIFY(widget->objectName()
                 != QLatin1StringView("F_ProcessarContabilizacaoInconsistencia"));
 
+    unload.dismiss();
     library.libExit();
     database.close();
     database = QSqlDatabase();
     QSqlDatabase::removeDatabase(QLatin1StringView(hostConnection));
     QCOMPARE(dlclose(library.handle), 0);
+}
+
+// Another host on the same server leaves its hand-shake rows at the moment this host starts: the
+// module reads this host's rows only (its company and language) and leaves the other's alone.
+void tst_HostLoad::handShakeRowsStayWithTheirSession()
+{
+    testsupport::FreshDatabase fresh(Backend::Postgres);
+    preparePlant(fresh, nullptr);
+    const QString otherName = QStringLiteral("other-host");
+    QSqlDatabase other = db::openDatabase(fresh.location(), otherName);
+    addRow(other, QStringLiteral("*BDE*LANGUAGE"), QStringLiteral("2"), 1);
+    addRow(other, QStringLiteral("*BDE*DEFAULT COMPANY"), QStringLiteral("9"), 2);
+
+    QSqlDatabase database = openAsTheHost(fresh);
+    addRow(database, QStringLiteral("*BDE*LANGUAGE"), QStringLiteral("1"), 1);
+    addRow(database, QStringLiteral("*BDE*DEFAULT COMPANY"), QStringLiteral("3"), 2);
+
+    User user;
+    const Library library = loadLibrary();
+    QVERIFY2(library.handle, dlerror());
+    const auto unload = qScopeGuard([&] {
+        library.libExit();
+        database.close();
+        database = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QLatin1StringView(hostConnection));
+        other.close();
+        other = QSqlDatabase();
+        QSqlDatabase::removeDatabase(otherName);
+        dlclose(library.handle);
+    });
+    library.dbSync(nullptr, &database, nullptr);
+    QCoreApplication::processEvents();
+    // Portuguese stays: the other host's Spanish never reached this module.
+    QCOMPARE(user.languageChanges, 0);
+    QCOMPARE(testsupport::sessionRowNames(database), QStringList());
+    QCOMPARE(testsupport::sessionRowNames(other),
+             (QStringList{"*BDE*DEFAULT COMPANY", "*BDE*LANGUAGE"}));
+}
+
+// A host that opens the screen without handing over its connection: the module connects by
+// itself and switches its role on with the deployment file's password, which is wrong here.
+// The server logs the refused statement, and no password with it.
+void tst_HostLoad::ownConnectionKeepsTheRolePasswordOutOfTheServerLog()
+{
+    testsupport::FreshDatabase fresh(Backend::Postgres);
+    preparePlant(fresh, nullptr);
+    testsupport::LoginRole login;
+    const QString password = testsupport::ServerLog::uniqueSecret();
+    const QString configPath = m_configDir.filePath(QStringLiteral("wrong-role.ini"));
+    {
+        QFile config(configPath);
+        QVERIFY(config.open(QIODevice::WriteOnly));
+        config.write("server = " + fresh.locationText().toUtf8() + "\nuser = "
+                     + login.name().toUtf8() + "\nrole_password = " + password.toUtf8() + "\n");
+    }
+    const testsupport::EnvironmentVariable deployment("PCP050_CONFIG",
+                                                      QFile::encodeName(configPath));
+
+    const testsupport::ServerLog log;
+    User user;
+    const Library library = loadLibrary();
+    QVERIFY2(library.handle, dlerror());
+    const auto unload = qScopeGuard([&library] {
+        library.libExit();
+        dlclose(library.handle);
+    });
+    QString failure;
+    try {
+        library.open(nullptr, 0);
+    } catch (const std::exception &error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    failure += user.messages.join(QLatin1Char('\n'));
+    QVERIFY2(failure.contains(QLatin1StringView("ORA-01979")), qPrintable(failure));
+    QVERIFY(!failure.contains(password));
+
+    const QString written = log.written();
+    QVERIFY2(written.contains(QLatin1StringView("ORA-01979")), qPrintable(written));
+    QVERIFY2(!written.contains(password), qPrintable(written));
 }
 
 int main(int argc, char *argv[])

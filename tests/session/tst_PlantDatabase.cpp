@@ -17,6 +17,7 @@
 #include "session/PlantDatabase.h"
 #include "support/CommandRun.h"
 #include "support/EnvironmentVariable.h"
+#include "support/ServerLog.h"
 #include "support/TestDatabases.h"
 
 using testsupport::Backend;
@@ -45,6 +46,7 @@ private Q_SLOTS:
     void roundHalfAwayFromZero();
     void zeraInconsistenciaClearsTheSessionCompany_data();
     void zeraInconsistenciaClearsTheSessionCompany();
+    void initializingAnOlderPlantMakesTheSessionRowsPrivate();
     void rolePassword_data();
     void rolePassword();
     void serverRoleOnlyThroughThePassword();
@@ -60,6 +62,8 @@ private Q_SLOTS:
     void dbCommandStoresTheRolePassword_data();
     void dbCommandStoresTheRolePassword();
     void dbInitTakesPublicSchemaBack();
+    void dbCommandKeepsTheRolePasswordOutOfTheServerLog_data();
+    void dbCommandKeepsTheRolePasswordOutOfTheServerLog();
 
 private:
     QSqlDatabase initialize(Backend backend, const QString &connection = QStringLiteral("plant"));
@@ -553,6 +557,87 @@ void tst_PlantDatabase::zeraInconsistenciaClearsTheSessionCompany()
              21);
 }
 
+// A plant from before the session rows were private: its hand-shake and inconsistency tables
+// are plain tables that every session reads. Initialised again it keeps their rows, which
+// belong to no session now; each session then sees only the rows it writes, the role reaches
+// them only through the tables' old names, and initialising once more changes nothing.
+void tst_PlantDatabase::initializingAnOlderPlantMakesTheSessionRowsPrivate()
+{
+    m_fresh = std::make_unique<testsupport::FreshDatabase>(Backend::Postgres);
+    {
+        QSqlDatabase old = db::openDatabase(m_fresh->location(), QStringLiteral("old"));
+        QSqlQuery query(old);
+        for (const char *statement : {
+                 "CREATE SCHEMA velto",
+                 "CREATE SCHEMA velto_fis",
+                 "CREATE TABLE velto.velto_session (name text, c_value text, n_value numeric)",
+                 "CREATE TABLE velto_fis.inconsistencia_contabilizacao (codigo_empresa integer,"
+                 " data timestamp, chave integer, especie text, documento text,"
+                 " descricao_erro text)",
+                 "INSERT INTO velto.velto_session VALUES ('*BDE*LANGUAGE', '2', 1)",
+                 "INSERT INTO velto_fis.inconsistencia_contabilizacao VALUES"
+                 " (1, '2024-03-01', 7, 'NF', '12', 'Conta sem contrapartida')",
+             })
+            QVERIFY2(query.exec(QLatin1StringView(statement)),
+                     qPrintable(query.lastError().text()));
+        old.close();
+    }
+
+    const QString session = QStringLiteral("velto.velto_session");
+    const QString inconsistencies = QStringLiteral("velto_fis.inconsistencia_contabilizacao");
+    QList<QSqlDatabase> sessions;
+    for (const QString &name : {QStringLiteral("first"), QStringLiteral("again")}) {
+        QSqlDatabase database = plant::initialize(m_fresh->location(), name);
+        sessions.append(database);
+        const QString sessionRows = testsupport::rowTable(database, session);
+        const QString inconsistencyRows = testsupport::rowTable(database, inconsistencies);
+        QCOMPARE(value(database, QStringLiteral("SELECT string_agg(name || '=' || c_value, ',')"
+                                                " FROM %1")
+                                     .arg(sessionRows))
+                     .toString(),
+                 QStringLiteral("*BDE*LANGUAGE=2"));
+        QCOMPARE(value(database, QStringLiteral("SELECT string_agg(descricao_erro, ',') FROM %1")
+                                     .arg(inconsistencyRows))
+                     .toString(),
+                 QStringLiteral("Conta sem contrapartida"));
+        QCOMPARE(value(database, QStringLiteral("SELECT COUNT(*) FROM %1").arg(session)).toInt(),
+                 0);
+        QCOMPARE(value(database, QStringLiteral("SELECT COUNT(*) FROM %1").arg(inconsistencies))
+                     .toInt(),
+                 0);
+        for (const QString &table : {sessionRows, inconsistencyRows}) {
+            QVERIFY2(!value(database, QStringLiteral("SELECT has_table_privilege('velto_user', "
+                                                     "'%1', 'SELECT, INSERT, UPDATE, DELETE')")
+                                          .arg(table))
+                          .toBool(),
+                     qPrintable(table));
+        }
+        for (const QString &name : {session, inconsistencies}) {
+            for (const char *right : {"SELECT", "INSERT", "DELETE"}) {
+                QVERIFY2(value(database, QStringLiteral("SELECT has_table_privilege('velto_user',"
+                                                        " '%1', '%2')")
+                                             .arg(name, QLatin1StringView(right)))
+                             .toBool(),
+                         qPrintable(name + QLatin1Char(' ') + QLatin1StringView(right)));
+            }
+        }
+    }
+
+    // A row written under the old name is its session's alone.
+    QSqlQuery first(sessions.at(0));
+    QVERIFY2(first.exec(QStringLiteral("INSERT INTO %1 (codigo_empresa, chave) VALUES (2, 8)")
+                            .arg(inconsistencies)),
+             qPrintable(first.lastError().text()));
+    QSqlQuery again(sessions.at(1));
+    QVERIFY(again.exec(QStringLiteral("DELETE FROM %1").arg(inconsistencies)));
+    QCOMPARE(again.numRowsAffected(), 0);
+    QCOMPARE(value(sessions[0],
+                   QStringLiteral("SELECT string_agg(CAST(chave AS text), ',') FROM %1")
+                       .arg(inconsistencies))
+                 .toString(),
+             QStringLiteral("8"));
+}
+
 void tst_PlantDatabase::rolePassword_data()
 {
     testsupport::addBackendColumn();
@@ -567,13 +652,13 @@ void tst_PlantDatabase::rolePassword()
     QFETCH(QString, hashPrefix);
     QSqlDatabase database = initialize(backend);
     const auto enable = [&](const QString &password) {
-        QSqlQuery query(database);
-        query.prepare(db::Dialect::of(database).enableRoleStatement());
-        query.bindValue(QStringLiteral(":senha"), password);
-        if (query.exec())
+        try {
+            db::Dialect::of(database).enableRole(database, password);
             return QString();
-        // Every server refuses in the words the error texts know.
-        return query.lastError().databaseText();
+        } catch (const db::DatabaseError &error) {
+            // Every server refuses in the words the error texts know.
+            return error.message();
+        }
     };
     const QString refused = QStringLiteral(
         "ORA-01979: senha ausente ou inválida para a função VELTO_USER");
@@ -614,30 +699,28 @@ void tst_PlantDatabase::serverRoleOnlyThroughThePassword()
     const auto connect = [&](const QString &name) {
         return db::openDatabase(m_fresh->location(), name, login.name());
     };
-    const auto run = [](QSqlDatabase &database, const QString &statement,
-                        const QString &password = {}) {
+    const auto run = [](QSqlDatabase &database, const QString &statement) {
+        // Not prepared: the server cannot prepare SET ROLE.
         QSqlQuery query(database);
-        bool ran = false;
-        if (password.isNull()) {
-            // Not prepared: the server cannot prepare SET ROLE.
-            ran = query.exec(statement);
-        } else {
-            query.prepare(statement);
-            query.bindValue(QStringLiteral(":senha"), password);
-            ran = query.exec();
-        }
-        return ran ? QString() : query.lastError().databaseText();
+        return query.exec(statement) ? QString() : query.lastError().databaseText();
     };
-    const QString enableRole = db::Dialect::postgres().enableRoleStatement();
+    const auto enable = [](QSqlDatabase &database, const QString &password) {
+        try {
+            db::Dialect::postgres().enableRole(database, password);
+            return QString();
+        } catch (const db::DatabaseError &error) {
+            return error.message();
+        }
+    };
 
     QSqlDatabase first = connect(QStringLiteral("first"));
     const QString refused = run(first, QStringLiteral("SET ROLE velto_user"));
     QVERIFY2(refused.contains(QLatin1StringView("permission denied")), qPrintable(refused));
     QVERIFY(run(first, QStringLiteral("SELECT COUNT(*) FROM velto_pcp.tabela_pcp"))
                 .contains(QLatin1StringView("permission denied")));
-    QVERIFY(run(first, enableRole, QStringLiteral("WRONG0PASSWORD"))
-                .contains(QLatin1StringView("ORA-01979")));
-    QCOMPARE(run(first, enableRole, QStringLiteral("ROLE0PASSWORD1")), QString());
+    QVERIFY(
+        enable(first, QStringLiteral("WRONG0PASSWORD")).contains(QLatin1StringView("ORA-01979")));
+    QCOMPARE(enable(first, QStringLiteral("ROLE0PASSWORD1")), QString());
 
     // The session acts as the role; the user it logged in as is still the one the suite shows.
     QCOMPARE(value(first, QStringLiteral("SELECT current_user")).toString(),
@@ -672,11 +755,10 @@ void tst_PlantDatabase::serverRoleKeepsAnEarlierMembership()
 
     QSqlDatabase member = db::openDatabase(m_fresh->location(), QStringLiteral("member"),
                                            login.name());
-    {
-        QSqlQuery query(member);
-        query.prepare(db::Dialect::postgres().enableRoleStatement());
-        query.bindValue(QStringLiteral(":senha"), QStringLiteral("ROLE0PASSWORD1"));
-        QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
+    try {
+        db::Dialect::postgres().enableRole(member, QStringLiteral("ROLE0PASSWORD1"));
+    } catch (const db::DatabaseError &error) {
+        QFAIL(qPrintable(error.message()));
     }
     QCOMPARE(value(member, QStringLiteral("SELECT current_user")).toString(),
              QStringLiteral("velto_user"));
@@ -1032,14 +1114,70 @@ void tst_PlantDatabase::dbCommandStoresTheRolePassword()
 
     QSqlDatabase database = db::openDatabase(m_fresh->location(), QStringLiteral("check"));
     const auto enables = [&](const QString &password) {
-        QSqlQuery query(database);
-        query.prepare(db::Dialect::of(database).enableRoleStatement());
-        query.bindValue(QStringLiteral(":senha"), password);
-        return query.exec();
+        try {
+            db::Dialect::of(database).enableRole(database, password);
+            return true;
+        } catch (const db::DatabaseError &) {
+            return false;
+        }
     };
     QCOMPARE(enables(QStringLiteral("AMBIENTE7")), accepted == QLatin1StringView("AMBIENTE7"));
     QCOMPARE(enables(QStringLiteral("ARQUIVO8")), accepted == QLatin1StringView("ARQUIVO8"));
     QVERIFY(!enables(QString()));
+}
+
+void tst_PlantDatabase::dbCommandKeepsTheRolePasswordOutOfTheServerLog_data()
+{
+    QTest::addColumn<bool>("everyStatementLogged");
+    QTest::newRow("storing refused") << false;
+    QTest::newRow("every statement logged") << true;
+}
+
+// `pcp050 db init` stores the role password's hash with the password as a value of its own, never
+// as text of a statement: with the server's default settings a refused store logs the
+// statement without it, and a server that logs every statement but no values
+// (log_parameter_max_length = 0) has no password in its log either.
+void tst_PlantDatabase::dbCommandKeepsTheRolePasswordOutOfTheServerLog()
+{
+    QFETCH(bool, everyStatementLogged);
+    m_fresh = std::make_unique<testsupport::FreshDatabase>(Backend::Postgres);
+    const QString name = m_fresh->location().databaseName;
+    if (everyStatementLogged) {
+        testsupport::administer(
+            QStringLiteral("ALTER DATABASE \"%1\" SET log_statement = 'all'").arg(name));
+        testsupport::administer(
+            QStringLiteral("ALTER DATABASE \"%1\" SET log_parameter_max_length = 0").arg(name));
+    } else {
+        // The plant's administrators refuse every new hash.
+        QSqlDatabase database = plant::initialize(m_fresh->location(), QStringLiteral("plant"));
+        QSqlQuery query(database);
+        QVERIFY(query.exec(QStringLiteral(
+            "CREATE FUNCTION velto.recusa_senha() RETURNS trigger LANGUAGE plpgsql AS $$ "
+            "BEGIN RAISE EXCEPTION 'senha recusada pelo administrador'; END $$")));
+        QVERIFY(query.exec(
+            QStringLiteral("CREATE TRIGGER recusa_senha BEFORE INSERT ON velto.role_senha "
+                           "FOR EACH ROW EXECUTE FUNCTION velto.recusa_senha()")));
+        database.close();
+    }
+
+    const QString password = testsupport::ServerLog::uniqueSecret();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PCP050_ROLE_PASSWORD"), password);
+    const testsupport::ServerLog log;
+    const testsupport::CommandRun command = testsupport::runPcp050({QStringLiteral("db"),
+                                                                    QStringLiteral("init"),
+                                                                    m_fresh->locationText()},
+                                                                   environment);
+    QCOMPARE(command.status, everyStatementLogged ? 0 : 1);
+    const QString written = log.written();
+    QVERIFY2(!written.contains(password), qPrintable(written));
+    QVERIFY(!command.errText().contains(password));
+    // The server did log the statement that stores the hash.
+    QVERIFY2(written.contains(QLatin1StringView("role_senha_hash")), qPrintable(written));
+    if (!everyStatementLogged) {
+        QVERIFY2(written.contains(QLatin1StringView("senha recusada pelo administrador")),
+                 qPrintable(written));
+    }
 }
 
 QTEST_MAIN(tst_PlantDatabase)

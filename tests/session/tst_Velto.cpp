@@ -1,7 +1,9 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QScopeGuard>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -9,9 +11,13 @@
 
 #include <memory>
 #include <optional>
+#include <tuple>
+
+#include <sqlite3.h>
 
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseError.h"
+#include "platform/db/DatabaseLocation.h"
 #include "platform/db/embedded/EmbeddedServer.h"
 #include "platform/ui/IniLocalizer.h"
 #include "platform/ui/TranslationDispatcher.h"
@@ -22,6 +28,7 @@
 #include "session/U_VELTO.h"
 #include "support/AttachedPlant.h"
 #include "support/EnvironmentVariable.h"
+#include "support/ServerLog.h"
 #include "support/TestDatabases.h"
 
 using testsupport::Backend;
@@ -105,6 +112,8 @@ private Q_SLOTS:
     void lerParametrosSessao();
     void lerParametrosSessaoOnAnEmptyTable_data();
     void lerParametrosSessaoOnAnEmptyTable();
+    void handShakeRowsBelongToTheirSession();
+    void handShakeDeletesOnlyTheRowsItRead();
 
     void dataModuleComponents();
     void defaultParametersHoldNoPassword();
@@ -114,6 +123,8 @@ private Q_SLOTS:
     void ownConnectionRunsTheAfterConnectSteps();
     void refusedRolePasswordIsNotInTheMessage_data();
     void refusedRolePasswordIsNotInTheMessage();
+    void rolePasswordStaysOutOfTheServerLog_data();
+    void rolePasswordStaysOutOfTheServerLog();
     void withoutConfigurationTheOwnConnectionFails();
     void localizerStaysOffWithoutItsFile();
 
@@ -423,6 +434,128 @@ void tst_Velto::lerParametrosSessaoOnAnEmptyTable()
     QCOMPARE(plant.sessionRows(), QStringList());
 }
 
+// Two hosts start on one server at the same moment: each module reads and deletes its own host's
+// rows only. The rows of a session that ended are nobody's, not even those of a later session
+// the server gives the same process number.
+void tst_Velto::handShakeRowsBelongToTheirSession()
+{
+    Plant plant(Backend::Postgres);
+    const QString insert = QStringLiteral(
+        "INSERT INTO velto.velto_session (name, c_value, n_value) VALUES (?, ?, ?)");
+    const QString otherName = QStringLiteral("tst-velto-other");
+    QSqlDatabase other = db::openDatabase(plant.fresh.location(), otherName);
+    const auto otherRows = [&other] {
+        QSqlQuery query(other);
+        query.exec(QStringLiteral("SELECT name, c_value FROM velto.velto_session ORDER BY name"));
+        QStringList rows;
+        while (query.next())
+            rows.append(query.value(0).toString() + QLatin1Char('=') + query.value(1).toString());
+        return rows;
+    };
+    for (const auto &[name, value, order] :
+         {std::tuple{"*BDE*LANGUAGE", "2", 1}, std::tuple{"*BDE*USER NAME", "outro", 2}}) {
+        QSqlQuery query(other);
+        query.prepare(insert);
+        query.addBindValue(QString::fromLatin1(name));
+        query.addBindValue(QString::fromLatin1(value));
+        query.addBindValue(order);
+        QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
+    }
+    plant.exec(insert, {QStringLiteral("*BDE*LANGUAGE"), QStringLiteral("3"), 1});
+
+    QCOMPARE(LerParametrosSessao(), QStringLiteral("LANGUAGE=3\r\n"));
+    QCOMPARE(plant.sessionRows(), QStringList());
+    QCOMPARE(otherRows(), (QStringList{"*BDE*LANGUAGE=2", "*BDE*USER NAME=outro"}));
+
+    // A row left by an earlier session whose server process had the number this one has.
+    QSqlQuery pid(plant.database);
+    QVERIFY(pid.exec(QStringLiteral("SELECT pg_backend_pid()")) && pid.next());
+    plant.exec(QStringLiteral("INSERT INTO %1 (name, c_value, n_value, sessao) VALUES "
+                              "('*BDE*LANGUAGE', '2', 1, ?)")
+                   .arg(testsupport::rowTable(plant.database,
+                                              QStringLiteral("velto.velto_session"))),
+               {QString(pid.value(0).toString() + QStringLiteral(":ended"))});
+    QCOMPARE(LerParametrosSessao(), QString());
+
+    other.close();
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase(otherName);
+    QSqlDatabase later = db::openDatabase(plant.fresh.location(), otherName);
+    QCOMPARE(testsupport::sessionRowNames(later), QStringList());
+    later.close();
+    later = QSqlDatabase();
+    QSqlDatabase::removeDatabase(otherName);
+}
+
+namespace {
+
+// Another host process writes its hand-shake row to the same embedded plant just as the module
+// starts deleting what it read. It does not wait for a lock, so that it cannot block the module
+// it interrupts: when the module holds the plant, the write is left for afterwards.
+struct InterruptingHost
+{
+    QSqlDatabase database;
+    bool tried = false;
+    bool written = false;
+
+    bool write()
+    {
+        QSqlQuery insert(database);
+        insert.prepare(QStringLiteral("INSERT INTO velto.velto_session (name, c_value, n_value) "
+                                      "VALUES ('*BDE*LANGUAGE', '2', 1)"));
+        return insert.exec();
+    }
+
+    static int traced(unsigned, void *context, void *, void *sql)
+    {
+        auto *self = static_cast<InterruptingHost *>(context);
+        const QString text = QString::fromUtf8(static_cast<const char *>(sql)).trimmed();
+        if (!self->tried && text.startsWith(QLatin1StringView("DELETE"), Qt::CaseInsensitive)
+            && text.contains(QLatin1StringView("velto_session"))) {
+            self->tried = true;
+            self->written = self->write();
+        }
+        return 0;
+    }
+};
+
+} // namespace
+
+// The embedded plant has no sessions: every process that opens the folder shares its rows. The
+// module deletes only the rows it has read, so another host's row is never lost unseen.
+void tst_Velto::handShakeDeletesOnlyTheRowsItRead()
+{
+    Plant plant(Backend::Sqlite);
+    plant.exec(QStringLiteral("INSERT INTO velto.velto_session (name, c_value, n_value) "
+                              "VALUES ('*BDE*LANGUAGE', '3', 1)"));
+    const QString otherName = QStringLiteral("tst-velto-other");
+    const int busyTimeout = db::setEmbeddedBusyTimeoutMs(0);
+    InterruptingHost other{db::openDatabase(plant.fresh.location(), otherName)};
+    db::setEmbeddedBusyTimeoutMs(busyTimeout);
+    const auto closeOther = qScopeGuard([&other, &otherName] {
+        other.database.close();
+        other.database = QSqlDatabase();
+        QSqlDatabase::removeDatabase(otherName);
+    });
+
+    sqlite3 *handle = *static_cast<sqlite3 *const *>(plant.database.driver()->handle().constData());
+    sqlite3_trace_v2(handle, SQLITE_TRACE_STMT, &InterruptingHost::traced, &other);
+    QString read;
+    try {
+        read = LerParametrosSessao();
+    } catch (...) {
+        sqlite3_trace_v2(handle, 0, nullptr, nullptr);
+        throw;
+    }
+    sqlite3_trace_v2(handle, 0, nullptr, nullptr);
+    QVERIFY(other.tried);
+    if (!other.written)
+        QVERIFY(other.write());
+
+    QCOMPARE(read, QStringLiteral("LANGUAGE=3\r\n"));
+    QCOMPARE(plant.sessionRows(), QStringList{QStringLiteral("*BDE*LANGUAGE=2")});
+}
+
 void tst_Velto::dataModuleComponents()
 {
     TDataModule_Library dataModule;
@@ -567,6 +700,58 @@ void tst_Velto::refusedRolePasswordIsNotInTheMessage()
         QVERIFY(!error.message().contains(QStringLiteral("RIGHT0PASSWORD")));
     }
     QVERIFY(!dataModule.Database1().isConnected());
+}
+
+void tst_Velto::rolePasswordStaysOutOfTheServerLog_data()
+{
+    QTest::addColumn<bool>("rightPassword");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("wrong password") << false << QStringLiteral("ORA-01979");
+    // The password holds, but the server cannot lend this login the role: the right password
+    // would be in the failing statement.
+    QTest::newRow("role cannot be lent") << true << QStringLiteral("is a member of role");
+}
+
+// With the server's default settings a failing statement is logged whole. The role password is
+// never part of a statement's text, so a refused role leaves no password in the server's log.
+void tst_Velto::rolePasswordStaysOutOfTheServerLog()
+{
+    QFETCH(bool, rightPassword);
+    QFETCH(QString, refusal);
+    const QString stored = testsupport::ServerLog::uniqueSecret();
+    const QString given = rightPassword ? stored : testsupport::ServerLog::uniqueSecret();
+    testsupport::FreshDatabase fresh(Backend::Postgres);
+    {
+        QSqlDatabase setUp = plant::initialize(fresh.location(), QStringLiteral("tst-setup"));
+        plant::setRolePassword(setUp, stored);
+        setUp.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("tst-setup"));
+    testsupport::LoginRole login;
+    // The role velto_user already holds this login: the server refuses the other way round.
+    if (rightPassword)
+        testsupport::administer(QStringLiteral("GRANT \"%1\" TO velto_user").arg(login.name()));
+
+    const QString config = m_configDir.filePath(QStringLiteral("logged.ini"));
+    writeFile(config, "server=" + fresh.locationText().toUtf8() + "\nuser=" + login.name().toUtf8()
+                          + "\nrole_password=" + given.toUtf8() + "\n");
+    const testsupport::EnvironmentVariable deployment("PCP050_CONFIG", QFile::encodeName(config));
+
+    const testsupport::ServerLog log;
+    TDataModule_Library dataModule;
+    try {
+        EmpresaAtual();
+        QFAIL("the role was switched on");
+    } catch (const db::DatabaseError &error) {
+        QVERIFY2(error.message().contains(refusal), qPrintable(error.message()));
+    }
+    const QString written = log.written();
+    // The server did log the refusal with its statement...
+    QVERIFY2(written.contains(refusal), qPrintable(written));
+    QVERIFY2(written.contains(QLatin1StringView("enable_role")), qPrintable(written));
+    // ...and no password with it.
+    QVERIFY2(!written.contains(given), qPrintable(written));
+    QVERIFY2(!written.contains(stored), qPrintable(written));
 }
 
 void tst_Velto::withoutConfigurationTheOwnConnectionFails()

@@ -73,6 +73,19 @@ QStringList sessionRowNames(QSqlDatabase &database)
     return names;
 }
 
+QString rowTable(QSqlDatabase &database, const QString &name)
+{
+    if (database.driverName() != QLatin1StringView("QPSQL"))
+        return name;
+    QSqlQuery query(database);
+    query.prepare(QStringLiteral("SELECT relkind FROM pg_class WHERE oid = CAST(? AS regclass)"));
+    query.addBindValue(name);
+    if (!query.exec() || !query.next())
+        throw std::runtime_error(query.lastError().text().toStdString());
+    return query.value(0).toString() == QLatin1StringView("v") ? name + QStringLiteral("_base")
+                                                               : name;
+}
+
 void dropConnection(const QString &name)
 {
     if (!QSqlDatabase::contains(name))

@@ -67,6 +67,11 @@ void administer(const QString &statement);
 // The names of the rows in the suite's session table, in order.
 QStringList sessionRowNames(QSqlDatabase &database);
 
+// The table that holds the rows shown under `name` ("schema.table"): the name itself, or, on
+// PostgreSQL, the table behind a view that shows each session only its own rows. For tests that
+// hang a trigger on the rows or look at every session's rows at once.
+QString rowTable(QSqlDatabase &database, const QString &name);
+
 // Closes and forgets the Qt connection `name`, when there is one.
 void dropConnection(const QString &name);
 

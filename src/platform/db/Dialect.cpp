@@ -4,6 +4,7 @@
 #include <QSqlDriver>
 
 #include "platform/db/DatabaseError.h"
+#include "platform/db/SecretStatement.h"
 #include "platform/db/StatementLexer.h"
 #include "platform/db/embedded/EmbeddedServer.h"
 
@@ -140,9 +141,13 @@ QString Dialect::procedureCall(const QString &suiteName, const QStringList &argu
     return QStringLiteral("SELECT ") + functionCall(suiteName, arguments);
 }
 
-QString Dialect::enableRoleStatement() const
+void Dialect::enableRole(QSqlDatabase &database, const QString &password) const
 {
-    return QStringLiteral("SELECT %1").arg(functionCall("VELTO.ENABLE_ROLE", {":senha"}));
+    runSecretStatement(database,
+                       QStringLiteral("SELECT ")
+                           + functionCall(QStringLiteral("VELTO.ENABLE_ROLE"),
+                                          {QStringLiteral("?")}),
+                       {password});
 }
 
 QVariant Dialect::dateTimeParameter(const QDateTime &value) const

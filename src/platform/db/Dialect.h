@@ -51,9 +51,10 @@ public:
     // front of them. `statement` is as Query sends it: no comments, "?" markers.
     virtual QString serverStatement(const QString &statement) const { return statement; }
 
-    // The statement that enables the suite's role for the session; the password goes in as the
-    // bound parameter ":senha", never as text of the statement.
-    virtual QString enableRoleStatement() const;
+    // Switches the suite's role on for the session. The password reaches the server only as a
+    // value of its own (runSecretStatement), never as text of a statement. Throws DatabaseError
+    // when the server refuses it.
+    void enableRole(QSqlDatabase &database, const QString &password) const;
 
     // How date-times travel to and from this server.
     virtual QVariant dateTimeParameter(const QDateTime &value) const;

@@ -2,10 +2,11 @@
 
 CREATE INDEX IF NOT EXISTS empresas_permitidas_empresa
     ON velto.empresas_permitidas (codigo_empresa);
-CREATE INDEX IF NOT EXISTS velto_session_name
-    ON velto.velto_session (name);
-CREATE INDEX IF NOT EXISTS inconsistencia_contabilizacao_empresa
-    ON velto_fis.inconsistencia_contabilizacao (codigo_empresa);
+-- Each session reads only its own hand-shake and inconsistency rows.
+CREATE INDEX IF NOT EXISTS velto_session_sessao
+    ON velto.velto_session_base (sessao, name);
+CREATE INDEX IF NOT EXISTS inconsistencia_contabilizacao_sessao
+    ON velto_fis.inconsistencia_contabilizacao_base (sessao, codigo_empresa);
 
 CREATE INDEX IF NOT EXISTS linha_producao_empresa
     ON velto_pcp.linha_producao (codigo_empresa, tipo_processo);

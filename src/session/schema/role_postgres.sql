@@ -82,6 +82,11 @@ BEGIN
 END;
 $$;
 
+-- The rows sessions write for themselves are the role's only through the views that show each
+-- session its own.
+REVOKE ALL ON velto.velto_session_base, velto_fis.inconsistencia_contabilizacao_base
+    FROM velto_user, PUBLIC;
+
 -- The password hash is read only by velto.role_concede, which runs with its owner's rights.
 REVOKE ALL ON velto.role_senha FROM velto_user;
 REVOKE ALL ON velto.role_senha FROM PUBLIC;
