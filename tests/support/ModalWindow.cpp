@@ -35,8 +35,11 @@ void driveModal(const std::function<QWidget *()> &window, const std::function<vo
         }
         ran = true;
         const auto close = qScopeGuard([&] {
-            if (shown && shown->isVisible())
-                shown->close();
+            // A window the steps closed themselves (accepted, say) is left to end its loop: shown
+            // again, it would be closed a second time and report a rejection.
+            if (!shown || !shown->isVisible())
+                return;
+            shown->close();
             // Closed from a loop nested in its own showing (a message shown while it was being
             // shown, whose loop had not ended yet), a dialog goes on to run its loop with nothing
             // on screen. Until `open` returns, such a dialog is shown and closed again from its
