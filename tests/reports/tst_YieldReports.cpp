@@ -30,7 +30,6 @@
 #include "platform/report/model/Label.h"
 #include "platform/report/model/Report.h"
 #include "platform/report/pages/Document.h"
-#include "platform/reportdata/QueryPipeline.h"
 #include "platform/ui/DateEdit.h"
 #include "platform/ui/DialogRecorder.h"
 #include "platform/ui/EventGuard.h"
@@ -40,6 +39,7 @@
 #include "reports/yield/RelatorioUnicoLayout.h"
 #include "reports/yield/U_RRendimentoIndustrializados.h"
 #include "reports/yield/YieldHeaderLookup.h"
+#include "reports/yield/YieldReport.h"
 #include "session/PlantDatabase.h"
 #include "session/U_VELTO.h"
 #include "support/CommandRun.h"
@@ -292,14 +292,14 @@ private Q_SLOTS:
 
 private:
     void openPlant(Backend backend, const QString &rows);
-    std::shared_ptr<const report::Document> generate(report::Report &report, yield::YieldMode mode,
+    // Generates the yield report of `mode` into m_yield.
+    std::shared_ptr<const report::Document> generate(yield::YieldMode mode,
                                                      const yield::YieldFilter &filter);
     void openScreen(Backend backend, const QString &rows);
 
     std::unique_ptr<testsupport::FreshDatabase> m_fresh;
     QSqlDatabase m_plant;
-    std::unique_ptr<db::Query> m_query;
-    std::unique_ptr<QueryPipeline> m_pipeline;
+    std::unique_ptr<yield::YieldReport> m_yield;
     std::unique_ptr<TF_RRendimentoIndustrializados> m_form;
     std::unique_ptr<ui::DialogRecorder> m_dialogs;
     QStringList m_errors;
@@ -320,8 +320,7 @@ void tst_YieldReports::cleanup()
 {
     m_form.reset();
     m_dialogs.reset();
-    m_pipeline.reset();
-    m_query.reset();
+    m_yield.reset();
     db::Connection::remove(dataBase);
     m_plant = QSqlDatabase();
     testsupport::dropConnection(plantConnection);
@@ -346,33 +345,15 @@ void tst_YieldReports::openPlant(Backend backend, const QString &rows)
     db::Connection::create(dataBase).attach(m_plant);
 }
 
-// As `pcp050 report` does: the header from the screen's lists, the layout, the handler.
-std::shared_ptr<const report::Document> tst_YieldReports::generate(report::Report &report,
-                                                                   yield::YieldMode mode,
+// As `pcp050 report` does: the header from the screen's lists, the assembly of the mode.
+std::shared_ptr<const report::Document> tst_YieldReports::generate(yield::YieldMode mode,
                                                                    const yield::YieldFilter &filter)
 {
-    const yield::YieldReportHeader header = yield::headerFor(filter, mode);
-    m_query = std::make_unique<db::Query>(dataBase);
-    yield::prepareDataSet(*m_query, mode, filter);
-    m_query->open();
-    m_pipeline = std::make_unique<QueryPipeline>(m_query.get());
-    bool logoLoaded = false;
-    if (mode == yield::YieldMode::Single) {
-        yield::buildRelatorioUnico(report);
-        connect(&report, &report::Report::beforePrint, &report, [&report, header, &logoLoaded] {
-            yield::applyRelatorioUnicoHeader(report, header, logoLoaded);
-        });
-    } else {
-        yield::buildRelatorioAgrupado(report);
-        connect(&report, &report::Report::beforePrint, &report, [&report, header, &logoLoaded] {
-            yield::applyRelatorioAgrupadoHeader(report, header, logoLoaded);
-        });
-    }
-    report.setPipeline(m_pipeline.get());
-    report.setPrintDateTime(QDateTime(QDate(2024, 2, 1), QTime(9, 30)));
-    auto document = report::generate(report);
-    disconnect(&report, &report::Report::beforePrint, &report, nullptr);
-    return document;
+    m_yield = std::make_unique<yield::YieldReport>(mode);
+    m_yield->setHeader(yield::headerFor(filter, mode));
+    m_yield->open(filter);
+    m_yield->report().setPrintDateTime(QDateTime(QDate(2024, 2, 1), QTime(9, 30)));
+    return report::generate(m_yield->report());
 }
 
 void tst_YieldReports::singleReport_data()
@@ -455,8 +436,7 @@ void tst_YieldReports::singleReport()
     yield::YieldFilter filter = baseFilter();
     filter.process = 3;
     filter.printOption = option;
-    report::Report report;
-    const auto document = generate(report, yield::YieldMode::Single, filter);
+    const auto document = generate(yield::YieldMode::Single, filter);
     verifyBody(*document, 42.9, expected);
 }
 
@@ -540,8 +520,7 @@ void tst_YieldReports::groupedReport()
     yield::YieldFilter filter = baseFilter();
     filter.groupKey = QStringLiteral("7");
     filter.printOption = option;
-    report::Report report;
-    const auto document = generate(report, yield::YieldMode::Grouped, filter);
+    const auto document = generate(yield::YieldMode::Grouped, filter);
     verifyBody(*document, 38.1, expected);
 }
 
@@ -607,8 +586,8 @@ void tst_YieldReports::headerTexts()
         else if (key == QLatin1StringView("option"))
             filter.printOption = int(value);
     }
-    report::Report report;
-    generate(report, grouped ? yield::YieldMode::Grouped : yield::YieldMode::Single, filter);
+    generate(grouped ? yield::YieldMode::Grouped : yield::YieldMode::Single, filter);
+    report::Report &report = m_yield->report();
     for (const QString &pair : expected) {
         const QString name = pair.section(QLatin1Char('='), 0, 0);
         QCOMPARE(labelText(report, name), pair.section(QLatin1Char('='), 1));
@@ -657,9 +636,7 @@ void tst_YieldReports::extremeFigures()
     filter.process = 3;
     filter.groupKey = QStringLiteral("7");
     filter.printOption = 1;
-    report::Report report;
-    const auto document = generate(report,
-                                   grouped ? yield::YieldMode::Grouped : yield::YieldMode::Single,
+    const auto document = generate(grouped ? yield::YieldMode::Grouped : yield::YieldMode::Single,
                                    filter);
     const QString figure = QStringLiteral("-123.456.789.012,345");
     int smaller = 0;
