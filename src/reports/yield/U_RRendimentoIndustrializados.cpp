@@ -501,5 +501,5 @@ void TF_RRendimentoIndustrializados::B_VisualizaClick(QObject *sender)
     relatorio.report().setDeviceType(report::screenDeviceName);
     db::Query &dataSet = relatorio.dataSet();
     const auto closeDataSet = qScopeGuard([&dataSet] { dataSet.close(); });
-    Preview(sender, relatorio.report());
+    Preview(sender, relatorio.report(), &dataSet);
 }

@@ -49,8 +49,9 @@ public:
     // A header known before the run, printed as it is.
     void setHeader(const YieldReportHeader &header);
 
-    // Closes the data set, binds `filter` and opens it again. False when it found no rows (the
-    // caller says SemDados); the data set stays open either way.
+    // Closes the data set, binds `filter` and opens it again, its columns titled with their names
+    // in upper case. False when it found no rows (the caller says SemDados); the data set stays
+    // open either way.
     bool open(const YieldFilter &filter);
 
 private:
