@@ -1,4 +1,4 @@
-#include <QObject>
+#include <QScopeGuard>
 #include <QTextStream>
 
 #include <cstdio>
@@ -13,10 +13,8 @@
 #include "platform/report/fill/Layout.h"
 #include "platform/report/model/Report.h"
 #include "platform/report/pages/Document.h"
-#include "platform/reportdata/QueryPipeline.h"
-#include "reports/yield/RelatorioAgrupadoLayout.h"
-#include "reports/yield/RelatorioUnicoLayout.h"
 #include "reports/yield/YieldHeaderLookup.h"
+#include "reports/yield/YieldReport.h"
 
 namespace cli {
 namespace {
@@ -40,38 +38,23 @@ int writeReport(const QString &pdf, yield::YieldMode mode, const yield::YieldFil
 {
     QTextStream err(stderr);
     setSessionCompany(filter.company);
-    yield::YieldReportHeader header;
+    yield::YieldReport relatorio(mode);
     try {
-        header = yield::headerFor(filter, mode);
+        relatorio.setHeader(yield::headerFor(filter, mode));
     } catch (const yield::UnknownFilterValue &e) {
         throw UsageError(QString::fromStdString(e.what()));
     }
 
-    db::Query query(db::DataBaseAlias);
-    yield::prepareDataSet(query, mode, filter);
     err << "pcp050 report: reading the data set\n";
     err.flush();
-    query.open();
-    if (!query.isOpen() || query.isEmpty()) {
-        err << "pcp050 report: Atenção! Não há dados para os parametros informados.\n";
+    if (!relatorio.open(filter)) {
+        err << "pcp050 report: " << yield::SemDados.trimmed() << "\n";
         return 1;
     }
-    err << "pcp050 report: " << query.recordCount() << " rows\n";
+    err << "pcp050 report: " << relatorio.dataSet().recordCount() << " rows\n";
     err.flush();
 
-    QueryPipeline pipeline(&query);
-    report::Report report;
-    bool logoLoaded = false;
-    if (mode == yield::YieldMode::Single) {
-        yield::buildRelatorioUnico(report);
-        QObject::connect(&report, &report::Report::beforePrint, &report,
-                         [&] { yield::applyRelatorioUnicoHeader(report, header, logoLoaded); });
-    } else {
-        yield::buildRelatorioAgrupado(report);
-        QObject::connect(&report, &report::Report::beforePrint, &report,
-                         [&] { yield::applyRelatorioAgrupadoHeader(report, header, logoLoaded); });
-    }
-    report.setPipeline(&pipeline);
+    report::Report &report = relatorio.report();
     report.setDeviceType(report::pdfFileDeviceName);
     report.setOutputFileName(pdf);
     const auto document = report::generate(report, [&err](int pages) {
@@ -93,15 +76,8 @@ int runReport(CommandLine &line)
     const YieldArguments arguments = readReportArguments(line);
 
     openDataBase(arguments.database, connectionName);
-    int status = 0;
-    try {
-        status = writeReport(arguments.output, arguments.mode, arguments.filter);
-    } catch (...) {
-        db::Connection::remove(db::DataBaseAlias);
-        throw;
-    }
-    db::Connection::remove(db::DataBaseAlias);
-    return status;
+    const auto closeDataBase = qScopeGuard([] { db::Connection::remove(db::DataBaseAlias); });
+    return writeReport(arguments.output, arguments.mode, arguments.filter);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
 #include <QFile>
@@ -37,9 +38,11 @@
 
 #include "session/PlantDatabase.h"
 #include "support/EnvironmentVariable.h"
+#include "support/PdfTools.h"
 #include "support/PlantFixture.h"
 #include "support/ServerLog.h"
 #include "support/TestDatabases.h"
+#include "support/XlsxReader.h"
 
 using testsupport::Backend;
 
@@ -352,6 +355,8 @@ private Q_SLOTS:
     void codeFieldKeepsTheSignInFront();
     void handShakeRowsStayWithTheirSession();
     void ownConnectionKeepsTheRolePasswordOutOfTheServerLog();
+    void previewExports_data();
+    void previewExports();
 
 private:
     QTemporaryDir m_configDir;
@@ -1116,6 +1121,100 @@ void tst_HostLoad::ownConnectionKeepsTheRolePasswordOutOfTheServerLog()
     const QString written = log.written();
     QVERIFY2(written.contains(QLatin1StringView("ORA-01979")), qPrintable(written));
     QVERIFY2(!written.contains(password), qPrintable(written));
+}
+
+void tst_HostLoad::previewExports_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::newRow("sqlite") << Backend::Sqlite;
+    QTest::newRow("postgres") << Backend::Postgres;
+}
+
+// A host's user takes the report out of its preview: "Exportar" beside "Imprime" opens the
+// export dialog, whose "Excel" writes the rows the report read and whose "PDF" writes the report.
+void tst_HostLoad::previewExports()
+{
+    QFETCH(Backend, backend);
+    testsupport::FreshDatabase fresh(backend);
+    Host host;
+    connectHost(fresh, host);
+    if (QTest::currentTestFailed())
+        return;
+    User user;
+    showScreen(host, backend, true);
+    // Also after a failed step: a screen left behind would be found by the next test.
+    const auto unload = qScopeGuard([&host] {
+        if (!host.library.handle)
+            return;
+        host.library.libExit();
+        unloadLibrary(host);
+    });
+    if (QTest::currentTestFailed())
+        return;
+    QWidget *screen = host.screen;
+    child<QDateEdit>(screen, "edtInicial")->setDate(QDate(2024, 1, 1));
+    child<QDateEdit>(screen, "edtFinal")->setDate(QDate(2024, 1, 31));
+    QTemporaryDir dir;
+    const QString workbook = dir.filePath(QStringLiteral("rendimento.xlsx"));
+    const QString pdf = dir.filePath(QStringLiteral("rendimento"));
+
+    bool exportShown = false;
+    user.answer(QStringLiteral("F_Preview"), [&](QWidget *preview) {
+        auto *exportar = child<QAbstractButton>(preview, "B_Exportar");
+        if (!exportar)
+            return;
+        exportShown = exportar->isVisible();
+        user.answer(QStringLiteral("F_RelatorioExportar"), [&](QWidget *dialog) {
+            auto *format = child<QComboBox>(dialog, "cxComboFormaExportar");
+            auto *path = child<QLineEdit>(dialog, "caminho");
+            auto *salvar = child<QAbstractButton>(dialog, "B_Localiza");
+            if (!format || !path || !salvar)
+                return;
+            format->setCurrentIndex(0);
+            path->setText(workbook);
+            QTest::mouseClick(salvar, Qt::LeftButton);
+            format->setCurrentIndex(1);
+            path->setText(pdf);
+            QTest::mouseClick(salvar, Qt::LeftButton);
+        });
+        QTest::mouseClick(exportar, Qt::LeftButton);
+    });
+    QTest::mouseClick(child<QAbstractButton>(screen, "B_Visualiza"), Qt::LeftButton);
+
+    QVERIFY(exportShown);
+    QCOMPARE(user.answered,
+             (QStringList{QStringLiteral("F_Preview"), QStringLiteral("F_RelatorioExportar")}));
+    // The question whether to open the workbook is closed unanswered: nothing is opened.
+    QCOMPARE(user.messages,
+             (QStringList{QStringLiteral("Exportação concluída! \nDeseja visualizar a planilha?"),
+                          QStringLiteral("Relatório exportado com sucesso")}));
+    const QList<testsupport::XlsxSheet> sheets = testsupport::readWorkbook(workbook);
+    QCOMPARE(testsupport::sheetNames(sheets),
+             (QStringList{QStringLiteral("Relatório"), QStringLiteral("Sheet2")}));
+    // The data set of the January report, accumulated: the titles, then the input and the
+    // output of product 20. The order is NULL on every row: PostgreSQL types the column as a
+    // number, written as 0; the embedded plant cannot tell a type from NULLs alone.
+    const QString noOrder = backend == Backend::Sqlite ? QString() : QStringLiteral("n|0");
+    const QList<QStringList> rows{
+        {"s|TIPO", "s|P_PRODUTO_QUEBRA", "s|ID_TABELA_PCP", "s|CODIGO_PRODUTO_FILTRO",
+         "s|DESCRICAO_PRODUTO_FILTRO", "s|CODIGO_PRODUTO", "s|DESCRICAO_PRODUTO",
+         "s|PESO_PROGRAMADO_E", "s|PESO_CONSUMIDO_E", "s|PESO_PROGRAMADA_S", "s|PESO_PRODUZIDO_S",
+         "s|PESO_DESVIO_E", "s|PESO_DESVIO_S", "s|PERCENTUAL_RENDIMENTO_OP",
+         "s|PERCENTUAL_RENDIMENTO_PRODUTO", "s|PERCENTUAL_RENDIMENTO_GERAL"},
+        {"s|E", "s|20 - Presunto", noOrder, "n|20", "s|Presunto", "n|10", "s|Pernil", "n|100",
+         "n|60", "n|0", "n|0", "n|40", "n|0", "n|125", "n|125", "n|125"},
+        {"s|S", "s|20 - Presunto", noOrder, "n|20", "s|Presunto", "n|20", "s|Presunto", "n|0",
+         "n|0", "n|80", "n|75", "n|0", "n|5", "n|125", "n|125", "n|125"},
+    };
+    QCOMPARE(sheets.value(0).rows, rows);
+    const QString content = pdftools::pageTexts(pdf + QStringLiteral(".pdf")).join(u'\f');
+    for (const QString &expected :
+         {QStringLiteral("Rendimento Embalagem (Acumulado)"),
+          QStringLiteral("Empresa: 03 - Frigorifico Tres"),
+          QStringLiteral("Produto: 20 - Presunto"), QStringLiteral("01/01/2024 à 31/01/2024")}) {
+        QVERIFY2(content.contains(expected),
+                 qPrintable(expected + QStringLiteral(" in\n") + content));
+    }
 }
 
 int main(int argc, char *argv[])

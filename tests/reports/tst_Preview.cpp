@@ -1,6 +1,7 @@
 #include "reports/framework/U_Preview.h"
 
 #include "lookup/NumEdit.h"
+#include "platform/db/Query.h"
 #include "platform/format/FormatSettings.h"
 #include "platform/report/devices/PrinterDevice.h"
 #include "platform/report/devices/Viewer.h"
@@ -9,14 +10,19 @@
 #include "platform/report/model/MemoryPipeline.h"
 #include "platform/report/model/Report.h"
 #include "platform/ui/DialogRecorder.h"
+#include "reports/framework/C_Print_Form5.h"
+#include "reports/framework/U_RelatorioExportar.h"
 #include "support/ModalWindow.h"
+#include "support/PdfTools.h"
 #include "support/SpoolFolder.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyleOptionComboBox>
@@ -109,11 +115,16 @@ private Q_SLOTS:
     void generationFailureIsReported();
     void menuEntries_data();
     void menuEntries();
+    void exportOnlyWithADataSet_data();
+    void exportOnlyWithADataSet();
+    void exportsTheShownReport();
 
 private:
-    // Shows the preview of the fixture's report modally and runs `whileOpen` inside it once the
-    // window is active; closes the window afterwards if the steps did not.
-    void runPreview(TF_Preview &window, const std::function<void(PreviewParts &)> &whileOpen);
+    // Shows the preview of the fixture's report (with `dataSet` when given) modally and runs
+    // `whileOpen` inside it once the window is active; closes the window afterwards if the steps
+    // did not.
+    void runPreview(TF_Preview &window, const std::function<void(PreviewParts &)> &whileOpen,
+                    db::Query *dataSet = nullptr);
 
     std::unique_ptr<NumberedReport> m_fixture;
     std::unique_ptr<QSignalSpy> m_generations;
@@ -142,10 +153,11 @@ void tst_Preview::cleanup()
 }
 
 void tst_Preview::runPreview(TF_Preview &window,
-                             const std::function<void(PreviewParts &)> &whileOpen)
+                             const std::function<void(PreviewParts &)> &whileOpen,
+                             db::Query *dataSet)
 {
     testsupport::driveModal<TF_Preview>(
-        window, [&] { window.Execute(&m_fixture->report); },
+        window, [&] { window.Execute(&m_fixture->report, dataSet); },
         [&](TF_Preview &) {
             PreviewParts parts(&window);
             whileOpen(parts);
@@ -560,6 +572,108 @@ void tst_Preview::menuEntries()
     if (!caption.isEmpty())
         QCOMPARE(entry->text(), caption);
     QCOMPARE(entry->shortcut(), shortcut);
+}
+
+void tst_Preview::exportOnlyWithADataSet_data()
+{
+    QTest::addColumn<bool>("throughTheForm");
+    QTest::addColumn<bool>("withDataSet");
+
+    QTest::newRow("a report") << false << false;
+    QTest::newRow("a report and its rows") << false << true;
+    QTest::newRow("a report form's preview") << true << false;
+    QTest::newRow("a report form's preview with the rows") << true << true;
+}
+
+// "Exportar" stands beside "Imprime" when the caller gives the rows the report reads; a preview
+// given only a report looks as it always did.
+void tst_Preview::exportOnlyWithADataSet()
+{
+    QFETCH(bool, throughTheForm);
+    QFETCH(bool, withDataSet);
+
+    db::Query rows;
+    db::Query *dataSet = withDataSet ? &rows : nullptr;
+    const auto check = [&](QWidget &window) {
+        const PreviewParts parts(static_cast<TF_Preview *>(&window));
+        QToolButton *exportar = parts.button(QStringLiteral("B_Exportar"));
+        QVERIFY(exportar);
+        QCOMPARE(exportar->isVisible(), withDataSet);
+        if (!withDataSet)
+            return;
+        QCOMPARE(exportar->text(), QStringLiteral("&Exportar"));
+        QCOMPARE(exportar->toolTip(), QStringLiteral("Exportar o relatório"));
+        // Right after "Imprime", before the divider of the paging group.
+        const QRect imprime = parts.button(QStringLiteral("B_Imprime"))->geometry();
+        const QRect divider = window.findChild<QWidget *>(QStringLiteral("ToolButton7"))
+                                  ->geometry();
+        QCOMPARE_GT(exportar->geometry().left(), imprime.right());
+        QCOMPARE_LT(exportar->geometry().right(), divider.left());
+        QCOMPARE(exportar->geometry().top(), imprime.top());
+        QCOMPARE(exportar->size(), imprime.size());
+    };
+    if (throughTheForm) {
+        TF_Print_Form5 form;
+        testsupport::driveModal([]() -> QWidget * { return F_Preview; },
+                                [&] { form.Preview(&form, m_fixture->report, dataSet); }, check);
+        QCOMPARE(F_Preview, nullptr);
+    } else {
+        TF_Preview window;
+        runPreview(
+            window, [&](PreviewParts &) { check(window); }, dataSet);
+    }
+}
+
+// "Exportar" opens the export dialog for the report shown and its rows; its PDF is the report,
+// and the report comes back with the output it had, so the preview's "Imprime" and the caller's
+// next run find it as before.
+void tst_Preview::exportsTheShownReport()
+{
+    const TF_Print_Form5::RelatorioExportarFactory previous
+        = TF_Print_Form5::setRelatorioExportarFactory({});
+    registerRelatorioExportar();
+    const auto restoreFactory = qScopeGuard(
+        [&previous] { TF_Print_Form5::setRelatorioExportarFactory(previous); });
+    m_fixture->report.setOutputFileName(QStringLiteral("anterior.pdf"));
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("linhas"));
+    // The PDF route reads the report alone; the rows are only handed on.
+    db::Query rows;
+
+    TF_Preview window;
+    bool handedOn = false;
+    int pagesShown = 0;
+    runPreview(
+        window,
+        [&](PreviewParts &parts) {
+            pagesShown = parts.viewer->pageCount();
+            testsupport::driveModal([]() -> QWidget * { return F_RelatorioExportar; },
+                                    [&] {
+                                        QTest::mouseClick(parts.button(
+                                                              QStringLiteral("B_Exportar")),
+                                                          Qt::LeftButton);
+                                    },
+                                    [&](QWidget &shown) {
+                                        auto &dialog = static_cast<TF_RelatorioExportar &>(shown);
+                                        handedOn = dialog.Q_Registro == &rows
+                                                   && dialog.ppRelatorio == &m_fixture->report;
+                                        dialog.cxComboFormaExportar->setCurrentIndex(1);
+                                        dialog.caminho->setText(pdf);
+                                        dialog.B_Localiza->click();
+                                    });
+            QVERIFY(window.isVisible());
+            QCOMPARE(parts.viewer->pageCount(), pagesShown);
+        },
+        &rows);
+
+    QVERIFY(handedOn);
+    QCOMPARE(m_dialogs->texts(), QStringList{QStringLiteral("Relatório exportado com sucesso")});
+    const QStringList pages = pdftools::pageTexts(pdf + QStringLiteral(".pdf"));
+    QCOMPARE(pages.size(), pagesShown);
+    QVERIFY2(pages.first().contains(QStringLiteral("Linhas numeradas")), qPrintable(pages.first()));
+    QCOMPARE(m_fixture->report.deviceType(), report::screenDeviceName);
+    QCOMPARE(m_fixture->report.outputFileName(), QStringLiteral("anterior.pdf"));
+    QVERIFY(m_fixture->report.showPrintDialog());
 }
 
 QTEST_MAIN(tst_Preview)

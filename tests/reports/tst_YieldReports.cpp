@@ -1,4 +1,6 @@
+#include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QProcessEnvironment>
 #include <QRadioButton>
 #include <QRawFont>
@@ -30,16 +32,19 @@
 #include "platform/report/model/Label.h"
 #include "platform/report/model/Report.h"
 #include "platform/report/pages/Document.h"
-#include "platform/reportdata/QueryPipeline.h"
 #include "platform/ui/DateEdit.h"
 #include "platform/ui/DialogRecorder.h"
 #include "platform/ui/EventGuard.h"
 #include "platform/ui/RadioGroup.h"
+#include "reports/framework/C_Print_Form5.h"
+#include "reports/framework/SpreadsheetLauncher.h"
 #include "reports/framework/U_Preview.h"
+#include "reports/framework/U_RelatorioExportar.h"
 #include "reports/yield/RelatorioAgrupadoLayout.h"
 #include "reports/yield/RelatorioUnicoLayout.h"
 #include "reports/yield/U_RRendimentoIndustrializados.h"
 #include "reports/yield/YieldHeaderLookup.h"
+#include "reports/yield/YieldReport.h"
 #include "session/PlantDatabase.h"
 #include "session/U_VELTO.h"
 #include "support/CommandRun.h"
@@ -49,8 +54,10 @@
 #include "support/PlantFixture.h"
 #include "support/SpoolFolder.h"
 #include "support/TestDatabases.h"
+#include "support/XlsxReader.h"
 
 using testsupport::Backend;
+using SheetRows = QList<QStringList>;
 
 namespace {
 
@@ -252,6 +259,21 @@ void verifyBody(const report::Document &document, double headerHeight, const QSt
     QVERIFY2(struck.isEmpty(), qPrintable(struck.join(QLatin1Char('\n'))));
 }
 
+// A row of a workbook's sheet as XlsxReader reads it, the cells separated by ";".
+QStringList cells(const QString &row)
+{
+    return row.split(QLatin1Char(';'));
+}
+
+// A row of titles: the names, separated by commas, as texts.
+QStringList titleCells(const QString &names)
+{
+    QStringList titles;
+    for (const QString &name : names.split(QLatin1Char(',')))
+        titles << QStringLiteral("s|") + name;
+    return titles;
+}
+
 QString labelText(report::Report &report, const QString &name)
 {
     auto *label = report.find<report::Label>(name);
@@ -287,19 +309,21 @@ private Q_SLOTS:
     void screenNoData();
     void screenPreviewAndPrint_data();
     void screenPreviewAndPrint();
+    void screenPreviewExports_data();
+    void screenPreviewExports();
     void screenSessionKilled_data();
     void screenSessionKilled();
 
 private:
     void openPlant(Backend backend, const QString &rows);
-    std::shared_ptr<const report::Document> generate(report::Report &report, yield::YieldMode mode,
+    // Generates the yield report of `mode` into m_yield.
+    std::shared_ptr<const report::Document> generate(yield::YieldMode mode,
                                                      const yield::YieldFilter &filter);
     void openScreen(Backend backend, const QString &rows);
 
     std::unique_ptr<testsupport::FreshDatabase> m_fresh;
     QSqlDatabase m_plant;
-    std::unique_ptr<db::Query> m_query;
-    std::unique_ptr<QueryPipeline> m_pipeline;
+    std::unique_ptr<yield::YieldReport> m_yield;
     std::unique_ptr<TF_RRendimentoIndustrializados> m_form;
     std::unique_ptr<ui::DialogRecorder> m_dialogs;
     QStringList m_errors;
@@ -320,8 +344,7 @@ void tst_YieldReports::cleanup()
 {
     m_form.reset();
     m_dialogs.reset();
-    m_pipeline.reset();
-    m_query.reset();
+    m_yield.reset();
     db::Connection::remove(dataBase);
     m_plant = QSqlDatabase();
     testsupport::dropConnection(plantConnection);
@@ -346,33 +369,15 @@ void tst_YieldReports::openPlant(Backend backend, const QString &rows)
     db::Connection::create(dataBase).attach(m_plant);
 }
 
-// As `pcp050 report` does: the header from the screen's lists, the layout, the handler.
-std::shared_ptr<const report::Document> tst_YieldReports::generate(report::Report &report,
-                                                                   yield::YieldMode mode,
+// As `pcp050 report` does: the header from the screen's lists, the assembly of the mode.
+std::shared_ptr<const report::Document> tst_YieldReports::generate(yield::YieldMode mode,
                                                                    const yield::YieldFilter &filter)
 {
-    const yield::YieldReportHeader header = yield::headerFor(filter, mode);
-    m_query = std::make_unique<db::Query>(dataBase);
-    yield::prepareDataSet(*m_query, mode, filter);
-    m_query->open();
-    m_pipeline = std::make_unique<QueryPipeline>(m_query.get());
-    bool logoLoaded = false;
-    if (mode == yield::YieldMode::Single) {
-        yield::buildRelatorioUnico(report);
-        connect(&report, &report::Report::beforePrint, &report, [&report, header, &logoLoaded] {
-            yield::applyRelatorioUnicoHeader(report, header, logoLoaded);
-        });
-    } else {
-        yield::buildRelatorioAgrupado(report);
-        connect(&report, &report::Report::beforePrint, &report, [&report, header, &logoLoaded] {
-            yield::applyRelatorioAgrupadoHeader(report, header, logoLoaded);
-        });
-    }
-    report.setPipeline(m_pipeline.get());
-    report.setPrintDateTime(QDateTime(QDate(2024, 2, 1), QTime(9, 30)));
-    auto document = report::generate(report);
-    disconnect(&report, &report::Report::beforePrint, &report, nullptr);
-    return document;
+    m_yield = std::make_unique<yield::YieldReport>(mode);
+    m_yield->setHeader(yield::headerFor(filter, mode));
+    m_yield->open(filter);
+    m_yield->report().setPrintDateTime(QDateTime(QDate(2024, 2, 1), QTime(9, 30)));
+    return report::generate(m_yield->report());
 }
 
 void tst_YieldReports::singleReport_data()
@@ -455,8 +460,7 @@ void tst_YieldReports::singleReport()
     yield::YieldFilter filter = baseFilter();
     filter.process = 3;
     filter.printOption = option;
-    report::Report report;
-    const auto document = generate(report, yield::YieldMode::Single, filter);
+    const auto document = generate(yield::YieldMode::Single, filter);
     verifyBody(*document, 42.9, expected);
 }
 
@@ -540,8 +544,7 @@ void tst_YieldReports::groupedReport()
     yield::YieldFilter filter = baseFilter();
     filter.groupKey = QStringLiteral("7");
     filter.printOption = option;
-    report::Report report;
-    const auto document = generate(report, yield::YieldMode::Grouped, filter);
+    const auto document = generate(yield::YieldMode::Grouped, filter);
     verifyBody(*document, 38.1, expected);
 }
 
@@ -607,8 +610,8 @@ void tst_YieldReports::headerTexts()
         else if (key == QLatin1StringView("option"))
             filter.printOption = int(value);
     }
-    report::Report report;
-    generate(report, grouped ? yield::YieldMode::Grouped : yield::YieldMode::Single, filter);
+    generate(grouped ? yield::YieldMode::Grouped : yield::YieldMode::Single, filter);
+    report::Report &report = m_yield->report();
     for (const QString &pair : expected) {
         const QString name = pair.section(QLatin1Char('='), 0, 0);
         QCOMPARE(labelText(report, name), pair.section(QLatin1Char('='), 1));
@@ -657,9 +660,7 @@ void tst_YieldReports::extremeFigures()
     filter.process = 3;
     filter.groupKey = QStringLiteral("7");
     filter.printOption = 1;
-    report::Report report;
-    const auto document = generate(report,
-                                   grouped ? yield::YieldMode::Grouped : yield::YieldMode::Single,
+    const auto document = generate(grouped ? yield::YieldMode::Grouped : yield::YieldMode::Single,
                                    filter);
     const QString figure = QStringLiteral("-123.456.789.012,345");
     int smaller = 0;
@@ -959,6 +960,160 @@ void tst_YieldReports::screenPreviewAndPrint()
     QCOMPARE(spool.files().size(), 2);
     QCOMPARE(F_Preview, nullptr);
     QVERIFY(dataSet->isOpen());
+}
+
+void tst_YieldReports::screenPreviewExports_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<bool>("grouped");
+    QTest::addColumn<SheetRows>("rows"); // the workbook's sheet
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QStringList>("total"); // the PDF's total line, word by word
+
+    for (Backend backend : {Backend::Sqlite, Backend::Postgres}) {
+        const QString suffix = QLatin1Char(':') + testsupport::backendName(backend);
+        // The titles in upper case on both servers. Accumulated, the order is NULL on every row:
+        // PostgreSQL types the column as a number, written as 0; the embedded plant cannot tell
+        // a type from NULLs alone, and the cell stays empty.
+        const QString noOrder = backend == Backend::Sqlite ? QString() : QStringLiteral("n|0");
+        // singleReport's accumulated lines, with NULLs in number columns as 0.
+        const SheetRows single{
+            titleCells("TIPO,P_PRODUTO_QUEBRA,ID_TABELA_PCP,CODIGO_PRODUTO_FILTRO,"
+                       "DESCRICAO_PRODUTO_FILTRO,CODIGO_PRODUTO,DESCRICAO_PRODUTO,"
+                       "PESO_PROGRAMADO_E,PESO_CONSUMIDO_E,PESO_PROGRAMADA_S,PESO_PRODUZIDO_S,"
+                       "PESO_DESVIO_E,PESO_DESVIO_S,PERCENTUAL_RENDIMENTO_OP,"
+                       "PERCENTUAL_RENDIMENTO_PRODUTO,PERCENTUAL_RENDIMENTO_GERAL"),
+            cells("s|E;s|20 - Presunto;" + noOrder
+                  + ";n|20;s|Presunto;n|10;s|Pernil;n|260;n|250;n|0;n|0;n|10;n|0;n|48.57;n|60;"
+                    "n|48.57"),
+            cells("s|S;s|20 - Presunto;" + noOrder
+                  + ";n|20;s|Presunto;n|20;s|Presunto;n|0;n|0;n|170;n|150;n|0;n|20;n|48.57;n|60;"
+                    "n|48.57"),
+            cells("s|E;s|30 - Apresuntado;" + noOrder
+                  + ";n|30;s|Apresuntado;n|10;s|Pernil;n|100;n|100;n|0;n|0;n|0;n|0;n|48.57;n|20;"
+                    "n|48.57"),
+            cells("s|S;s|30 - Apresuntado;" + noOrder
+                  + ";n|30;s|Apresuntado;n|30;s|Apresuntado;n|0;n|0;n|40;n|20;n|0;n|20;n|48.57;"
+                    "n|20;n|48.57"),
+        };
+        // groupedReport's accumulated lines, the deviations and yields as the data set holds
+        // them.
+        const SheetRows grouped{
+            titleCells("ID_TABELA_PCP,ID_LINHA_PRODUCAO,DESCRICAO_LINHA_PRODUCAO,P_DESCRICAO_LINHA,"
+                       "CODIGO_PRODUTO_FINAL,DESCRICAO_PRODUTO_FINAL,DESCRICAO_PROCESSO_1,"
+                       "DESCRICAO_PROCESSO_2,PESO_ENTRADA_1,PESO_SAIDA_1,PESO_SAIDA_2,DESVIO_1,"
+                       "RENDIMENTO_1,DESVIO_2,RENDIMENTO_2,RENDIMENTO_TOTAL,DESVIO_1_LINHA,"
+                       "RENDIMENTO_1_LINHA,DESVIO_2_LINHA,RENDIMENTO_2_LINHA,"
+                       "RENDIMENTO_TOTAL_LINHA,DESVIO_1_GERAL,RENDIMENTO_1_GERAL,DESVIO_2_GERAL,"
+                       "RENDIMENTO_2_GERAL,RENDIMENTO_TOTAL_GERAL"),
+            cells(noOrder
+                  + ";n|1;s|Linha Um;s|1 - Linha Um;n|20;s|Presunto;s|Desossa;s|Cozimento;n|120;"
+                    "n|108;n|80;n|-12;n|90;n|-28;n|74.074;n|66.667;n|-12;n|90;n|-28;n|74.074;"
+                    "n|66.667;n|-22;n|87.059;n|-38;n|74.324;n|64.706"),
+            cells(noOrder
+                  + ";n|2;s|Linha Dois;s|2 - Linha Dois;n|30;s|Apresuntado;s|Desossa;s|Embalagem;"
+                    "n|50;n|40;n|30;n|-10;n|80;n|-10;n|75;n|60;n|-10;n|80;n|-10;n|75;n|60;n|-22;"
+                    "n|87.059;n|-38;n|74.324;n|64.706"),
+        };
+        QTest::newRow(qPrintable(QStringLiteral("single") + suffix))
+            << backend << false << single << QStringLiteral("Rendimento Embalagem (Acumulado)")
+            << QStringList{"TOTAL",   "360,000", "350,000", "10,000",
+                           "210,000", "170,000", "40,000",  "48,57"};
+        QTest::newRow(qPrintable(QStringLiteral("grouped") + suffix))
+            << backend << true << grouped
+            << QStringLiteral("Rendimento Desossa / Cozimento (Acumulado)")
+            << QStringList{"TOTAL",   "170,000", "148,000", "-22,000", "87,06",
+                           "110,000", "-38,000", "74,32",   "64,71"};
+    }
+}
+
+// "Visualiza", then the preview's "Exportar": "Excel" writes the rows of the data set the report
+// read, "PDF" the report as the preview shows it; both read back by other programs. The preview
+// then closes as before: the data set closed, the report on its screen device.
+void tst_YieldReports::screenPreviewExports()
+{
+    QFETCH(Backend, backend);
+    QFETCH(bool, grouped);
+    QFETCH(SheetRows, rows);
+    QFETCH(QString, title);
+    QFETCH(QStringList, total);
+
+    openScreen(backend, grouped ? groupedRows : singleRows);
+    if (QTest::currentTestFailed())
+        return;
+    // The module makes the export dialog available at start-up.
+    const TF_Print_Form5::RelatorioExportarFactory previousFactory
+        = TF_Print_Form5::setRelatorioExportarFactory({});
+    registerRelatorioExportar();
+    QStringList launched;
+    const SpreadsheetLauncher previousLauncher = setSpreadsheetLauncher(
+        [&launched](const QString &path) {
+            launched << path;
+            return true;
+        });
+    const auto restore = qScopeGuard([&] {
+        TF_Print_Form5::setRelatorioExportarFactory(previousFactory);
+        setSpreadsheetLauncher(previousLauncher);
+    });
+    TF_RRendimentoIndustrializados &f = *m_form;
+    if (grouped)
+        f.rgProcessoFabricacao->item(1)->click();
+    report::Report *relatorio = grouped ? f.ppRelatorioAgrupado : f.ppRelatorioUnico;
+    db::Query *dataSet = grouped ? f.Q_RelatorioAgrupado : f.Q_RelatorioUnico;
+    QTemporaryDir dir;
+    const QString workbook = dir.filePath(QStringLiteral("rendimento.xlsx"));
+    const QString pdf = dir.filePath(QStringLiteral("rendimento"));
+
+    int pagesShown = 0;
+    testsupport::driveModal(
+        []() -> QWidget * { return F_Preview; }, [&] { f.B_Visualiza->click(); },
+        [&](QWidget &preview) {
+            auto *viewer = preview.findChild<report::Viewer *>();
+            QVERIFY(viewer);
+            QTRY_VERIFY(viewer->document());
+            pagesShown = viewer->pageCount();
+            auto *exportar = preview.findChild<QToolButton *>(QStringLiteral("B_Exportar"));
+            QVERIFY(exportar && exportar->isVisible());
+            testsupport::driveModal([]() -> QWidget * { return F_RelatorioExportar; },
+                                    [&] { QTest::mouseClick(exportar, Qt::LeftButton); },
+                                    [&](QWidget &shown) {
+                                        auto &dialog = static_cast<TF_RelatorioExportar &>(shown);
+                                        dialog.caminho->setText(workbook);
+                                        dialog.B_Localiza->click();
+                                        dialog.cxComboFormaExportar->setCurrentIndex(1);
+                                        dialog.caminho->setText(pdf);
+                                        dialog.B_Localiza->click();
+                                    });
+            QCOMPARE(viewer->pageCount(), pagesShown);
+        });
+
+    QCOMPARE(m_dialogs->texts(),
+             (QStringList{QStringLiteral("Exportação concluída! \nDeseja visualizar a planilha?"),
+                          QStringLiteral("Relatório exportado com sucesso")}));
+    QCOMPARE(launched, QStringList{workbook});
+    const QList<testsupport::XlsxSheet> sheets = testsupport::readWorkbook(workbook);
+    QCOMPARE(testsupport::sheetNames(sheets),
+             (QStringList{QStringLiteral("Relatório"), QStringLiteral("Sheet2")}));
+    if (sheets.value(0).rows != rows) {
+        for (const QStringList &row : sheets.value(0).rows)
+            qWarning().noquote() << row.join(QLatin1Char(';'));
+    }
+    QCOMPARE(sheets.value(0).rows, rows);
+
+    const QStringList pages = pdftools::pageTexts(pdf + QStringLiteral(".pdf"));
+    QCOMPARE(pages.size(), pagesShown);
+    const QString content = pages.join(QLatin1Char('\f'));
+    QVERIFY2(content.contains(title), qPrintable(content));
+    const QStringList words = content.split(QRegularExpression(QStringLiteral("\\s+")),
+                                            Qt::SkipEmptyParts);
+    const qsizetype at = words.indexOf(QStringLiteral("TOTAL"));
+    QVERIFY2(at >= 0, qPrintable(content));
+    QCOMPARE(words.mid(at, total.size()), total);
+
+    QCOMPARE(F_Preview, nullptr);
+    QVERIFY(!dataSet->isOpen());
+    QCOMPARE(relatorio->deviceType(), report::screenDeviceName);
+    QVERIFY(relatorio->showPrintDialog());
 }
 
 void tst_YieldReports::screenSessionKilled_data()

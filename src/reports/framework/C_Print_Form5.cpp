@@ -197,11 +197,11 @@ void TF_Print_Form5::B_ConfiguraClick(QObject *)
     printDialog()->exec();
 }
 
-void TF_Print_Form5::Preview(QObject *, report::Report &Report)
+void TF_Print_Form5::Preview(QObject *, report::Report &Report, db::Query *DataSet)
 {
     // The window lives for this one showing: made as F_Preview, released when the user closes
     // it, and also when showing it fails.
-    TF_Preview::showReport(&Report);
+    TF_Preview::showReport(&Report, DataSet);
 }
 
 void TF_Print_Form5::changeEvent(QEvent *event)

@@ -62,8 +62,9 @@ public:
 
     // Shows `Report` in a new preview window, modal, and releases the window when the user has
     // closed it or showing failed (the failure goes on to the caller). The caller sets the
-    // report's output device to "Screen" beforehand.
-    void Preview(QObject *sender, report::Report &Report);
+    // report's output device to "Screen" beforehand. Given the data set the report reads, the
+    // preview also offers both to the export dialog.
+    void Preview(QObject *sender, report::Report &Report, db::Query *DataSet = nullptr);
 
     // Writes the query into an xlsx workbook at `caminho` (used as given), replacing a file there
     // without asking: the sheet "Relatório", then one more empty worksheet for every export made
@@ -91,8 +92,9 @@ public:
 
     // Shows the export dialog ("F_RelatorioExportar") modally for the query and the report, and
     // releases it when it closes, also when showing fails. The dialog's own unit provides it.
-    void exportar_relatorio(db::Query &Q_Registro, report::Report &ppRelatorio,
-                            int NumeroTotalColunas);
+    // Nothing of the form is used, so a window that is no report form (the preview) calls it too.
+    static void exportar_relatorio(db::Query &Q_Registro, report::Report &ppRelatorio,
+                                   int NumeroTotalColunas);
     // Makes the export dialog with its fields set; the caller owns the dialog.
     using RelatorioExportarFactory = std::function<
         QDialog *(db::Query &Q_Registro, report::Report &ppRelatorio, int NumeroTotalColunas)>;

@@ -1,12 +1,14 @@
 #include "reports/framework/U_Preview.h"
 
 #include "lookup/NumEdit.h"
+#include "platform/db/Query.h"
 #include "platform/report/devices/Print.h"
 #include "platform/report/devices/Viewer.h"
 #include "platform/report/model/Report.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/EventGuard.h"
 #include "platform/ui/FormToolBar.h"
+#include "reports/framework/C_Print_Form5.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -14,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QShowEvent>
 #include <QStyle>
@@ -145,6 +148,7 @@ TF_Preview::TF_Preview(QWidget *parent)
     const auto guard = [this](auto handler) { return ui::guarded(this, handler); };
     connect(B_Sair, &QToolButton::clicked, this, guard([this] { B_SairClick(); }));
     connect(B_Imprime, &QToolButton::clicked, this, guard([this] { B_ImprimeClick(); }));
+    connect(B_Exportar, &QToolButton::clicked, this, guard([this] { B_ExportarClick(); }));
     connect(SpeedButton3, &QToolButton::clicked, this, guard([this] { SpeedButton3Click(); }));
     connect(SpeedButton4, &QToolButton::clicked, this, guard([this] { SpeedButton4Click(); }));
     connect(SpeedButton5, &QToolButton::clicked, this, guard([this] { SpeedButton5Click(); }));
@@ -192,8 +196,17 @@ void TF_Preview::buildToolBar()
                                   QStringLiteral("Imprimir o relatório"),
                                   QIcon::fromTheme(QStringLiteral("document-print"),
                                                    style()->standardIcon(QStyle::SP_FileIcon)));
+    B_Exportar = makeCaptionButton(ToolBar1, QStringLiteral("B_Exportar"),
+                                   QStringLiteral("&Exportar"),
+                                   QStringLiteral("Exportar o relatório"),
+                                   QIcon::fromTheme(QStringLiteral("document-export"),
+                                                    style()->standardIcon(
+                                                        QStyle::SP_DialogSaveButton)));
     ToolBar1->addWidget(B_Sair);
     ToolBar1->addWidget(B_Imprime);
+    // A widget on a tool bar shows and hides through its action; hidden until a data set comes.
+    m_exportarAction = ToolBar1->addWidget(B_Exportar);
+    m_exportarAction->setVisible(false);
 
     auto *divider = new QWidget(ToolBar1);
     divider->setObjectName(QStringLiteral("ToolButton7"));
@@ -302,18 +315,20 @@ void TF_Preview::buildMenu()
             [this](const QPoint &position) { PopupMenu1->popup(mapToGlobal(position)); });
 }
 
-void TF_Preview::Execute(report::Report *Report)
+void TF_Preview::Execute(report::Report *Report, db::Query *DataSet)
 {
+    m_dataSet = DataSet;
+    m_exportarAction->setVisible(DataSet != nullptr);
     ppViewer1->setReport(Report);
     setWindowState(windowState() | Qt::WindowMaximized);
     exec();
 }
 
-void TF_Preview::showReport(report::Report *Report)
+void TF_Preview::showReport(report::Report *Report, db::Query *DataSet)
 {
     F_Preview = new TF_Preview;
     const std::unique_ptr<TF_Preview> window(F_Preview);
-    window->Execute(Report);
+    window->Execute(Report, DataSet);
 }
 
 void TF_Preview::showEvent(QShowEvent *event)
@@ -338,6 +353,25 @@ void TF_Preview::B_SairClick()
 void TF_Preview::B_ImprimeClick()
 {
     ppViewer1->print();
+}
+
+void TF_Preview::B_ExportarClick()
+{
+    report::Report *shown = ppViewer1->report();
+    if (!m_dataSet || !shown)
+        return;
+    // The PDF route leaves the report on its file device without a print dialog. The report is
+    // the caller's: the preview's "Imprime" and the caller's later runs find it as it was.
+    const auto restoreOutput = qScopeGuard(
+        [shown = QPointer<report::Report>(shown), device = shown->deviceType(),
+         file = shown->outputFileName(), dialog = shown->showPrintDialog()] {
+            if (!shown)
+                return;
+            shown->setDeviceType(device);
+            shown->setOutputFileName(file);
+            shown->setShowPrintDialog(dialog);
+        });
+    TF_Print_Form5::exportar_relatorio(*m_dataSet, *shown, m_dataSet->fieldCount());
 }
 
 void TF_Preview::SpeedButton3Click()

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QPointer>
 
+class QAction;
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -11,6 +12,10 @@ class QShowEvent;
 class QToolBar;
 class QToolButton;
 class TNumEdit;
+
+namespace db {
+class Query;
+}
 
 namespace report {
 class Report;
@@ -23,6 +28,9 @@ class Viewer;
 // The report is generated into the viewer when the page box first takes the focus after the
 // window is shown, which happens as the window opens; later visits to the page box do not
 // generate again.
+//
+// Given the data set the report reads as well, the window offers "Exportar" beside "Imprime":
+// the export dialog for the report and its rows. Given only a report, the button stays hidden.
 class TF_Preview : public QDialog
 {
     Q_OBJECT
@@ -33,12 +41,13 @@ public:
     ~TF_Preview() override;
 
     // Shows `Report` (owned by the caller, output device "Screen") modally; returns when the
-    // window closes.
-    void Execute(report::Report *Report);
+    // window closes. `DataSet`, when given, is the open query the report reads (also owned by
+    // the caller), and "Exportar" shows.
+    void Execute(report::Report *Report, db::Query *DataSet = nullptr);
 
     // Creates the window as F_Preview, shows `Report` in it and releases the window, also when
     // showing fails.
-    static void showReport(report::Report *Report);
+    static void showReport(report::Report *Report, db::Query *DataSet = nullptr);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -50,6 +59,7 @@ private:
     void FormShow();
     void B_SairClick();
     void B_ImprimeClick();
+    void B_ExportarClick();
     void SpeedButton3Click();
     void SpeedButton4Click();
     void SpeedButton5Click();
@@ -68,10 +78,15 @@ private:
 
     // The report has been generated into the viewer during this showing.
     bool Executed = false;
+    // The rows of the report for the export dialog; null when the caller gave none.
+    QPointer<db::Query> m_dataSet;
 
     QToolBar *ToolBar1 = nullptr;
     QToolButton *B_Sair = nullptr;
     QToolButton *B_Imprime = nullptr;
+    QToolButton *B_Exportar = nullptr;
+    // The tool bar shows or hides B_Exportar through it.
+    QAction *m_exportarAction = nullptr;
     QToolButton *SpeedButton3 = nullptr;
     QToolButton *SpeedButton4 = nullptr;
     QToolButton *SpeedButton5 = nullptr;

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QToolButton>
 
 #include "lookup/C_PesquisaGlobal5.h"
@@ -16,17 +17,15 @@
 #include "platform/db/Query.h"
 #include "platform/report/devices/Print.h"
 #include "platform/report/model/Report.h"
-#include "platform/reportdata/QueryPipeline.h"
 #include "platform/ui/DateEdit.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/EventGuard.h"
 #include "platform/ui/FormToolBar.h"
 #include "platform/ui/RadioGroup.h"
 #include "platform/ui/SilentAbort.h"
-#include "reports/yield/RelatorioAgrupadoLayout.h"
-#include "reports/yield/RelatorioUnicoLayout.h"
 #include "reports/yield/YieldHeaderLookup.h"
 #include "reports/yield/YieldLists.h"
+#include "reports/yield/YieldReport.h"
 #include "session/U_VELTO.h"
 
 TF_RRendimentoIndustrializados *F_RRendimentoIndustrializados = nullptr;
@@ -449,25 +448,16 @@ yield::YieldFilter TF_RRendimentoIndustrializados::filtro() const
 
 void TF_RRendimentoIndustrializados::buildReports()
 {
-    Q_RelatorioUnico = listQuery(this, QStringLiteral("Q_RelatorioUnico"));
-    Q_RelatorioUnico->setSql(yield::relatorioUnicoSql());
-    Q_RelatorioAgrupado = listQuery(this, QStringLiteral("Q_RelatorioAgrupado"));
-    Q_RelatorioAgrupado->setSql(yield::relatorioAgrupadoSql());
-    ppDBPipelineRelatorio = std::make_unique<QueryPipeline>(Q_RelatorioUnico);
-    ppPipelineRelatorioAgrupado = std::make_unique<QueryPipeline>(Q_RelatorioAgrupado);
-
-    ppRelatorioUnico = new report::Report(this);
-    yield::buildRelatorioUnico(*ppRelatorioUnico);
-    ppRelatorioUnico->setPipeline(ppDBPipelineRelatorio.get());
-    ppRelatorioAgrupado = new report::Report(this);
-    yield::buildRelatorioAgrupado(*ppRelatorioAgrupado);
-    ppRelatorioAgrupado->setPipeline(ppPipelineRelatorioAgrupado.get());
-    // The engine calls these inside the run (or the preview's print), whose guard reports
-    // their failures.
-    connect(ppRelatorioUnico, &report::Report::beforePrint, this,
-            [this] { ppRelatorioUnicoBeforePrint(); });
-    connect(ppRelatorioAgrupado, &report::Report::beforePrint, this,
-            [this] { ppRelatorioAgrupadoBeforePrint(); });
+    m_relatorioUnico = std::make_unique<yield::YieldReport>(yield::YieldMode::Single);
+    m_relatorioAgrupado = std::make_unique<yield::YieldReport>(yield::YieldMode::Grouped);
+    // The reports read the screen when they start printing (the preview's print too), inside
+    // the run whose guard reports their failures.
+    m_relatorioUnico->setHeaderSource([this] { return cabecalho(Q_ProcessoUnico); });
+    m_relatorioAgrupado->setHeaderSource([this] { return cabecalho(Q_ProcessoAgrupado); });
+    Q_RelatorioUnico = &m_relatorioUnico->dataSet();
+    Q_RelatorioAgrupado = &m_relatorioAgrupado->dataSet();
+    ppRelatorioUnico = &m_relatorioUnico->report();
+    ppRelatorioAgrupado = &m_relatorioAgrupado->report();
 }
 
 yield::YieldReportHeader TF_RRendimentoIndustrializados::cabecalho(
@@ -489,58 +479,27 @@ yield::YieldReportHeader TF_RRendimentoIndustrializados::cabecalho(
     return header;
 }
 
-void TF_RRendimentoIndustrializados::ppRelatorioUnicoBeforePrint()
-{
-    yield::applyRelatorioUnicoHeader(*ppRelatorioUnico, cabecalho(Q_ProcessoUnico),
-                                     LogoUnicoCarregado);
-}
-
-void TF_RRendimentoIndustrializados::ppRelatorioAgrupadoBeforePrint()
-{
-    yield::applyRelatorioAgrupadoHeader(*ppRelatorioAgrupado, cabecalho(Q_ProcessoAgrupado),
-                                        LogoAgrupadoCarregado);
-}
-
 void TF_RRendimentoIndustrializados::B_VisualizaClick(QObject *sender)
 {
     TF_Print_Form5::B_VisualizaClick(sender);
     verificaFiltro();
-    const yield::YieldFilter filter = filtro();
-    if (modo() == yield::YieldMode::Grouped) {
-        Q_RelatorioAgrupado->close();
-        yield::bindRelatorioAgrupado(*Q_RelatorioAgrupado, filter);
-        Q_RelatorioAgrupado->open();
-        imprimeRelatorio(sender, Q_RelatorioAgrupado, ppRelatorioAgrupado);
-    } else {
-        Q_RelatorioUnico->close();
-        yield::bindRelatorioUnico(*Q_RelatorioUnico, filter);
-        Q_RelatorioUnico->open();
-        imprimeRelatorio(sender, Q_RelatorioUnico, ppRelatorioUnico);
-    }
-}
-
-void TF_RRendimentoIndustrializados::imprimeRelatorio(QObject *sender, db::Query *dataSet,
-                                                      report::Report *relatorio)
-{
-    if (!dataSet->isOpen() || dataSet->isEmpty()) {
-        ui::Dialogs::error(QStringLiteral("Atenção! Não há dados para os parametros informados. "));
+    yield::YieldReport &relatorio = modo() == yield::YieldMode::Grouped ? *m_relatorioAgrupado
+                                                                        : *m_relatorioUnico;
+    if (!relatorio.open(filtro())) {
+        ui::Dialogs::error(yield::SemDados.toString());
         return;
     }
     if (sender == B_Imprime) {
-        relatorio->setAllowPrintToFile(true);
-        relatorio->setDeviceType(report::printerDeviceName);
-        const report::PrintResult result = report::print(*relatorio);
+        relatorio.report().setAllowPrintToFile(true);
+        relatorio.report().setDeviceType(report::printerDeviceName);
+        const report::PrintResult result = report::print(relatorio.report());
         // With no printer installed the pages went to the spool folder: say where.
         if (!result.message.isEmpty())
             ui::Dialogs::information(result.message);
         return;
     }
-    relatorio->setDeviceType(report::screenDeviceName);
-    try {
-        Preview(sender, *relatorio);
-    } catch (...) {
-        dataSet->close();
-        throw;
-    }
-    dataSet->close();
+    relatorio.report().setDeviceType(report::screenDeviceName);
+    db::Query &dataSet = relatorio.dataSet();
+    const auto closeDataSet = qScopeGuard([&dataSet] { dataSet.close(); });
+    Preview(sender, relatorio.report(), &dataSet);
 }

@@ -11,7 +11,6 @@
 class QLabel;
 class QToolButton;
 class ListPicker;
-class QueryPipeline;
 class TNumEdit;
 
 namespace db {
@@ -24,6 +23,9 @@ namespace ui {
 class DateEdit;
 class RadioGroup;
 } // namespace ui
+namespace yield {
+class YieldReport;
+}
 
 // Screen PCP050, the yield report of the industrialised products: the filter of the report
 // (company, line, shift, process or process group, period and its type, product, print option),
@@ -50,8 +52,6 @@ public:
     void btnTurnoProducaoClick();
     void nedtTurnoProducaoKeyDown(int key);
     void nedtTurnoProducaoExit();
-    void ppRelatorioUnicoBeforePrint();
-    void ppRelatorioAgrupadoBeforePrint();
 
     // The checks before a run, in their order; a failing one warns and ends the action quietly.
     void verificaFiltro();
@@ -59,7 +59,7 @@ public:
     yield::YieldFilter filtro() const;
     yield::YieldMode modo() const;
     // The header texts of the reports as the screen shows them now; the process text is the
-    // current row of `processList`.
+    // current row of `processList`. Each report reads it when it starts printing.
     yield::YieldReportHeader cabecalho(const db::Query *processList) const;
 
     // List queries.
@@ -68,7 +68,7 @@ public:
     db::Query *Q_ProcessoUnico = nullptr;
     db::Query *Q_ProcessoAgrupado = nullptr;
 
-    // The reports and the data sets they read.
+    // The reports and the data sets they read, those of the two assemblies below.
     db::Query *Q_RelatorioUnico = nullptr;
     db::Query *Q_RelatorioAgrupado = nullptr;
     report::Report *ppRelatorioUnico = nullptr;
@@ -94,8 +94,6 @@ public:
 private:
     void buildControls();
     void buildReports();
-    // Steps of a run shared by both modes, once the data set is bound.
-    void imprimeRelatorio(QObject *sender, db::Query *dataSet, report::Report *relatorio);
     void connectHandlers();
     void openProcessList();
     void setProductEditable(bool editable);
@@ -105,11 +103,10 @@ private:
     void pickCode(TNumEdit *field, const QString &sqlPath,
                   void (TF_RRendimentoIndustrializados::*check)());
 
-    std::unique_ptr<QueryPipeline> ppDBPipelineRelatorio;
-    std::unique_ptr<QueryPipeline> ppPipelineRelatorioAgrupado;
-    // Each report's logo is fetched at its first print and kept for the life of the window.
-    bool LogoUnicoCarregado = false;
-    bool LogoAgrupadoCarregado = false;
+    // One per mode for the life of the window, so each report's logo is fetched at its first
+    // print and kept.
+    std::unique_ptr<yield::YieldReport> m_relatorioUnico;
+    std::unique_ptr<yield::YieldReport> m_relatorioAgrupado;
 };
 
 // The screen the last Ex_F_RRendimentoIndustrializados call created; null once it is freed.
