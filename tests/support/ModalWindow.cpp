@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
-#include <QDialog>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QTest>
@@ -48,12 +47,6 @@ void driveModal(const std::function<QWidget *()> &window, const std::function<vo
             auto *insist = new QTimer(&context);
             QObject::connect(insist, &QTimer::timeout, insist, [&shown, outerLoops] {
                 if (!shown)
-                    return;
-                // A dialog the steps accepted has ended its loop, which only has not returned
-                // yet (a busy machine runs this timer first): shown and closed again, its answer
-                // would turn into a rejection.
-                const auto *dialog = qobject_cast<const QDialog *>(shown.data());
-                if (dialog && !dialog->isVisible() && dialog->result() == QDialog::Accepted)
                     return;
                 if (!shown->isVisible() && QThread::currentThread()->loopLevel() == outerLoops + 1)
                     shown->show();
