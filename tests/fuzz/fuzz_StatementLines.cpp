@@ -285,7 +285,11 @@ void checkSearch(FuzzedDataProvider &input)
                                                     QStringLiteral("x"), parameter);
     fuzz::check(condition.line == without.line, "search: typed text changes the statement",
                 condition.line);
-    fuzz::check(condition.line.endsWith(QLatin1Char(':') + parameter),
+    const bool like = operatorCaption == QLatin1StringView("Contendo")
+                      || operatorCaption == QLatin1StringView("Iniciado")
+                      || operatorCaption == QLatin1StringView("Finalizado");
+    const QString marker = QLatin1Char(':') + parameter;
+    fuzz::check(condition.line.endsWith(like ? marker + QLatin1StringView(" ESCAPE '!'") : marker),
                 "search: the value is a parameter", condition.line);
     QString value = condition.value;
     if (operatorCaption == QLatin1StringView("Contendo")
@@ -294,6 +298,12 @@ void checkSearch(FuzzedDataProvider &input)
     if (operatorCaption == QLatin1StringView("Contendo")
         || operatorCaption == QLatin1StringView("Iniciado"))
         value.chop(1);
+    if (like) {
+        // A typed escape character goes doubled, so that the server reads it as itself.
+        fuzz::check(!QString(value).remove(QLatin1StringView("!!")).contains(QLatin1Char('!')),
+                    "search: a typed escape character doubled", condition.value);
+        value.replace(QLatin1StringView("!!"), QLatin1StringView("!"));
+    }
     fuzz::check(value.isEmpty()
                     || (!blankOrControl(value.front()) && !blankOrControl(value.back())),
                 "search: the term trimmed", condition.value);
