@@ -27,10 +27,7 @@ constexpr char connectionName[] = "pcp050-dataset";
 void writeDataSetWorkbook(db::Query &query, const QString &path)
 {
     QTextStream err(stderr);
-    for (int column = 0; column < query.fieldCount(); ++column) {
-        const db::Field field = query.field(column);
-        field.setDisplayLabel(field.fieldName().toUpper());
-    }
+    yield::titleColumnsInCapitals(query);
     xlsx::Workbook workbook;
     workbook.renameWorksheet(0, QStringLiteral("Relatório"));
     xlsx::WorkbookFile file(workbook, path);

@@ -56,4 +56,12 @@ void prepareDataSet(db::Query &query, YieldMode mode, const YieldFilter &filter)
     }
 }
 
+void titleColumnsInCapitals(db::Query &query)
+{
+    for (int column = 0; column < query.fieldCount(); ++column) {
+        const db::Field field = query.field(column);
+        field.setDisplayLabel(field.fieldName().toUpper());
+    }
+}
+
 } // namespace yield

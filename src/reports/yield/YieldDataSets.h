@@ -41,4 +41,8 @@ void bindRelatorioAgrupado(db::Query &query, const YieldFilter &filter);
 // Loads the statement of the mode into the query (closing it) and binds the filter.
 void prepareDataSet(db::Query &query, YieldMode mode, const YieldFilter &filter);
 
+// Titles the open data set's columns with their names in upper case, as the CSV heads them,
+// whichever server named them: the workbooks made of it read alike on both.
+void titleColumnsInCapitals(db::Query &query);
+
 } // namespace yield

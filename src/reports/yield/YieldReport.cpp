@@ -86,12 +86,7 @@ bool YieldReport::open(const YieldFilter &filter)
     else
         bindRelatorioAgrupado(d->dataSet, filter);
     d->dataSet.open();
-    // The exports title the columns with the names in upper case, as `pcp050 dataset` does,
-    // whichever server named them.
-    for (int column = 0; column < d->dataSet.fieldCount(); ++column) {
-        const db::Field field = d->dataSet.field(column);
-        field.setDisplayLabel(field.fieldName().toUpper());
-    }
+    titleColumnsInCapitals(d->dataSet);
     return d->dataSet.isOpen() && !d->dataSet.isEmpty();
 }
 
