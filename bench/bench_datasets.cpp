@@ -15,6 +15,8 @@
 //         processor time of this thread
 //   BENCH <backend>_cli_<data set>_ms <median> ms
 //   BENCH <backend>_cli_<data set>_peak_rss <kilobytes> KiB
+//   BENCH <backend>_index_<name>_bytes, <backend>_index_added_bytes: what the indexes the data
+//         sets read their weighings and lots through (and the scans do not) take on the disk
 //
 // Every opening and every command's CSV is counted against the rows the plant gives, and the
 // scans must find weighings and lots: an empty result would read as a fast one.
@@ -122,6 +124,18 @@ const QString GroupedBaseline = QStringLiteral(
     "                          AND lpp.id_processo = itp.id_processo\n"
     "                          AND lpp.agrupar = :agrupar)) AS lotes");
 
+// The indexes that the data sets read their weighings and lots through and the scans do not:
+// what the data sets' speed costs on the disk.
+struct PlantIndex
+{
+    const char *schema;
+    const char *name;
+};
+const PlantIndex YieldIndexes[] = {
+    {"velto_pec", "pesagem_desossa_ordem_produto"},
+    {"velto_pcp", "lote_entrada_item_linha"},
+};
+
 // What a data set may cost against the scan of its mode.
 constexpr benchsupport::Target RatioTarget = benchsupport::atMost(3);
 
@@ -208,6 +222,28 @@ void checkScan(const db::Query &query, const QString &name)
     }
 }
 
+// The bytes of an index: the pages the embedded server gives it, or its relation's size on
+// PostgreSQL. A plant without it has not been brought up to date: that measures nothing.
+double indexBytes(QSqlDatabase &database, const PlantIndex &index)
+{
+    QSqlQuery query(database);
+    const QString schema = QLatin1StringView(index.schema);
+    const QString name = QLatin1StringView(index.name);
+    if (database.driverName() == QLatin1StringView("QSQLITE")) {
+        query.prepare(
+            QStringLiteral("SELECT SUM(pgsize) FROM dbstat('%1') WHERE name = ?").arg(schema));
+        query.addBindValue(name);
+    } else {
+        query.prepare(QStringLiteral("SELECT pg_relation_size(to_regclass(?))"));
+        query.addBindValue(QString(schema + QLatin1Char('.') + name));
+    }
+    if (!query.exec() || !query.next())
+        throw std::runtime_error(qPrintable(query.lastError().text()));
+    if (!(query.value(0).toDouble() > 0))
+        throw std::runtime_error(name.toStdString() + " is missing from the plant");
+    return query.value(0).toDouble();
+}
+
 void bindFilter(db::Query &query, const yield::YieldFilter &filter, yield::YieldMode mode)
 {
     query.paramByName(QStringLiteral("codigo_empresa")).setAsFloat(filter.company);
@@ -250,6 +286,15 @@ void benchBackend(const QString &backend, const QString &location)
     db::Connection &connection = db::Connection::create(DataBase);
     connection.attach(database);
     const yield::YieldFilter filter = benchsupport::benchFilter(database);
+    double added = 0;
+    for (const PlantIndex &index : YieldIndexes) {
+        const double bytes = indexBytes(database, index);
+        benchsupport::figure(backend + QStringLiteral("_index_") + QLatin1StringView(index.name)
+                                 + QStringLiteral("_bytes"),
+                             bytes, "bytes", 0);
+        added += bytes;
+    }
+    benchsupport::figure(backend + QStringLiteral("_index_added_bytes"), added, "bytes", 0);
     say("%s: ", backend);
     std::fprintf(stderr, "company %g, %s to %s, process %g, group %s\n", filter.company,
                  qPrintable(filter.firstDay.toString(Qt::ISODate)),
