@@ -5,8 +5,9 @@
 // per order) it prints the median wall time of opening it in this process and that time as a
 // ratio to the irreducible work of the same run: one query that only sums the weighings and
 // lots the data set reads, with the same company, period, line and process or group filters.
-// A data set may cost at most three times that scan. Then, for the same data sets, the median
-// wall time and the peak memory (maximum resident set) of `pcp050 dataset` writing the CSV.
+// A data set may cost at most twice that scan on the embedded server, three times on PostgreSQL.
+// Then, for the same data sets, the median wall time and the peak memory (maximum resident set)
+// of `pcp050 dataset` writing the CSV.
 //
 //   BENCH <backend>_baseline_<single|grouped>_ms <median> ms
 //   BENCH <backend>_<data set>_ms <median> ms
@@ -136,8 +137,10 @@ const PlantIndex YieldIndexes[] = {
     {"velto_pcp", "lote_entrada_item_linha"},
 };
 
-// What a data set may cost against the scan of its mode.
-constexpr benchsupport::Target RatioTarget = benchsupport::atMost(3);
+// What a data set may cost against the scan of its mode: twice on the embedded server, whose
+// sums take the weighings and lots in the order they are read; three times on PostgreSQL.
+constexpr benchsupport::Target EmbeddedRatioTarget = benchsupport::atMost(2);
+constexpr benchsupport::Target ServerRatioTarget = benchsupport::atMost(3);
 
 struct DataSet
 {
@@ -382,13 +385,14 @@ void benchBackend(const QString &backend, const QString &location)
             const QString name = backend + QLatin1Char('_') + QLatin1StringView(DataSets[i].name);
             benchsupport::figure(name + QStringLiteral("_ms"), value, "ms");
             benchsupport::figure(name + QStringLiteral("_ratio"),
-                                 value / medianOf(baseline.times, &Timing::wall), "x", RatioTarget);
+                                 value / medianOf(baseline.times, &Timing::wall), "x",
+                                 embedded ? EmbeddedRatioTarget : ServerRatioTarget);
             if (embedded) {
                 const double cpu = medianOf(times[i], &Timing::cpu);
                 benchsupport::figure(name + QStringLiteral("_cpu_ms"), cpu, "ms");
                 benchsupport::figure(name + QStringLiteral("_cpu_ratio"),
                                      cpu / medianOf(baseline.times, &Timing::cpu), "x",
-                                     RatioTarget);
+                                     EmbeddedRatioTarget);
             }
         }
     }
