@@ -422,7 +422,7 @@ void tst_YieldDataSetPlans::groupingsNeedNoSort_data()
     QTest::addColumn<QStringList>("groupings");
 
     // The groupings of the weighings and of the lots, per data set.
-    const QStringList single = {QStringLiteral("produzido"), QStringLiteral("pesagem_soma")};
+    const QStringList single = {QStringLiteral("produzido"), QStringLiteral("pesagem")};
     const QStringList grouped = {QStringLiteral("lote")};
     for (const char *name : {"single accumulated", "single per order", "single closing per order",
                              "single line with stages", "grouped accumulated", "grouped per order",
