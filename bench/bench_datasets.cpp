@@ -5,8 +5,9 @@
 // per order) it prints the median wall time of opening it in this process and that time as a
 // ratio to the irreducible work of the same run: one query that only sums the weighings and
 // lots the data set reads, with the same company, period, line and process or group filters.
-// A data set may cost at most three times that scan. Then, for the same data sets, the median
-// wall time and the peak memory (maximum resident set) of `pcp050 dataset` writing the CSV.
+// A data set may cost at most twice that scan on the embedded server, three times on PostgreSQL.
+// Then, for the same data sets, the median wall time and the peak memory (maximum resident set)
+// of `pcp050 dataset` writing the CSV.
 //
 //   BENCH <backend>_baseline_<single|grouped>_ms <median> ms
 //   BENCH <backend>_<data set>_ms <median> ms
@@ -15,6 +16,8 @@
 //         processor time of this thread
 //   BENCH <backend>_cli_<data set>_ms <median> ms
 //   BENCH <backend>_cli_<data set>_peak_rss <kilobytes> KiB
+//   BENCH <backend>_index_<name>_bytes, <backend>_index_added_bytes: what the indexes the data
+//         sets read their weighings and lots through (and the scans do not) take on the disk
 //
 // Every opening and every command's CSV is counted against the rows the plant gives, and the
 // scans must find weighings and lots: an empty result would read as a fast one.
@@ -122,8 +125,22 @@ const QString GroupedBaseline = QStringLiteral(
     "                          AND lpp.id_processo = itp.id_processo\n"
     "                          AND lpp.agrupar = :agrupar)) AS lotes");
 
-// What a data set may cost against the scan of its mode.
-constexpr benchsupport::Target RatioTarget = benchsupport::atMost(3);
+// The indexes that the data sets read their weighings and lots through and the scans do not:
+// what the data sets' speed costs on the disk.
+struct PlantIndex
+{
+    const char *schema;
+    const char *name;
+};
+const PlantIndex YieldIndexes[] = {
+    {"velto_pec", "pesagem_desossa_ordem_produto"},
+    {"velto_pcp", "lote_entrada_item_linha"},
+};
+
+// What a data set may cost against the scan of its mode: twice on the embedded server, whose
+// sums take the weighings and lots in the order they are read; three times on PostgreSQL.
+constexpr benchsupport::Target EmbeddedRatioTarget = benchsupport::atMost(2);
+constexpr benchsupport::Target ServerRatioTarget = benchsupport::atMost(3);
 
 struct DataSet
 {
@@ -208,6 +225,28 @@ void checkScan(const db::Query &query, const QString &name)
     }
 }
 
+// The bytes of an index: the pages the embedded server gives it, or its relation's size on
+// PostgreSQL. A plant without it has not been brought up to date: that measures nothing.
+double indexBytes(QSqlDatabase &database, const PlantIndex &index)
+{
+    QSqlQuery query(database);
+    const QString schema = QLatin1StringView(index.schema);
+    const QString name = QLatin1StringView(index.name);
+    if (database.driverName() == QLatin1StringView("QSQLITE")) {
+        query.prepare(
+            QStringLiteral("SELECT SUM(pgsize) FROM dbstat('%1') WHERE name = ?").arg(schema));
+        query.addBindValue(name);
+    } else {
+        query.prepare(QStringLiteral("SELECT pg_relation_size(to_regclass(?))"));
+        query.addBindValue(QString(schema + QLatin1Char('.') + name));
+    }
+    if (!query.exec() || !query.next())
+        throw std::runtime_error(qPrintable(query.lastError().text()));
+    if (!(query.value(0).toDouble() > 0))
+        throw std::runtime_error(name.toStdString() + " is missing from the plant");
+    return query.value(0).toDouble();
+}
+
 void bindFilter(db::Query &query, const yield::YieldFilter &filter, yield::YieldMode mode)
 {
     query.paramByName(QStringLiteral("codigo_empresa")).setAsFloat(filter.company);
@@ -250,6 +289,15 @@ void benchBackend(const QString &backend, const QString &location)
     db::Connection &connection = db::Connection::create(DataBase);
     connection.attach(database);
     const yield::YieldFilter filter = benchsupport::benchFilter(database);
+    double added = 0;
+    for (const PlantIndex &index : YieldIndexes) {
+        const double bytes = indexBytes(database, index);
+        benchsupport::figure(backend + QStringLiteral("_index_") + QLatin1StringView(index.name)
+                                 + QStringLiteral("_bytes"),
+                             bytes, "bytes", 0);
+        added += bytes;
+    }
+    benchsupport::figure(backend + QStringLiteral("_index_added_bytes"), added, "bytes", 0);
     say("%s: ", backend);
     std::fprintf(stderr, "company %g, %s to %s, process %g, group %s\n", filter.company,
                  qPrintable(filter.firstDay.toString(Qt::ISODate)),
@@ -337,13 +385,14 @@ void benchBackend(const QString &backend, const QString &location)
             const QString name = backend + QLatin1Char('_') + QLatin1StringView(DataSets[i].name);
             benchsupport::figure(name + QStringLiteral("_ms"), value, "ms");
             benchsupport::figure(name + QStringLiteral("_ratio"),
-                                 value / medianOf(baseline.times, &Timing::wall), "x", RatioTarget);
+                                 value / medianOf(baseline.times, &Timing::wall), "x",
+                                 embedded ? EmbeddedRatioTarget : ServerRatioTarget);
             if (embedded) {
                 const double cpu = medianOf(times[i], &Timing::cpu);
                 benchsupport::figure(name + QStringLiteral("_cpu_ms"), cpu, "ms");
                 benchsupport::figure(name + QStringLiteral("_cpu_ratio"),
                                      cpu / medianOf(baseline.times, &Timing::cpu), "x",
-                                     RatioTarget);
+                                     EmbeddedRatioTarget);
             }
         }
     }

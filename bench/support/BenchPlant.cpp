@@ -32,10 +32,15 @@ QString cachedEmbeddedDemoPlant(int scale)
     const QString cache = qEnvironmentVariable("PCP050_BENCH_CACHE",
                                                QStringLiteral(PCP050_BIN_DIR "/../bench-cache"));
     const QString folder = QDir(cache).absoluteFilePath(QStringLiteral("demo-scale%1").arg(scale));
-    if (QFileInfo::exists(folder + QStringLiteral("/velto.sqlite")))
-        return folder;
-    const QString building = folder + QStringLiteral(".building");
     const QString connection = QStringLiteral("bench-demo-plant");
+    if (QFileInfo::exists(folder + QStringLiteral("/velto.sqlite"))) {
+        // A plant cached by an earlier version gets what `db init` now gives an existing
+        // plant (its indexes), so that every benchmark measures the plant as it would be.
+        plant::initialize(db::DatabaseLocation::parse(folder), connection).close();
+        QSqlDatabase::removeDatabase(connection);
+        return folder;
+    }
+    const QString building = folder + QStringLiteral(".building");
     QDir(building).removeRecursively();
     QDir().mkpath(building);
     std::fprintf(stderr, "building the embedded scale-%d demo plant in %s:", scale,

@@ -12,6 +12,11 @@
 -- materialised (the tables and lines in TabelaLinha.sql, shared with the single-process
 -- statement): each reader takes them into its own joins, and both servers plan as if they
 -- were written out there, with the date and key indexes.
+--
+-- On the embedded server the weights are floating point, and the order in which a sum adds
+-- them shows in its last digits: it is part of the result, and the joins below are written so
+-- that each sum meets its rows in one fixed order (CROSS JOIN keeps the embedded server to the
+-- order written; PostgreSQL plans it as any join and adds its exact numbers in any order).
 WITH {{TABELA_LINHA}},
 -- The line-process rows with the group's key, on every line.
 processo_grupo AS NOT MATERIALIZED (
@@ -41,7 +46,10 @@ membro AS (
       JOIN processo_grupo pg ON pg.id_linha_producao = lp.id_linha_producao
       JOIN grupo g ON g.id_linha_producao = lp.id_linha_producao
 ),
--- Items of the period, with their product and process.
+-- Items of the period, with their product and process: per table in the order of the date
+-- index of the period, per table by process and key. The input of the first process is added
+-- in this order, accumulated over all tables of a line: reading the tables in the order of
+-- their keys instead would change its last digits.
 item AS (
     SELECT CASE WHEN CAST(:opcao_impressao AS NUMERIC) = 0 THEN NULL
                 ELSE tp.id_tabela_pcp END AS id_tabela_pcp,
@@ -82,22 +90,26 @@ estrutura AS (
                       m.sequencia) e
 ),
 -- The lots of the items of the first and the last members, summed per item and line of the
--- lot before they meet the line-process rows.
+-- lot before they meet the line-process rows. Read through the items in key order, each item's
+-- lots come per line of the lot and, within a line, in product order and then in the order they
+-- were recorded: the order of the grouping itself, so it needs no sort, and the order their
+-- weights are added in. A lot without line meets no line-process row and is left out here.
 lote AS (
     SELECT le.id_item_tabela_pcp,
            le.id_linha_producao,
            SUM(le.peso) AS peso
-      FROM item i
-      JOIN velto_pcp.lote_entrada le ON le.id_item_tabela_pcp = i.id_item_tabela_pcp
-     WHERE COALESCE(le.id_turno_producao, 0)
-           = CASE WHEN CAST(:id_turno_producao AS BIGINT) = 0
-                  THEN COALESCE(le.id_turno_producao, 0)
-                  ELSE CAST(:id_turno_producao AS BIGINT) END
-       AND EXISTS (SELECT 1
-                     FROM membro m
-                    WHERE m.id_processo = i.id_processo
-                      AND (m.sequencia = m.primeira_sequencia
-                           OR m.sequencia = m.ultima_sequencia))
+      FROM velto_pcp.lote_entrada le
+     WHERE le.id_item_tabela_pcp
+               IN (SELECT i.id_item_tabela_pcp
+                     FROM item i
+                    WHERE EXISTS (SELECT 1
+                                    FROM membro m
+                                   WHERE m.id_processo = i.id_processo
+                                     AND (m.sequencia = m.primeira_sequencia
+                                          OR m.sequencia = m.ultima_sequencia)))
+       AND le.id_linha_producao IS NOT NULL
+       AND (CAST(:id_turno_producao AS BIGINT) = 0
+            OR COALESCE(le.id_turno_producao, 0) = CAST(:id_turno_producao AS BIGINT))
      GROUP BY le.id_item_tabela_pcp, le.id_linha_producao
 ),
 nivel1 AS (
@@ -116,7 +128,8 @@ nivel1 AS (
     UNION ALL
 
     -- First process, input: the weighings of the orders of the table with that process, once
-    -- for every item of the first process in the table.
+    -- for every item of the first process in the table. The items meet their member before
+    -- their orders, so that only the weighings of the first process are read.
     SELECT i.id_tabela_pcp,
            m.id_linha_producao,
            m.descricao_linha,
@@ -128,22 +141,23 @@ nivel1 AS (
            0,
            0
       FROM item i
-      JOIN membro m ON m.id_processo = i.id_processo
-                   AND m.id_linha_producao = i.id_linha_tabela
-                   AND m.sequencia = m.primeira_sequencia
-      JOIN velto_pcp.ordem_producao op ON op.id_tabela_pcp = i.id_tabela_real
-                                      AND op.id_processo = i.id_processo
-      JOIN velto_pec.pesagem_desossa pd ON pd.id_ordem_producao = op.id_ordem_producao
-     WHERE COALESCE(pd.id_turno_producao, 0)
-           = CASE WHEN CAST(:id_turno_producao AS BIGINT) = 0
-                  THEN COALESCE(pd.id_turno_producao, 0)
-                  ELSE CAST(:id_turno_producao AS BIGINT) END
+     CROSS JOIN membro m
+     CROSS JOIN velto_pcp.ordem_producao op
+     CROSS JOIN velto_pec.pesagem_desossa pd
+     WHERE m.id_processo = i.id_processo
+       AND m.id_linha_producao = i.id_linha_tabela
+       AND m.sequencia = m.primeira_sequencia
+       AND op.id_tabela_pcp = i.id_tabela_real
+       AND op.id_processo = i.id_processo
+       AND pd.id_ordem_producao = op.id_ordem_producao
+       AND (CAST(:id_turno_producao AS BIGINT) = 0
+            OR COALESCE(pd.id_turno_producao, 0) = CAST(:id_turno_producao AS BIGINT))
      GROUP BY i.id_tabela_pcp, m.id_linha_producao, m.descricao_linha
 
     UNION ALL
 
     -- First process, output: the lots of the item, whatever product they hold, on the line of
-    -- the lot.
+    -- the lot. The sums per item and line are added in the order of the items' keys.
     SELECT i.id_tabela_pcp,
            m.id_linha_producao,
            m.descricao_linha,
@@ -155,16 +169,19 @@ nivel1 AS (
            SUM(l.peso),
            0
       FROM lote l
-      JOIN item i ON i.id_item_tabela_pcp = l.id_item_tabela_pcp
-      JOIN membro m ON m.id_processo = i.id_processo
-                   AND m.id_linha_producao = l.id_linha_producao
-                   AND m.sequencia = m.primeira_sequencia
+     CROSS JOIN item i
+     CROSS JOIN membro m
+     WHERE i.id_item_tabela_pcp = l.id_item_tabela_pcp
+       AND m.id_processo = i.id_processo
+       AND m.id_linha_producao = l.id_linha_producao
+       AND m.sequencia = m.primeira_sequencia
      GROUP BY i.id_tabela_pcp, m.id_linha_producao, m.descricao_linha
 
     UNION ALL
 
     -- Second process, output: the same for the last member. A member that is both first and
-    -- last counts its lots in both stages.
+    -- last counts its lots in both stages. Here the sums are added member by member (two
+    -- processes may share the last sequence on a line), each in the order of the items' keys.
     SELECT i.id_tabela_pcp,
            m.id_linha_producao,
            m.descricao_linha,
@@ -175,11 +192,13 @@ nivel1 AS (
            0,
            0,
            SUM(l.peso)
-      FROM lote l
-      JOIN item i ON i.id_item_tabela_pcp = l.id_item_tabela_pcp
-      JOIN membro m ON m.id_processo = i.id_processo
-                   AND m.id_linha_producao = l.id_linha_producao
-                   AND m.sequencia = m.ultima_sequencia
+      FROM membro m
+     CROSS JOIN lote l
+     CROSS JOIN item i
+     WHERE m.sequencia = m.ultima_sequencia
+       AND l.id_linha_producao = m.id_linha_producao
+       AND i.id_item_tabela_pcp = l.id_item_tabela_pcp
+       AND i.id_processo = m.id_processo
      GROUP BY i.id_tabela_pcp, m.id_linha_producao, m.descricao_linha
 ),
 nivel2 AS (

@@ -11,64 +11,93 @@
 -- * velto.pcp_round rounds half away from zero on both servers;
 -- * the filters of tables, lines and products, which weighings and lots share, are written
 --   once, in expressions that are not materialised (the tables and lines in TabelaLinha.sql,
---   shared with the grouped statement).
+--   shared with the grouped statement);
+-- * on the embedded server the weights are floating point, and the order in which a sum adds
+--   them shows in its last digits: it is part of the result, and the sums of the weighings and
+--   of the lots are written so that they meet their rows in one fixed order (CROSS JOIN keeps
+--   the embedded server to the order written; PostgreSQL plans it as any join and adds its
+--   exact numbers in any order).
 WITH {{TABELA_LINHA}},
--- The products the product filter lets through, as the products tables are to make.
+-- The products the product filter lets through, as the products tables are to make. Under
+-- "all" a product without code still never matches. Written as a choice between no filter and
+-- one code, so that PostgreSQL counts every product under "all" (not the one it guesses for a
+-- column compared with itself) and plans the input rows from the weighings of the period
+-- rather than from the items of every product.
 produto_filtro AS NOT MATERIALIZED (
     SELECT pr.sequencial_produto,
            pr.codigo_produto,
            pr.descricao,
            pr.codigo_unidade_medida
       FROM velto_ven.produto pr
-     WHERE pr.codigo_produto = CASE WHEN CAST(:codigo_produto AS BIGINT) = 0
-                                    THEN pr.codigo_produto
-                                    ELSE CAST(:codigo_produto AS BIGINT) END
+     WHERE pr.codigo_produto IS NOT NULL
+       AND (CAST(:codigo_produto AS BIGINT) = 0
+            OR pr.codigo_produto = CAST(:codigo_produto AS BIGINT))
+),
+-- The process orders of the period's tables on the lines that pass the filters: on a line
+-- without production stages every order, on one with stages the orders of the process.
+ordem AS NOT MATERIALIZED (
+    SELECT op.id_ordem_producao
+      FROM tabela tp
+      JOIN linha lp ON lp.id_linha_producao = tp.id_linha_producao
+      JOIN velto_pcp.ordem_producao op ON op.id_tabela_pcp = tp.id_tabela_pcp
+     WHERE lp.possui_etapas_producao = 0
+        OR (lp.possui_etapas_producao = 1 AND op.id_processo = CAST(:id_processo AS BIGINT))
 ),
 pesagem AS (
-    -- The weighings of the period, summed per order and weighed product before they meet the
-    -- items. An order feeds every item of its table that has its process, and summing first
-    -- keeps that fan-out off the single weighings. The order's own columns follow from its key,
-    -- which keeps the sort behind the grouping to two numbers per weighing.
-    -- An item that meets an order has the process of the order, so the process filter can be
-    -- read on the order here.
+    -- The weighings of those orders, summed per order and weighed product before they meet the
+    -- items: an order feeds every item of its table that has its process, and summing first
+    -- keeps that fan-out off the single weighings. The order's own columns follow from its key.
+    -- The orders, taken as a list of keys, come in key order, and through the index of
+    -- weighings per order and product (it holds only weighings with a product, the only ones
+    -- that meet a product below) the weighings of each group in the order they were recorded:
+    -- the groups need no sort, and that is the order their weights are added in. An item that meets an order has the
+    -- process of the order, so the process filter can be read on the order.
     SELECT op.id_tabela_pcp,
            op.id_processo,
            op.quantidade,
            op.codigo_unidade_medida,
            pd.sequencial_produto,
            SUM(pd.peso) AS peso
-      FROM tabela tp
-      JOIN linha lp ON lp.id_linha_producao = tp.id_linha_producao
-      JOIN velto_pcp.ordem_producao op ON op.id_tabela_pcp = tp.id_tabela_pcp
-      JOIN velto_pec.pesagem_desossa pd ON pd.id_ordem_producao = op.id_ordem_producao
-     WHERE (lp.possui_etapas_producao = 0
-            OR (lp.possui_etapas_producao = 1
-                AND op.id_processo = CAST(:id_processo AS BIGINT)))
-       AND COALESCE(pd.id_turno_producao, 0)
-           = CASE WHEN CAST(:id_turno_producao AS BIGINT) = 0
-                  THEN COALESCE(pd.id_turno_producao, 0)
-                  ELSE CAST(:id_turno_producao AS BIGINT) END
+      FROM velto_pcp.ordem_producao op
+     CROSS JOIN velto_pec.pesagem_desossa pd
+     WHERE op.id_ordem_producao IN (SELECT o.id_ordem_producao FROM ordem o)
+       AND pd.id_ordem_producao = op.id_ordem_producao
+       AND pd.sequencial_produto IS NOT NULL
+       AND (CAST(:id_turno_producao AS BIGINT) = 0
+            OR COALESCE(pd.id_turno_producao, 0) = CAST(:id_turno_producao AS BIGINT))
      GROUP BY op.id_ordem_producao, pd.sequencial_produto
 ),
 produzido AS (
     -- The lots of each item of the period: only those of the product of the item, on a line
     -- that passes the filters, summed per item. An item without such lots has no row here and
-    -- yields no output.
+    -- yields no output. The items of the period's tables, taken as a list of keys, are read in
+    -- key order, and each item's lots of its product in the order they were recorded: the
+    -- groups need no sort, and that is the order their weights are added in. The line of a lot
+    -- is looked up in two lists of lines made once, not per lot.
+    -- The index of lots per item and line would hand an item's lots over line by line and
+    -- change the sum of an item whose lots lie on several lines. It holds only lots with a
+    -- line, and the two lists here are alternatives: no condition keeps out a lot without
+    -- line, so the embedded server never takes that index for this grouping.
     SELECT itp.id_item_tabela_pcp,
            SUM(le.peso) AS peso
-      FROM tabela tp
-      JOIN velto_pcp.item_tabela_pcp itp ON itp.id_tabela_pcp = tp.id_tabela_pcp
-      JOIN velto_pcp.lote_entrada le ON le.id_item_tabela_pcp = itp.id_item_tabela_pcp
-                                    AND le.sequencial_produto = itp.sequencial_produto
-      JOIN linha lp ON lp.id_linha_producao = le.id_linha_producao
-     WHERE (lp.possui_etapas_producao = 0
-            OR (lp.possui_etapas_producao = 1
-                AND COALESCE(itp.id_processo, CAST(:id_processo AS BIGINT))
-                    = CAST(:id_processo AS BIGINT)))
-       AND COALESCE(le.id_turno_producao, 0)
-           = CASE WHEN CAST(:id_turno_producao AS BIGINT) = 0
-                  THEN COALESCE(le.id_turno_producao, 0)
-                  ELSE CAST(:id_turno_producao AS BIGINT) END
+      FROM velto_pcp.item_tabela_pcp itp
+     CROSS JOIN velto_pcp.lote_entrada le
+     WHERE itp.id_item_tabela_pcp IN (SELECT ip.id_item_tabela_pcp
+                                        FROM tabela tp
+                                        JOIN velto_pcp.item_tabela_pcp ip
+                                          ON ip.id_tabela_pcp = tp.id_tabela_pcp)
+       AND le.id_item_tabela_pcp = itp.id_item_tabela_pcp
+       AND le.sequencial_produto = itp.sequencial_produto
+       AND (le.id_linha_producao IN (SELECT lp.id_linha_producao
+                                       FROM linha lp
+                                      WHERE lp.possui_etapas_producao = 0)
+            OR (COALESCE(itp.id_processo, CAST(:id_processo AS BIGINT))
+                    = CAST(:id_processo AS BIGINT)
+                AND le.id_linha_producao IN (SELECT lp.id_linha_producao
+                                               FROM linha lp
+                                              WHERE lp.possui_etapas_producao = 1)))
+       AND (CAST(:id_turno_producao AS BIGINT) = 0
+            OR COALESCE(le.id_turno_producao, 0) = CAST(:id_turno_producao AS BIGINT))
      GROUP BY itp.id_item_tabela_pcp
 ),
 nivel1 AS (

@@ -28,9 +28,17 @@ CREATE INDEX IF NOT EXISTS ordem_producao_tabela
     ON velto_pcp.ordem_producao (id_tabela_pcp, id_processo);
 CREATE INDEX IF NOT EXISTS lote_entrada_item
     ON velto_pcp.lote_entrada (id_item_tabela_pcp, sequencial_produto);
+-- The yield's lots per item and line and weighings per order and product, partial as on the
+-- embedded plant.
+CREATE INDEX IF NOT EXISTS lote_entrada_item_linha
+    ON velto_pcp.lote_entrada (id_item_tabela_pcp, id_linha_producao, sequencial_produto)
+    WHERE id_linha_producao IS NOT NULL;
 
 CREATE INDEX IF NOT EXISTS pesagem_desossa_ordem
     ON velto_pec.pesagem_desossa (id_ordem_producao);
+CREATE INDEX IF NOT EXISTS pesagem_desossa_ordem_produto
+    ON velto_pec.pesagem_desossa (id_ordem_producao, sequencial_produto)
+    WHERE sequencial_produto IS NOT NULL;
 
 CREATE INDEX IF NOT EXISTS produto_codigo
     ON velto_ven.produto (codigo_produto);
