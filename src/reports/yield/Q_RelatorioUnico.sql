@@ -50,8 +50,9 @@ pesagem AS (
     -- The orders, taken as a list of keys, come in key order, and through the index of
     -- weighings per order and product (it holds only weighings with a product, the only ones
     -- that meet a product below) the weighings of each group in the order they were recorded:
-    -- the groups need no sort, and that is the order their weights are added in. An item that meets an order has the
-    -- process of the order, so the process filter can be read on the order.
+    -- the groups need no sort, and that is the order their weights are added in. An item that
+    -- meets an order has the process of the order, so the process filter can be read on the
+    -- order.
     SELECT op.id_tabela_pcp,
            op.id_processo,
            op.quantidade,
@@ -172,15 +173,17 @@ rendimento_op AS (
     SELECT COALESCE(n2.id_tabela_pcp, 0) AS chave,
            CASE WHEN n2.id_tabela_pcp IS NULL THEN 1 ELSE 0 END AS chave_nula,
            CASE WHEN SUM(n2.peso_consumido_e) = 0 THEN 0
-                ELSE velto.pcp_round(SUM(n2.peso_produzido_s) * 1.0 / SUM(n2.peso_consumido_e) * 100,
-                               2) END AS percentual
+                ELSE velto.pcp_round(
+                         SUM(n2.peso_produzido_s) * 1.0 / SUM(n2.peso_consumido_e) * 100, 2)
+                END AS percentual
       FROM nivel2 n2
      GROUP BY n2.id_tabela_pcp
 ),
 rendimento_geral AS (
     SELECT CASE WHEN SUM(n2.peso_consumido_e) = 0 THEN 0
-                ELSE velto.pcp_round(SUM(n2.peso_produzido_s) * 1.0 / SUM(n2.peso_consumido_e) * 100,
-                               2) END AS percentual
+                ELSE velto.pcp_round(
+                         SUM(n2.peso_produzido_s) * 1.0 / SUM(n2.peso_consumido_e) * 100, 2)
+                END AS percentual
       FROM nivel2 n2
 )
 SELECT s.tipo AS TIPO,
