@@ -49,7 +49,7 @@ class tst_ReportViewer : public QObject
 
 private Q_SLOTS:
     void initTestCase();
-    void generateThroughTheScreenDevice();
+    void generatesIntoTheViewer();
     void navigation_data();
     void navigation();
     void zoom_data();
@@ -70,12 +70,11 @@ void tst_ReportViewer::initTestCase()
     PrinterDevice::setSpoolDirectory(m_dir.filePath(QStringLiteral("spool")));
 }
 
-void tst_ReportViewer::generateThroughTheScreenDevice()
+void tst_ReportViewer::generatesIntoTheViewer()
 {
     SampleReport sample;
     Viewer viewer;
     viewer.setReport(&sample.report);
-    QCOMPARE(sample.report.screen(), &viewer);
     QCOMPARE(viewer.pageCount(), 0);
     QCOMPARE(viewer.absolutePageNo(), 0);
 
@@ -83,7 +82,7 @@ void tst_ReportViewer::generateThroughTheScreenDevice()
     connect(&viewer, &Viewer::statusChanged, this, [&] { statuses.append(viewer.statusText()); });
     QSignalSpy pageChanges(&viewer, &Viewer::pageChanged);
     sample.report.setDeviceType(QStringLiteral("Screen"));
-    const PrintResult result = report::print(sample.report);
+    const PrintResult result = viewer.generate();
 
     QCOMPARE(result.outcome, PrintResult::Outcome::Shown);
     QCOMPARE(result.pageCount, 3);

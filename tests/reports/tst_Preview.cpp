@@ -3,6 +3,7 @@
 #include "lookup/NumEdit.h"
 #include "platform/db/Query.h"
 #include "platform/format/FormatSettings.h"
+#include "platform/report/devices/Print.h"
 #include "platform/report/devices/PrinterDevice.h"
 #include "platform/report/devices/Viewer.h"
 #include "platform/report/model/DataText.h"
@@ -513,8 +514,13 @@ void tst_Preview::showReportReleasesWindow()
     QVERIFY(wasOpen);
     QCOMPARE(F_Preview, nullptr);
     QCOMPARE(m_generations->count(), 1);
-    // The viewer let go of the report with the window.
-    QCOMPARE(m_fixture->report.screen(), nullptr);
+    // The report outlives its window and prints without it.
+    const testsupport::SpoolFolder spool;
+    QVERIFY(spool.isValid());
+    m_fixture->report.setDeviceType(report::printerDeviceName);
+    m_fixture->report.setShowPrintDialog(false);
+    QCOMPARE(report::print(m_fixture->report).outcome, report::PrintResult::Outcome::Spooled);
+    QCOMPARE(spool.files({QStringLiteral("*.pdf")}).size(), 1);
 }
 
 void tst_Preview::generationFailureIsReported()

@@ -398,8 +398,7 @@ void TF_Preview::NumEdit1Enter()
 {
     if (Executed || !ppViewer1->report())
         return;
-    // The report prints to its devices, the viewer among them.
-    report::print(*ppViewer1->report());
+    ppViewer1->generate();
     Executed = true;
 }
 

@@ -2,7 +2,6 @@
 
 #include "platform/report/devices/PdfFileDevice.h"
 #include "platform/report/devices/PrinterDevice.h"
-#include "platform/report/devices/Viewer.h"
 #include "platform/report/fill/Layout.h"
 #include "platform/report/model/Report.h"
 #include "platform/report/model/ReportError.h"
@@ -21,53 +20,71 @@ QString tr(const char *text)
     return QCoreApplication::translate("report::Report", text);
 }
 
-bool isDevice(const Report &report, QLatin1StringView name)
-{
-    return report.deviceType().compare(name, Qt::CaseInsensitive) == 0;
-}
-
-[[noreturn]] void throwUnknownDevice(const Report &report)
-{
-    throw ReportError(tr("Dispositivo de saída desconhecido: \"%1\".").arg(report.deviceType()));
-}
-
 } // namespace
+
+OutputSettings OutputSettings::of(const Report &report)
+{
+    const QString name = report.deviceType();
+    if (name.compare(screenDeviceName, Qt::CaseInsensitive) == 0)
+        return of(report, Device::Screen);
+    if (name.compare(printerDeviceName, Qt::CaseInsensitive) == 0)
+        return of(report, Device::Printer);
+    if (name.compare(pdfFileDeviceName, Qt::CaseInsensitive) == 0)
+        return of(report, Device::PdfFile);
+    throw ReportError(tr("Dispositivo de saída desconhecido: \"%1\".").arg(name));
+}
+
+OutputSettings OutputSettings::of(const Report &report, Device device)
+{
+    OutputSettings settings;
+    settings.device = device;
+    settings.fileName = report.outputFileName();
+    settings.showPrintDialog = report.showPrintDialog();
+    settings.allowPrintToFile = report.allowPrintToFile();
+    settings.currentPage = report.currentPage();
+    return settings;
+}
+
+PrintResult print(Report &report, const OutputSettings &settings, const ProgressCallback &progress)
+{
+    // Refused before the hook runs: a run that cannot reach its device changes nothing.
+    if (settings.device == OutputSettings::Device::Screen)
+        throw ReportError(tr("O relatório não está ligado a uma visualização."));
+    const std::shared_ptr<const Document> document = generate(report, progress);
+    return printDocument(*document, settings);
+}
 
 PrintResult print(Report &report, const ProgressCallback &progress)
 {
-    if (isDevice(report, screenDeviceName)) {
-        auto *viewer = qobject_cast<Viewer *>(report.screen());
-        if (!viewer)
-            throw ReportError(tr("O relatório não está ligado a uma visualização."));
-        return viewer->generate();
+    return print(report, OutputSettings::of(report), progress);
+}
+
+PrintResult printDocument(const Document &document, const OutputSettings &settings)
+{
+    switch (settings.device) {
+    case OutputSettings::Device::PdfFile: {
+        if (settings.fileName.isEmpty())
+            throw ReportError(tr("Não foi informado o arquivo de saída do relatório."));
+        PdfFileDevice::write(document, settings.fileName, settings.pages);
+        PrintResult result;
+        result.outcome = PrintResult::Outcome::FileWritten;
+        result.pageCount = document.pageCount();
+        result.filePath = QFileInfo(settings.fileName).absoluteFilePath();
+        return result;
     }
-    if (!isDevice(report, printerDeviceName) && !isDevice(report, pdfFileDeviceName))
-        throwUnknownDevice(report);
-    const std::shared_ptr<const Document> document = generate(report, progress);
-    return printDocument(report, *document);
+    case OutputSettings::Device::Printer:
+        return PrinterDevice::print(document, settings);
+    case OutputSettings::Device::Screen:
+        break;
+    }
+    throw ReportError(tr("O relatório não está ligado a uma visualização."));
 }
 
 PrintResult printDocument(const Report &report, const Document &document, const QPageRanges &pages)
 {
-    if (isDevice(report, pdfFileDeviceName)) {
-        if (report.outputFileName().isEmpty())
-            throw ReportError(tr("Não foi informado o arquivo de saída do relatório."));
-        PdfFileDevice::write(document, report.outputFileName(), pages);
-        PrintResult result;
-        result.outcome = PrintResult::Outcome::FileWritten;
-        result.pageCount = document.pageCount();
-        result.filePath = QFileInfo(report.outputFileName()).absoluteFilePath();
-        return result;
-    }
-    if (isDevice(report, printerDeviceName)) {
-        PrinterDevice::Options options;
-        options.showPrintDialog = report.showPrintDialog();
-        options.allowPrintToFile = report.allowPrintToFile();
-        options.currentPage = report.currentPage();
-        options.pages = pages;
-        return PrinterDevice::print(document, options);
-    }
-    throwUnknownDevice(report);
+    OutputSettings settings = OutputSettings::of(report);
+    settings.pages = pages;
+    return printDocument(document, settings);
 }
 
 } // namespace report

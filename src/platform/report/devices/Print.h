@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/report/devices/OutputSettings.h"
 #include "platform/report/devices/PrintResult.h"
 #include "platform/report/model/ProgressCallback.h"
 
@@ -10,15 +11,19 @@ namespace report {
 class Report;
 struct Document;
 
-// The device choice: sends a report to the device its deviceType() names, with its print
-// settings. "Screen" asks the viewer showing the report to generate, "printer" prints (with no
-// printer installed it writes a PDF into the spool folder and says where), "PDFFile" writes
-// outputFileName(). Throws ReportError on failure; never reports a failed write as done.
-// `progress` follows the layout of the printer and file devices (the viewer reports its own).
+// The device choice: generates a report (running its before-print hook) and sends the pages
+// to the printer or to a PDF file, as `settings` say. The printer without a printer installed
+// writes a PDF into the spool folder and says where. The screen is no device of this choice:
+// the viewer generates the report it shows (Viewer::generate()). Throws ReportError on failure;
+// never reports a failed write as done. `progress` follows the layout.
+PrintResult print(Report &report, const OutputSettings &settings,
+                  const ProgressCallback &progress = {});
+// The same with the settings the report's own properties name (OutputSettings::of()).
 PrintResult print(Report &report, const ProgressCallback &progress = {});
 
-// Sends already generated pages to the report's printer or PDF file device (not "Screen"),
-// limited to `pages` when not empty.
+// Sends already generated pages to the printer or PDF file device of `settings`.
+PrintResult printDocument(const Document &document, const OutputSettings &settings);
+// The same with the report's own settings, limited to `pages` when not empty.
 PrintResult printDocument(const Report &report, const Document &document,
                           const QPageRanges &pages = {});
 

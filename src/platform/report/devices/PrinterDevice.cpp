@@ -88,7 +88,7 @@ QString privateFolderProblem(const QString &folder)
     return {};
 }
 
-PrintResult spool(const Document &document, const PrinterDevice::Options &options)
+PrintResult spool(const Document &document, const OutputSettings &settings)
 {
     const QString folder = PrinterDevice::spoolDirectory();
     const QString problem = privateFolderProblem(folder);
@@ -106,7 +106,7 @@ PrintResult spool(const Document &document, const PrinterDevice::Options &option
         path = QDir(folder).filePath(name + QLatin1Char('-') + stamp + QLatin1Char('-')
                                      + QString::number(n) + QStringLiteral(".pdf"));
     }
-    PdfFileDevice::write(document, path, options.pages);
+    PdfFileDevice::write(document, path, settings.pages);
 
     PrintResult result;
     result.outcome = PrintResult::Outcome::Spooled;
@@ -150,12 +150,12 @@ void PrinterDevice::setForceSpool(bool on)
     forceSpool() = on;
 }
 
-PrintResult PrinterDevice::print(const Document &document, const Options &options)
+PrintResult PrinterDevice::print(const Document &document, const OutputSettings &settings)
 {
     if (document.pageCount() == 0)
         throw ReportError(tr("O relatório não tem páginas para imprimir."));
     if (!hasPrinter())
-        return spool(document, options);
+        return spool(document, settings);
 
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(document.title);
@@ -165,12 +165,12 @@ PrintResult PrinterDevice::print(const Document &document, const Options &option
     printer.setFromTo(1, document.pageCount());
     printer.setPrintRange(QPrinter::AllPages);
 
-    if (options.showPrintDialog) {
-        QPrintDialog dialog(&printer, options.dialogParent);
+    if (settings.showPrintDialog) {
+        QPrintDialog dialog(&printer, settings.dialogParent);
         QAbstractPrintDialog::PrintDialogOptions dialogOptions
             = QAbstractPrintDialog::PrintPageRange | QAbstractPrintDialog::PrintCurrentPage
               | QAbstractPrintDialog::PrintShowPageSize | QAbstractPrintDialog::PrintCollateCopies;
-        if (options.allowPrintToFile)
+        if (settings.allowPrintToFile)
             dialogOptions |= QAbstractPrintDialog::PrintToFile;
         dialog.setOptions(dialogOptions);
         dialog.setMinMax(1, document.pageCount());
@@ -178,14 +178,14 @@ PrintResult PrinterDevice::print(const Document &document, const Options &option
             return {};
     }
 
-    QPageRanges pages = options.pages;
+    QPageRanges pages = settings.pages;
     switch (printer.printRange()) {
     case QPrinter::PageRange:
         pages = printer.pageRanges();
         break;
     case QPrinter::CurrentPage:
         pages = QPageRanges();
-        pages.addPage(std::clamp(options.currentPage, 1, document.pageCount()));
+        pages.addPage(std::clamp(settings.currentPage, 1, document.pageCount()));
         break;
     default:
         break;

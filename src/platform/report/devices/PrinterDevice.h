@@ -1,11 +1,9 @@
 #pragma once
 
+#include "platform/report/devices/OutputSettings.h"
 #include "platform/report/devices/PrintResult.h"
 
-#include <QPageRanges>
 #include <QString>
-
-class QWidget;
 
 namespace report {
 
@@ -17,16 +15,9 @@ struct Document;
 class PrinterDevice
 {
 public:
-    struct Options
-    {
-        bool showPrintDialog = false;
-        bool allowPrintToFile = false;
-        int currentPage = 1; // offered by the print dialog as "current page"
-        QPageRanges pages;   // empty: all pages
-        QWidget *dialogParent = nullptr;
-    };
-
-    static PrintResult print(const Document &document, const Options &options);
+    // Reads the print dialog, printing to a file, the current page, the page range and the
+    // dialog's parent from `settings`.
+    static PrintResult print(const Document &document, const OutputSettings &settings);
 
     // Where spooled reports go: a folder "spool" under the application's local data folder,
     // unless overridden (tests set their own). Whichever it is, it is made with rights for the

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QScrollBar>
 
 namespace report {
@@ -42,11 +43,7 @@ void Viewer::setReport(Report *report)
 {
     if (m_report == report)
         return;
-    if (m_report && m_report->screen() == this)
-        m_report->setScreen(nullptr);
     m_report = report;
-    if (m_report)
-        m_report->setScreen(this);
     setDocument(nullptr);
 }
 
@@ -62,14 +59,13 @@ PrintResult Viewer::generate()
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
     std::shared_ptr<const Document> document;
-    try {
+    {
+        // A failed run leaves no progress text behind.
+        auto clearStatus = qScopeGuard([this] { setStatus(QString()); });
+        const auto idle = qScopeGuard([this] { m_busy = false; });
         document = report::generate(*m_report, progress);
-    } catch (...) {
-        m_busy = false;
-        setStatus(QString());
-        throw;
+        clearStatus.dismiss();
     }
-    m_busy = false;
     setDocument(document);
     PrintResult result;
     result.outcome = PrintResult::Outcome::Shown;
@@ -159,21 +155,15 @@ PrintResult Viewer::print()
     if (m_busy || !m_report)
         return {};
     m_busy = true;
-    const QString previousDevice = m_report->deviceType();
-    m_report->setDeviceType(printerDeviceName);
-    m_report->setCurrentPage(std::max(1, m_page));
     PrintResult result;
-    try {
-        result = report::print(*m_report);
-    } catch (...) {
-        if (m_report)
-            m_report->setDeviceType(previousDevice);
-        m_busy = false;
-        throw;
+    {
+        const auto idle = qScopeGuard([this] { m_busy = false; });
+        // The report's own print settings, on the printer whatever device the report names.
+        const OutputSettings settings = OutputSettings::of(*m_report,
+                                                           OutputSettings::Device::Printer);
+        m_report->setCurrentPage(std::max(1, m_page));
+        result = report::print(*m_report, settings);
     }
-    if (m_report)
-        m_report->setDeviceType(previousDevice);
-    m_busy = false;
     if (!result.message.isEmpty())
         Q_EMIT printMessage(result.message);
     return result;

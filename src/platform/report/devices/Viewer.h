@@ -15,7 +15,7 @@ struct Document;
 
 // The page viewer: shows one page of a report at a time inside a scroll box with both scroll
 // bars, with zoom by page width, whole page or percentage, page navigation, a one-line status
-// text and printing. It is its report's "Screen" device.
+// text and printing. It is the screen: it generates the report it shows.
 //
 // The scroll box: horizontalScrollBar() and verticalScrollBar() carry position (value()),
 // range (maximum(), the bottom position of the vertical bar) and increment (singleStep());
@@ -32,7 +32,7 @@ public:
     ~Viewer() override;
 
     Report *report() const { return m_report; }
-    // Shows that report's pages once generated; becomes the report's screen device.
+    // Shows that report's pages once generated. The report does not learn of its viewer.
     void setReport(Report *report);
 
     // Generates the report's pages into the viewer (runs its before-print hook) and shows the
@@ -61,9 +61,9 @@ public:
 
     QString statusText() const { return m_status; }
 
-    // Prints the report with its own print settings through the "printer" device, the
-    // displayed page becoming the report's current page, and returns the report to its
-    // previous device. Does nothing while busy or without a report.
+    // Prints the report with its own print settings on the printer, the displayed page
+    // becoming the report's current page; the report keeps the device it names. Does nothing
+    // while busy or without a report.
     PrintResult print();
 
     // Page margin (dead space around the page), in pixels.

@@ -5,7 +5,6 @@
 
 #include <QDateTime>
 #include <QObject>
-#include <QPointer>
 
 #include <memory>
 #include <vector>
@@ -26,7 +25,8 @@ inline constexpr QLatin1StringView pdfFileDeviceName("PDFFile");
 //
 // Producing pages: report::generate() (fill/Layout.h) runs the before-print hook, then lays the
 // rows out into a Document. The report names its device and print settings; report::print()
-// (devices/Print.h) generates and sends the pages there.
+// (devices/Print.h) reads them as one value, generates and sends the pages there, and the
+// viewer (devices/Viewer.h) generates the report it shows.
 //
 // A layout in short:
 //     report.setPageSetup(setup);                       // paper, orientation, margins in mm
@@ -88,7 +88,8 @@ public:
     QDateTime printDateTime() const { return m_printDateTime; }
     void setPrintDateTime(const QDateTime &moment) { m_printDateTime = moment; }
 
-    // Device selection and its settings.
+    // Device selection and its settings, as the layouts set them (devices/OutputSettings.h reads
+    // them).
     QString deviceType() const { return m_deviceType; }
     void setDeviceType(const QString &name) { m_deviceType = name; } // "Screen", ...
     QString outputFileName() const { return m_outputFileName; }
@@ -101,9 +102,6 @@ public:
     // The page the print dialog offers as "current page" (the viewer sets the page it shows).
     int currentPage() const { return m_currentPage; }
     void setCurrentPage(int page) { m_currentPage = page; }
-    // The viewer showing this report, the "Screen" device: set by the viewer itself.
-    QObject *screen() const { return m_screen; }
-    void setScreen(QObject *viewer) { m_screen = viewer; }
 
     // Runs the before-print hook; the fill step's generate() (fill/Layout.h) calls it before it
     // lays the rows out. Throws ReportError when the report has no pipeline.
@@ -130,7 +128,6 @@ private:
     bool m_showPrintDialog = true;
     bool m_allowPrintToFile = false;
     int m_currentPage = 1;
-    QPointer<QObject> m_screen;
 };
 
 } // namespace report
