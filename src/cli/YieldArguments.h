@@ -11,6 +11,7 @@ struct YieldArguments
 {
     QString database; // --db DIR|URI
     QString output;   // --xlsx FILE (dataset; null when absent) or --pdf FILE
+    bool chart = false; // --chart (dataset, with --xlsx): the "Resumo" sheet of the losses
     yield::YieldMode mode = yield::YieldMode::Single;
     yield::YieldFilter filter;
 };
