@@ -88,8 +88,9 @@ int runDataset(CommandLine &line)
             writeDataSetCsv(query);
         } else if (arguments.chart) {
             // Read from the rows the sheet "Relatório" holds: the query runs once.
-            const yield::YieldLossTable losses = yield::YieldLossTable::fromDataSet(
-                query, arguments.mode, arguments.filter.printOption == 1);
+            const yield::YieldLossTable losses
+                = yield::YieldLossTable::fromDataSet(query, arguments.mode,
+                                                     arguments.filter.printOption == 1);
             writeDataSetWorkbook(query, workbookPath, &losses);
         } else {
             writeDataSetWorkbook(query, workbookPath, nullptr);
@@ -110,7 +111,8 @@ Command datasetCommand()
     return {
         QStringLiteral("dataset"),
         QStringLiteral("dataset --db DIR|URI --mode single|grouped ")
-            + QLatin1StringView(YieldFilterUsage) + QStringLiteral("\n      [--xlsx FILE [--chart]]"),
+            + QLatin1StringView(YieldFilterUsage)
+            + QStringLiteral("\n      [--xlsx FILE [--chart]]"),
         declareDatasetOptions,
         runDataset,
     };

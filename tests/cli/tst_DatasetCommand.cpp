@@ -329,20 +329,18 @@ void tst_DatasetCommand::chartSheet_data()
     QTest::addColumn<QStringList>("row");
 
     // Table 10 consumed 96.5 of the 100 programmed and produced 81.25 of the 90 programmed.
+    const QStringList titles = {"s|Descrição",      "s|Kg Entrada",   "s|Kg Saída",
+                                "s|Perda Kg",       "s|Rendimento %", "s|Rendimento Previsto %",
+                                "s|Desvio (pontos)"};
+    const QStringList figures = {"n|96.5", "n|81.25", "n|15.25", "n|84.2", "n|90", "n|-5.8"};
     for (Backend backend : {Backend::Sqlite, Backend::Postgres}) {
         const QByteArray name = testsupport::backendName(backend).toUtf8();
         QTest::addRow("per order:%s", name.constData())
-            << backend << true
-            << QStringList{"s|OP", "s|Descrição", "s|Kg Entrada", "s|Kg Saída", "s|Perda Kg",
-                           "s|Rendimento %", "s|Rendimento Previsto %", "s|Desvio (pontos)"}
-            << QStringList{"n|10",    "s|20 - Presunto", "n|96.5", "n|81.25",
-                           "n|15.25", "n|84.2",          "n|90",   "n|-5.8"};
+            << backend << true << QStringList{"s|OP"} + titles
+            << QStringList{"n|10", "s|20 - Presunto"} + figures;
         QTest::addRow("accumulated:%s", name.constData())
-            << backend << false
-            << QStringList{"s|Código", "s|Descrição", "s|Kg Entrada", "s|Kg Saída", "s|Perda Kg",
-                           "s|Rendimento %", "s|Rendimento Previsto %", "s|Desvio (pontos)"}
-            << QStringList{"n|20",    "s|Presunto", "n|96.5", "n|81.25",
-                           "n|15.25", "n|84.2",     "n|90",   "n|-5.8"};
+            << backend << false << QStringList{"s|Código"} + titles
+            << QStringList{"n|20", "s|Presunto"} + figures;
     }
 }
 

@@ -150,8 +150,11 @@ QStringList tst_YieldLossTable::run(Backend backend, const QString &fixture,
         yield::YieldReport report(mode);
         report.open(filter);
         report.dataSet().first();
-        const yield::YieldLossTable table = yield::YieldLossTable::fromDataSet(
-            report.dataSet(), mode, filter.printOption == 1, tolerance);
+        const yield::YieldLossTable table = yield::YieldLossTable::fromDataSet(report.dataSet(),
+                                                                               mode,
+                                                                               filter.printOption
+                                                                                   == 1,
+                                                                               tolerance);
         // The report reads the same rows afterwards: the table leaves the cursor alone.
         if (report.dataSet().recNo() != 0 && !report.dataSet().isEmpty())
             rows.append(QStringLiteral("cursor moved"));
@@ -183,48 +186,53 @@ void tst_YieldLossTable::figures_data()
                               + order(11, 200, QStringLiteral("100"), QStringLiteral("80"),
                                       QStringLiteral("40"), QStringLiteral("35"));
     const QList<Case> cases = {
-        {"one product", order(10, 200, QStringLiteral("100"), QStringLiteral("90"),
-                              QStringLiteral("96.5"), QStringLiteral("81.25")),
+        {"one product",
+         order(10, 200, QStringLiteral("100"), QStringLiteral("90"), QStringLiteral("96.5"),
+               QStringLiteral("81.25")),
          QStringLiteral("option=0"), QStringLiteral(R"(
 20|Presunto|96.5|81.25|15.25|84.2|90|-5.8|100|out
 )")},
         // Nothing programmed (NULL, which the data set sums as 0) or an output of 0 programmed:
         // no planned yield, no deviation, no mark.
-        {"no planned values", order(10, 200, QStringLiteral("~"), QStringLiteral("~"),
-                                    QStringLiteral("50"), QStringLiteral("40"))
-                                  + order(11, 300, QStringLiteral("0"), QStringLiteral("0"),
-                                          QStringLiteral("50"), QStringLiteral("30"))
-                                  + order(12, 400, QStringLiteral("100"), QStringLiteral("0"),
-                                          QStringLiteral("50"), QStringLiteral("20")),
+        {"no planned values",
+         order(10, 200, QStringLiteral("~"), QStringLiteral("~"), QStringLiteral("50"),
+               QStringLiteral("40"))
+             + order(11, 300, QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("50"),
+                     QStringLiteral("30"))
+             + order(12, 400, QStringLiteral("100"), QStringLiteral("0"), QStringLiteral("50"),
+                     QStringLiteral("20")),
          QStringLiteral("option=0"), QStringLiteral(R"(
 40|Lombo|50|20|30|40|-|-|50|in
 30|Apresuntado|50|30|20|60|-|-|83.33|in
 20|Presunto|50|40|10|80|-|-|100|in
 )")},
         // More out than in is a negative loss; it adds nothing to the losses' shares.
-        {"a gain", order(10, 200, QStringLiteral("100"), QStringLiteral("100"),
-                         QStringLiteral("50"), QStringLiteral("60"))
-                       + order(11, 300, QStringLiteral("100"), QStringLiteral("100"),
-                               QStringLiteral("50"), QStringLiteral("40")),
+        {"a gain",
+         order(10, 200, QStringLiteral("100"), QStringLiteral("100"), QStringLiteral("50"),
+               QStringLiteral("60"))
+             + order(11, 300, QStringLiteral("100"), QStringLiteral("100"), QStringLiteral("50"),
+                     QStringLiteral("40")),
          QStringLiteral("option=0"), QStringLiteral(R"(
 30|Apresuntado|50|40|10|80|100|-20|100|out
 20|Presunto|50|60|-10|120|100|20|100|out
 )")},
         // Output without input prints a yield of 0, as the report does.
-        {"zero input", order(10, 200, QStringLiteral("100"), QStringLiteral("80"), QString(),
-                             QStringLiteral("40")),
+        {"zero input",
+         order(10, 200, QStringLiteral("100"), QStringLiteral("80"), QString(),
+               QStringLiteral("40")),
          QStringLiteral("option=0"), QStringLiteral(R"(
 20|Presunto|0|40|-40|0|-|-|-|in
 )")},
         // Equal losses keep the data set's order (by product code); the largest comes first.
-        {"equal losses", order(10, 200, QStringLiteral("100"), QStringLiteral("80"),
-                               QStringLiteral("50"), QStringLiteral("40"))
-                             + order(11, 300, QStringLiteral("100"), QStringLiteral("80"),
-                                     QStringLiteral("30"), QStringLiteral("20"))
-                             + order(12, 400, QStringLiteral("100"), QStringLiteral("80"),
-                                     QStringLiteral("70"), QStringLiteral("60"))
-                             + order(13, 500, QStringLiteral("100"), QStringLiteral("80"),
-                                     QStringLiteral("70"), QStringLiteral("50")),
+        {"equal losses",
+         order(10, 200, QStringLiteral("100"), QStringLiteral("80"), QStringLiteral("50"),
+               QStringLiteral("40"))
+             + order(11, 300, QStringLiteral("100"), QStringLiteral("80"), QStringLiteral("30"),
+                     QStringLiteral("20"))
+             + order(12, 400, QStringLiteral("100"), QStringLiteral("80"), QStringLiteral("70"),
+                     QStringLiteral("60"))
+             + order(13, 500, QStringLiteral("100"), QStringLiteral("80"), QStringLiteral("70"),
+                     QStringLiteral("50")),
          QStringLiteral("option=0"), QStringLiteral(R"(
 50|Bacon|70|50|20|71.43|80|-8.57|40|out
 20|Presunto|50|40|10|80|80|0|60|in

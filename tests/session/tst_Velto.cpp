@@ -819,15 +819,15 @@ void tst_Velto::yieldTolerance_data()
                               << QStringLiteral("-1");
     QTest::newRow("not a number") << QByteArray("yield_tolerance = two\n") << 0.0
                                   << QStringLiteral("two");
-    QTest::newRow("unit after it") << QByteArray("yield_tolerance = 2%\n") << 0.0
-                                   << QStringLiteral("2%");
+    QTest::newRow("unit after it")
+        << QByteArray("yield_tolerance = 2%\n") << 0.0 << QStringLiteral("2%");
     // A decimal comma would otherwise read as a thousands separator: 15 points.
-    QTest::newRow("decimal comma") << QByteArray("yield_tolerance = 1,5\n") << 0.0
-                                   << QStringLiteral("1,5");
+    QTest::newRow("decimal comma")
+        << QByteArray("yield_tolerance = 1,5\n") << 0.0 << QStringLiteral("1,5");
     QTest::newRow("infinite") << QByteArray("yield_tolerance = inf\n") << 0.0
                               << QStringLiteral("inf");
-    QTest::newRow("not a number at all") << QByteArray("yield_tolerance = nan\n") << 0.0
-                                         << QStringLiteral("nan");
+    QTest::newRow("not a number at all")
+        << QByteArray("yield_tolerance = nan\n") << 0.0 << QStringLiteral("nan");
 }
 
 void tst_Velto::yieldTolerance()

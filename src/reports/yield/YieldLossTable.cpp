@@ -15,7 +15,7 @@ namespace {
 // The columns a loss row reads; an empty name is a column the mode does not have.
 struct Columns
 {
-    int key = -1;          // what makes a row: the product, the table, or none (every row)
+    int key = -1; // what makes a row: the product, the table, or none (every row)
     int code = -1;
     int description = -1;
     int orderProduct = -1; // per order, the product named in the description
@@ -45,9 +45,8 @@ Columns columnsOf(const db::Query &dataSet, YieldMode mode, bool perOrder)
         columns.out = column(dataSet, "PESO_PRODUZIDO_S");
         columns.plannedIn = column(dataSet, "PESO_PROGRAMADO_E");
         columns.plannedOut = column(dataSet, "PESO_PROGRAMADA_S");
-        columns.yield = column(dataSet,
-                               perOrder ? "PERCENTUAL_RENDIMENTO_OP"
-                                        : "PERCENTUAL_RENDIMENTO_PRODUTO");
+        columns.yield = column(dataSet, perOrder ? "PERCENTUAL_RENDIMENTO_OP"
+                                                 : "PERCENTUAL_RENDIMENTO_PRODUTO");
     } else {
         if (perOrder) {
             columns.code = column(dataSet, "ID_TABELA_PCP");
@@ -87,8 +86,8 @@ struct Sums
 
 } // namespace
 
-YieldLossTable YieldLossTable::fromDataSet(const db::Query &dataSet, YieldMode mode,
-                                           bool perOrder, double tolerance)
+YieldLossTable YieldLossTable::fromDataSet(const db::Query &dataSet, YieldMode mode, bool perOrder,
+                                           double tolerance)
 {
     YieldLossTable table;
     table.m_mode = mode;

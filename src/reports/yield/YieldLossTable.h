@@ -29,9 +29,9 @@ struct YieldLossRow
     // Per order the products made, "code - description", several joined by "; "; otherwise
     // the product's description.
     QString description;
-    double kgIn = 0;  // consumed input
-    double kgOut = 0; // produced output
-    double lossKg = 0; // kgIn - kgOut; negative is a gain
+    double kgIn = 0;         // consumed input
+    double kgOut = 0;        // produced output
+    double lossKg = 0;       // kgIn - kgOut; negative is a gain
     double yieldPercent = 0; // the yield as the report prints it
     // Planned output over planned input, rounded as the yield; none where nothing was planned.
     std::optional<double> plannedYieldPercent;
