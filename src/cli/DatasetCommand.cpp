@@ -16,6 +16,8 @@
 #include "reports/framework/QueryWorkbook.h"
 #include "reports/yield/YieldCsv.h"
 #include "reports/yield/YieldDataSets.h"
+#include "reports/yield/YieldLossSheet.h"
+#include "reports/yield/YieldLossTable.h"
 
 namespace cli {
 namespace {
@@ -23,13 +25,17 @@ namespace {
 constexpr char connectionName[] = "pcp050-dataset";
 
 // The data set as the report forms export a query, on one sheet "Relatório", with the column
-// titles of the CSV (the names in upper case, whichever server named them).
-void writeDataSetWorkbook(db::Query &query, const QString &path)
+// titles of the CSV (the names in upper case, whichever server named them); with `losses`, the
+// sheet "Resumo" after it.
+void writeDataSetWorkbook(db::Query &query, const QString &path,
+                          const yield::YieldLossTable *losses)
 {
     QTextStream err(stderr);
     yield::titleColumnsInCapitals(query);
     xlsx::Workbook workbook;
     workbook.renameWorksheet(0, QStringLiteral("Relatório"));
+    if (losses)
+        workbook.renameWorksheet(workbook.addWorksheet(), QStringLiteral("Resumo"));
     xlsx::WorkbookFile file(workbook, path);
     const bool manyRows = query.recordCount() >= exportProgressRows;
     int shownTenths = 0;
@@ -41,6 +47,8 @@ void writeDataSetWorkbook(db::Query &query, const QString &path)
             err.flush();
         }
     });
+    if (losses)
+        yield::writeLossSheet(*losses, file, 1);
     file.commit();
     err << "pcp050 dataset: " << query.recordCount() << " rows written to " << path << "\n";
 }
@@ -78,8 +86,14 @@ int runDataset(CommandLine &line)
         query.open();
         if (workbookPath.isEmpty()) {
             writeDataSetCsv(query);
+        } else if (arguments.chart) {
+            // Read from the rows the sheet "Relatório" holds: the query runs once.
+            const yield::YieldLossTable losses
+                = yield::YieldLossTable::fromDataSet(query, arguments.mode,
+                                                     arguments.filter.printOption == 1);
+            writeDataSetWorkbook(query, workbookPath, &losses);
         } else {
-            writeDataSetWorkbook(query, workbookPath);
+            writeDataSetWorkbook(query, workbookPath, nullptr);
         }
         query.close();
     } catch (...) {
@@ -97,7 +111,8 @@ Command datasetCommand()
     return {
         QStringLiteral("dataset"),
         QStringLiteral("dataset --db DIR|URI --mode single|grouped ")
-            + QLatin1StringView(YieldFilterUsage) + QStringLiteral("\n      [--xlsx FILE]"),
+            + QLatin1StringView(YieldFilterUsage)
+            + QStringLiteral("\n      [--xlsx FILE [--chart]]"),
         declareDatasetOptions,
         runDataset,
     };

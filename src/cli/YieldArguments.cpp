@@ -90,6 +90,14 @@ YieldArguments readYieldArguments(const CommandLine &line, bool report)
     arguments.database = line.requiredValue(QStringLiteral("db"));
     arguments.output = report ? line.requiredValue(QStringLiteral("pdf"))
                               : line.value(QStringLiteral("xlsx"));
+    if (!report && line.isSet(QStringLiteral("chart"))) {
+        // The summary is a sheet of the workbook: CSV has no second table to put it in.
+        if (arguments.output.isEmpty())
+            throw UsageError(QStringLiteral("--chart needs --xlsx FILE: the summary of the "
+                                            "losses is written as a second sheet of the "
+                                            "workbook"));
+        arguments.chart = true;
+    }
     arguments.mode = readMode(line, report);
     arguments.filter = readFilter(line, arguments.mode);
     line.expectEnd();
@@ -102,6 +110,7 @@ void declareDatasetOptions(CommandLine &line)
 {
     declareYieldOptions(line);
     line.addOption(QStringLiteral("xlsx"), QStringLiteral("FILE"));
+    line.addSwitch(QStringLiteral("chart"));
 }
 
 void declareReportOptions(CommandLine &line)

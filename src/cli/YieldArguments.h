@@ -9,8 +9,9 @@ namespace cli {
 // both read a filter the same way.
 struct YieldArguments
 {
-    QString database; // --db DIR|URI
-    QString output;   // --xlsx FILE (dataset; null when absent) or --pdf FILE
+    QString database;   // --db DIR|URI
+    QString output;     // --xlsx FILE (dataset; null when absent) or --pdf FILE
+    bool chart = false; // --chart (dataset, with --xlsx): the "Resumo" sheet of the losses
     yield::YieldMode mode = yield::YieldMode::Single;
     yield::YieldFilter filter;
 };

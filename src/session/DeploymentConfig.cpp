@@ -1,7 +1,10 @@
 #include "session/DeploymentConfig.h"
 
 #include <QFile>
+#include <QLocale>
 #include <QStandardPaths>
+
+#include <cmath>
 
 #include "platform/db/DatabaseError.h"
 
@@ -75,8 +78,29 @@ DeploymentConfig DeploymentConfig::parse(const QByteArray &text)
             config.rolePassword = value;
         else if (key == QLatin1StringView("default_company"))
             config.defaultCompany = value;
+        else if (key == QLatin1StringView("yield_tolerance"))
+            config.yieldTolerance = value;
     }
     return config;
+}
+
+double DeploymentConfig::yieldTolerancePoints() const
+{
+    if (yieldTolerance.isEmpty())
+        return DefaultYieldTolerance;
+    // Read alike on every machine: a '.' for the decimals whatever the locale, and no thousands
+    // separator, so "1,5" is refused rather than read as 15.
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::RejectGroupSeparator);
+    bool ok = false;
+    const double points = c.toDouble(yieldTolerance, &ok);
+    if (!ok || !std::isfinite(points) || points < 0)
+        throw db::DatabaseError(
+            QStringLiteral("The deployment setting yield_tolerance must be a number of "
+                           "percentage points, 0 or more (such as 2 or 1.5; 0 turns the marks "
+                           "off), not \"%1\".")
+                .arg(yieldTolerance));
+    return points;
 }
 
 } // namespace session

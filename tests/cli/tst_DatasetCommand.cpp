@@ -80,6 +80,8 @@ private Q_SLOTS:
     void csvOutput();
     void xlsxOutput_data();
     void xlsxOutput();
+    void chartSheet_data();
+    void chartSheet();
     void xlsxMissingFolder();
     void xlsxDiskFullKeepsTheEarlierFile();
     void csvCannotBeWritten_data();
@@ -153,6 +155,12 @@ void tst_DatasetCommand::badArguments_data()
                        QStringLiteral("1")}
                + period
         << QStringLiteral("--group needs a value, not the option \"--company\"");
+    QTest::newRow("chart without a workbook")
+        << base
+               + QStringList{QStringLiteral("--mode"), QStringLiteral("single"),
+                             QStringLiteral("--process"), QStringLiteral("1"),
+                             QStringLiteral("--chart")}
+        << QStringLiteral("--chart needs --xlsx FILE");
     QTest::newRow("left over") << base
                                       + QStringList{QStringLiteral("--mode"),
                                                     QStringLiteral("single"),
@@ -311,6 +319,65 @@ void tst_DatasetCommand::xlsxOutput()
                  {"s|S", "s|20 - Presunto", "n|10", "n|20", "s|Presunto", "n|20", "s|Presunto",
                   "n|0", "n|0", "n|90", "n|81.25", "n|0", "n|8.75", "n|84.2", "n|84.2", "n|84.2"},
              }));
+}
+
+void tst_DatasetCommand::chartSheet_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<bool>("perOrder");
+    QTest::addColumn<QStringList>("title");
+    QTest::addColumn<QStringList>("row");
+
+    // Table 10 consumed 96.5 of the 100 programmed and produced 81.25 of the 90 programmed.
+    const QStringList titles = {"s|Descrição",      "s|Kg Entrada",   "s|Kg Saída",
+                                "s|Perda Kg",       "s|Rendimento %", "s|Rendimento Previsto %",
+                                "s|Desvio (pontos)"};
+    const QStringList figures = {"n|96.5", "n|81.25", "n|15.25", "n|84.2", "n|90", "n|-5.8"};
+    for (Backend backend : {Backend::Sqlite, Backend::Postgres}) {
+        const QByteArray name = testsupport::backendName(backend).toUtf8();
+        QTest::addRow("per order:%s", name.constData())
+            << backend << true << QStringList{"s|OP"} + titles
+            << QStringList{"n|10", "s|20 - Presunto"} + figures;
+        QTest::addRow("accumulated:%s", name.constData())
+            << backend << false << QStringList{"s|Código"} + titles
+            << QStringList{"n|20", "s|Presunto"} + figures;
+    }
+}
+
+void tst_DatasetCommand::chartSheet()
+{
+    QFETCH(Backend, backend);
+    QFETCH(bool, perOrder);
+    QFETCH(QStringList, title);
+    QFETCH(QStringList, row);
+
+    testsupport::FreshDatabase fresh(backend);
+    const QString location = filledPlant(fresh);
+    if (QTest::currentTestFailed())
+        return;
+    QStringList arguments = QStringList{QStringLiteral("--db"), location} + singlePerOrder();
+    if (!perOrder)
+        arguments.removeAll(QStringLiteral("--per-order"));
+    QTemporaryDir dir;
+    const QString plain = dir.filePath(QStringLiteral("plain.xlsx"));
+    const QString charted = dir.filePath(QStringLiteral("charted.xlsx"));
+    const testsupport::CommandRun plainRun = runCommand(
+        arguments + QStringList{QStringLiteral("--xlsx"), plain});
+    QVERIFY2(plainRun.status == 0, plainRun.err.constData());
+    const testsupport::CommandRun chartRun = runCommand(
+        arguments + QStringList{QStringLiteral("--xlsx"), charted, QStringLiteral("--chart")});
+    QVERIFY2(chartRun.status == 0, chartRun.err.constData());
+    QVERIFY(chartRun.out.isEmpty());
+
+    const QList<testsupport::XlsxSheet> plainSheets = testsupport::readWorkbook(plain);
+    const QList<testsupport::XlsxSheet> sheets = testsupport::readWorkbook(charted);
+    QCOMPARE(testsupport::sheetNames(plainSheets), QStringList{QStringLiteral("Relatório")});
+    QCOMPARE(testsupport::sheetNames(sheets),
+             (QStringList{QStringLiteral("Relatório"), QStringLiteral("Resumo")}));
+    // The data set's sheet is the one written without the option.
+    QCOMPARE(sheets.at(0).rows, plainSheets.at(0).rows);
+    QCOMPARE(sheets.at(0).columnWidths, plainSheets.at(0).columnWidths);
+    QCOMPARE(sheets.at(1).rows, (QList<QStringList>{title, row}));
 }
 
 void tst_DatasetCommand::xlsxMissingFolder()

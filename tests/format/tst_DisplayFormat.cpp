@@ -21,6 +21,8 @@ private Q_SLOTS:
     void displayText_data();
     void displayText();
     void parsedOnceFormatsMany();
+    void rounded_data();
+    void rounded();
 };
 
 void tst_DisplayFormat::cleanup()
@@ -94,6 +96,43 @@ void tst_DisplayFormat::format()
     FormatSettings::instance().setThousandSeparator(separators.at(1));
     QCOMPARE(DisplayFormat(pattern).format(value), expected);
     QCOMPARE(DisplayFormat::apply(pattern, value), expected);
+}
+
+void tst_DisplayFormat::rounded_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<double>("expected");
+
+    const QString weight = QStringLiteral("#,0.000;-#,0.000");
+    const QString percent = QStringLiteral("#,0.00;-#,0.00");
+    // Halves of the decimal the value stands for, whatever its binary form: 12.345 is
+    // 12.3449999... in binary, and 12.345 * 100 rounds to 1234.
+    QTest::newRow("percent 12.345") << percent << 12.345 << 12.35;
+    QTest::newRow("percent 1.005") << percent << 1.005 << 1.01;
+    QTest::newRow("percent -2.675") << percent << -2.675 << -2.68;
+    QTest::newRow("percent carry") << percent << 99.995 << 100.0;
+    QTest::newRow("percent small") << percent << 0.004 << 0.0;
+    QTest::newRow("percent small negative") << percent << -0.004 << 0.0;
+    // A difference of printed figures carries the binary noise of both.
+    QTest::newRow("difference of printed figures") << percent << 84.21 - 82.2 << 2.01;
+    QTest::newRow("weight") << weight << 1234567.8915 << 1234567.892;
+    QTest::newRow("whole") << QStringLiteral("#,0") << -1500.5 << -1501.0;
+    QTest::newRow("exact already") << percent << 87.5 << 87.5;
+    QTest::newRow("empty pattern") << QString() << 2.555 << 2.555;
+}
+
+void tst_DisplayFormat::rounded()
+{
+    QFETCH(QString, pattern);
+    QFETCH(double, value);
+    QFETCH(double, expected);
+
+    const DisplayFormat format(pattern);
+    const double result = format.rounded(value);
+    QCOMPARE(QString::number(result, 'g', 17), QString::number(expected, 'g', 17));
+    // The number reads as the text the same format prints.
+    QCOMPARE(format.format(result), format.format(value));
 }
 
 void tst_DisplayFormat::nullIsEmpty_data()

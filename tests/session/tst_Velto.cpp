@@ -130,6 +130,8 @@ private Q_SLOTS:
 
     void deploymentConfigFile();
     void deploymentConfigPath();
+    void yieldTolerance_data();
+    void yieldTolerance();
 
 private:
     QTemporaryDir m_configDir;
@@ -799,6 +801,54 @@ void tst_Velto::deploymentConfigFile()
                                                    QFile::encodeName(m_configDir.filePath(
                                                        QStringLiteral("no.ini"))));
     QCOMPARE(session::DeploymentConfig::load().server, QString());
+}
+
+void tst_Velto::yieldTolerance_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<double>("points");
+    QTest::addColumn<QString>("refused"); // the value the message quotes; empty when accepted
+
+    QTest::newRow("not set") << QByteArray("user = pcp\n") << 2.0 << QString();
+    QTest::newRow("whole") << QByteArray("yield_tolerance = 3\n") << 3.0 << QString();
+    QTest::newRow("decimal, key in capitals")
+        << QByteArray("YIELD_TOLERANCE=1.5\r\n") << 1.5 << QString();
+    QTest::newRow("zero turns the marks off")
+        << QByteArray("yield_tolerance = 0\n") << 0.0 << QString();
+    QTest::newRow("negative") << QByteArray("yield_tolerance = -1\n") << 0.0
+                              << QStringLiteral("-1");
+    QTest::newRow("not a number") << QByteArray("yield_tolerance = two\n") << 0.0
+                                  << QStringLiteral("two");
+    QTest::newRow("unit after it")
+        << QByteArray("yield_tolerance = 2%\n") << 0.0 << QStringLiteral("2%");
+    // A decimal comma would otherwise read as a thousands separator: 15 points.
+    QTest::newRow("decimal comma")
+        << QByteArray("yield_tolerance = 1,5\n") << 0.0 << QStringLiteral("1,5");
+    QTest::newRow("infinite") << QByteArray("yield_tolerance = inf\n") << 0.0
+                              << QStringLiteral("inf");
+    QTest::newRow("not a number at all")
+        << QByteArray("yield_tolerance = nan\n") << 0.0 << QStringLiteral("nan");
+}
+
+void tst_Velto::yieldTolerance()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(double, points);
+    QFETCH(QString, refused);
+
+    const session::DeploymentConfig config = session::DeploymentConfig::parse(file);
+    try {
+        const double read = config.yieldTolerancePoints();
+        QVERIFY2(refused.isEmpty(), qPrintable(QStringLiteral("accepted as %1").arg(read)));
+        QCOMPARE(read, points);
+    } catch (const db::DatabaseError &error) {
+        QVERIFY2(!refused.isEmpty(), qPrintable(error.message()));
+        QCOMPARE(error.message(),
+                 QStringLiteral("The deployment setting yield_tolerance must be a number of "
+                                "percentage points, 0 or more (such as 2 or 1.5; 0 turns the "
+                                "marks off), not \"%1\".")
+                     .arg(refused));
+    }
 }
 
 void tst_Velto::deploymentConfigPath()

@@ -220,6 +220,24 @@ QString DisplayFormat::format(double value) const
                       prependMinus);
 }
 
+double DisplayFormat::rounded(double value) const
+{
+    if (m_pattern.isEmpty() || !std::isfinite(value))
+        return value;
+    const bool negative = value < 0;
+    const int index = negative && m_sections.size() > 1 && m_sections.at(1).hasDigits ? 1 : 0;
+    const Decimal rounded = roundDecimal(shortestDecimal(std::fabs(value)),
+                                         m_sections.at(index).maxDecimals);
+    if (rounded.isZero())
+        return 0;
+    // The digits as 0.ddd times ten to the point: read back by the C library, exactly the
+    // double nearest the decimal.
+    const QByteArray text = "0." + rounded.digits + 'e' + QByteArray::number(rounded.point);
+    double magnitude = 0;
+    std::from_chars(text.constData(), text.constData() + text.size(), magnitude);
+    return negative ? -magnitude : magnitude;
+}
+
 QString DisplayFormat::formatWith(const Section &section, const QString &digits, int pointPosition,
                                   bool prependMinus) const
 {

@@ -29,6 +29,10 @@ public:
     // other values, or any value with an empty pattern, give displayText().
     QString format(const QVariant &value) const;
     QString format(double value) const;
+    // The number format() shows, as a number: rounded the same way to the decimals of the
+    // section the value falls in, so a figure computed from printed values agrees with the page.
+    // Non-finite values and an empty pattern give the value unchanged.
+    double rounded(double value) const;
 
     // One-off formatting; parses the pattern on every call.
     static QString apply(const QString &pattern, const QVariant &value);
