@@ -18,6 +18,8 @@
 //   BENCH <backend>_cli_<data set>_peak_rss <kilobytes> KiB
 //   BENCH <backend>_index_<name>_bytes, <backend>_index_added_bytes: what the indexes the data
 //         sets read their weighings and lots through (and the scans do not) take on the disk
+//   BENCH <backend>_<data set>_bytes_per_row <bytes> B: the heap an opened data set keeps, per
+//         row
 //
 // Every opening and every command's CSV is counted against the rows the plant gives, and the
 // scans must find weighings and lots: an empty result would read as a fast one.
@@ -41,6 +43,7 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <malloc.h>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -141,6 +144,9 @@ const PlantIndex YieldIndexes[] = {
 // sums take the weighings and lots in the order they are read; three times on PostgreSQL.
 constexpr benchsupport::Target EmbeddedRatioTarget = benchsupport::atMost(2);
 constexpr benchsupport::Target ServerRatioTarget = benchsupport::atMost(3);
+// What a row of a data set may keep on the heap once opened: a year per order is tens of
+// thousands of rows held while the report is laid out.
+constexpr benchsupport::Target BytesPerRowTarget = benchsupport::atMost(300);
 
 struct DataSet
 {
@@ -186,6 +192,12 @@ QString serverPlant(const QString &clusterUri)
     }
     QSqlDatabase::removeDatabase(PlantConnection);
     return location.displayText();
+}
+
+qint64 heapInUse()
+{
+    const struct mallinfo2 heap = mallinfo2();
+    return qint64(heap.uordblks + heap.hblkhd);
 }
 
 double threadCpuMs()
@@ -394,6 +406,16 @@ void benchBackend(const QString &backend, const QString &location)
                                      cpu / medianOf(baseline.times, &Timing::cpu), "x",
                                      EmbeddedRatioTarget);
             }
+        }
+        // What its rows cost held, opened: the heap the query keeps, per row.
+        for (size_t i = 0; i < owned.size(); ++i) {
+            const qint64 before = heapInUse();
+            owned[i]->open();
+            const double held = double(heapInUse() - before) / std::max(1, owned[i]->recordCount());
+            owned[i]->close();
+            benchsupport::figure(backend + QLatin1Char('_') + QLatin1StringView(DataSets[i].name)
+                                     + QStringLiteral("_bytes_per_row"),
+                                 held, "B", BytesPerRowTarget, 0);
         }
     }
     connection.detach();

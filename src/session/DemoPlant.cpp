@@ -14,8 +14,11 @@
 #include <random>
 #include <vector>
 
+#include "platform/db/Connection.h"
 #include "platform/db/DatabaseError.h"
-#include "session/PlantDatabase.h"
+#include "platform/db/Dialect.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
 
 namespace plant {
 namespace {
@@ -48,71 +51,67 @@ double kilograms(double value)
     return std::round(value * 100.0) / 100.0;
 }
 
-QString lastErrorText(const QSqlError &error)
-{
-    return error.databaseText().isEmpty() ? error.text() : error.databaseText();
-}
+// The demo writes through the module's own queries, on a connection name of its own that the
+// caller's database is lent to for the fill.
+constexpr QLatin1StringView demoConnection("pcp050-demo-plant");
 
-// Rows into one table, fast on both servers: on SQLite one prepared statement run per row inside
-// the caller's transaction; on PostgreSQL many rows per INSERT. The values are the demo's own
-// numbers and words, never text from outside, so writing them into the statement is safe; texts
-// are quoted all the same.
+class LentConnection
+{
+public:
+    explicit LentConnection(const QSqlDatabase &database)
+    {
+        db::Connection::create(demoConnection).attach(database);
+    }
+    ~LentConnection()
+    {
+        // Let go without release(): what the caller's connection carries stays on it.
+        if (db::Connection *connection = db::Connection::find(demoConnection))
+            connection->detach();
+        db::Connection::remove(demoConnection);
+    }
+    Q_DISABLE_COPY(LentConnection)
+};
+
+// Rows into one table, their values bound to a statement kept prepared. The embedded server
+// takes one row a statement at no cost; to the server, whose every statement is a round trip,
+// rows go many to a statement.
 class Inserter
 {
 public:
-    Inserter(QSqlDatabase &database, const QString &table, const QStringList &columns)
-        : m_database(database)
-        , m_server(isServer(database))
-        , m_head(QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(table, columns.join(", ")))
-        , m_columns(columns.size())
-        , m_query(database)
+    Inserter(bool server, const QString &table, const QStringList &columns)
+        : m_table(table)
+        , m_columns(columns)
+        , m_rowsPerStatement(server ? 1000 : 1)
+        , m_full(demoConnection)
     {
-        if (!m_server) {
-            QStringList markers;
-            for (int i = 0; i < m_columns; ++i)
-                markers << QStringLiteral("?");
-            m_query.setForwardOnly(true);
-            if (!m_query.prepare(m_head + QLatin1Char('(') + markers.join(", ") + QLatin1Char(')')))
-                throw db::DatabaseError(lastErrorText(m_query.lastError()));
-        }
+        m_full.setSql(statement(m_rowsPerStatement));
+        m_full.setKeepPrepared(true);
+        m_pending.reserve(m_rowsPerStatement * columns.size());
     }
-    ~Inserter() = default;
 
     void add(std::initializer_list<QVariant> row)
     {
-        Q_ASSERT(int(row.size()) == m_columns);
+        Q_ASSERT(qsizetype(row.size()) == m_columns.size());
+        for (const QVariant &value : row)
+            m_pending.append(value);
         ++m_count;
-        if (!m_server) {
-            int i = 0;
-            for (const QVariant &value : row)
-                m_query.bindValue(i++, value);
-            if (!m_query.exec())
-                throw db::DatabaseError(lastErrorText(m_query.lastError()));
-            return;
-        }
-        m_batch += m_pending == 0 ? m_head : QStringLiteral(",");
-        m_batch += QLatin1Char('(');
-        bool first = true;
-        for (const QVariant &value : row) {
-            if (!first)
-                m_batch += QLatin1Char(',');
-            first = false;
-            m_batch += literal(value);
-        }
-        m_batch += QLatin1Char(')');
-        if (++m_pending >= 1000)
+        if (m_pending.size() == m_rowsPerStatement * m_columns.size())
             flush();
     }
 
     void flush()
     {
-        if (m_pending == 0)
+        if (m_pending.isEmpty())
             return;
-        QSqlQuery query(m_database);
-        if (!query.exec(m_batch))
-            throw db::DatabaseError(lastErrorText(query.lastError()));
-        m_batch.clear();
-        m_pending = 0;
+        const int rows = int(m_pending.size() / m_columns.size());
+        db::Query tail(demoConnection);
+        db::Query &query = rows == m_rowsPerStatement ? m_full : tail;
+        if (rows != m_rowsPerStatement)
+            tail.setSql(statement(rows));
+        for (int i = 0; i < m_pending.size(); ++i)
+            query.param(i).setValue(m_pending.at(i));
+        query.execSql();
+        m_pending.clear();
     }
 
     qint64 count() const { return m_count; }
@@ -120,32 +119,29 @@ public:
 private:
     Q_DISABLE_COPY(Inserter)
 
-    static QString literal(const QVariant &value)
+    // "INSERT INTO t (a, b) VALUES (:v0, :v1), (:v2, :v3)", the values numbered in row order.
+    QString statement(int rows) const
     {
-        if (value.isNull())
-            return QStringLiteral("NULL");
-        switch (value.typeId()) {
-        case QMetaType::Int:
-        case QMetaType::LongLong:
-            return QString::number(value.toLongLong());
-        case QMetaType::Double:
-            return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
-        case QMetaType::QByteArray:
-            return QStringLiteral("'\\x") + QString::fromLatin1(value.toByteArray().toHex())
-                   + QStringLiteral("'");
-        default:
-            return QLatin1Char('\'') + value.toString().replace(QLatin1Char('\''), "''")
-                   + QLatin1Char('\'');
+        QString text = QStringLiteral("INSERT INTO %1 (%2) VALUES ")
+                           .arg(m_table, m_columns.join(QStringLiteral(", ")));
+        int marker = 0;
+        for (int row = 0; row < rows; ++row) {
+            text += row == 0 ? QStringLiteral("(") : QStringLiteral(", (");
+            for (int column = 0; column < m_columns.size(); ++column) {
+                if (column > 0)
+                    text += QStringLiteral(", ");
+                text += QStringLiteral(":v") + QString::number(marker++);
+            }
+            text += QLatin1Char(')');
         }
+        return text;
     }
 
-    QSqlDatabase &m_database;
-    bool m_server;
-    QString m_head;
-    int m_columns;
-    QSqlQuery m_query;
-    QString m_batch;
-    int m_pending = 0;
+    const QString m_table;
+    const QStringList m_columns;
+    const int m_rowsPerStatement;
+    db::Query m_full;
+    QVariantList m_pending;
     qint64 m_count = 0;
 };
 
@@ -566,41 +562,41 @@ struct Line
 class DemoBuilder
 {
 public:
-    DemoBuilder(QSqlDatabase &database, const DemoOptions &options, const DemoProgress &progress)
-        : m_database(database)
+    DemoBuilder(bool server, const DemoOptions &options, const DemoProgress &progress)
+        : m_server(server)
         , m_options(options)
         , m_progress(progress)
         , m_random(options.seed)
-        , m_empresa(database, "velto_fis.empresa", {"codigo_empresa", "razao_social", "logotipo"})
-        , m_permitida(database, "velto.empresas_permitidas", {"codigo_empresa"})
-        , m_inconsistencia(database, "velto_fis.inconsistencia_contabilizacao",
+        , m_empresa(server, "velto_fis.empresa", {"codigo_empresa", "razao_social", "logotipo"})
+        , m_permitida(server, "velto.empresas_permitidas", {"codigo_empresa"})
+        , m_inconsistencia(server, "velto_fis.inconsistencia_contabilizacao",
                            {"codigo_empresa", "data", "chave", "especie", "documento",
                             "descricao_erro"})
-        , m_linha(database, "velto_pcp.linha_producao",
+        , m_linha(server, "velto_pcp.linha_producao",
                   {"id_linha_producao", "descricao", "codigo_empresa", "tipo_processo",
                    "possui_etapas_producao"})
-        , m_processo(database, "velto_pcp.processo", {"id_processo", "descricao"})
-        , m_linhaProcesso(database, "velto_pcp.linha_producao_processo",
+        , m_processo(server, "velto_pcp.processo", {"id_processo", "descricao"})
+        , m_linhaProcesso(server, "velto_pcp.linha_producao_processo",
                           {"id_linha_producao_processo", "id_linha_producao", "id_processo",
                            "sequencia", "agrupar"})
-        , m_turno(database, "velto_pcp.turno_producao", {"id_turno_producao", "descricao"})
-        , m_material(database, "velto_mat.material", {"codigo_material", "situacao"})
-        , m_produto(database, "velto_ven.produto",
+        , m_turno(server, "velto_pcp.turno_producao", {"id_turno_producao", "descricao"})
+        , m_material(server, "velto_mat.material", {"codigo_material", "situacao"})
+        , m_produto(server, "velto_ven.produto",
                     {"sequencial_produto", "codigo_produto", "descricao", "codigo_unidade_medida",
                      "codigo_material"})
-        , m_tabela(database, "velto_pcp.tabela_pcp",
+        , m_tabela(server, "velto_pcp.tabela_pcp",
                    {"id_tabela_pcp", "codigo_empresa", "id_linha_producao", "data_programacao",
                     "data_encerramento"})
-        , m_item(database, "velto_pcp.item_tabela_pcp",
+        , m_item(server, "velto_pcp.item_tabela_pcp",
                  {"id_item_tabela_pcp", "id_tabela_pcp", "sequencial_produto", "id_processo",
                   "quantidade_produzir"})
-        , m_ordem(database, "velto_pcp.ordem_producao",
+        , m_ordem(server, "velto_pcp.ordem_producao",
                   {"id_ordem_producao", "id_tabela_pcp", "id_processo", "quantidade",
                    "codigo_unidade_medida"})
-        , m_lote(database, "velto_pcp.lote_entrada",
+        , m_lote(server, "velto_pcp.lote_entrada",
                  {"id_item_tabela_pcp", "sequencial_produto", "peso", "id_linha_producao",
                   "id_turno_producao"})
-        , m_pesagem(database, "velto_pec.pesagem_desossa",
+        , m_pesagem(server, "velto_pec.pesagem_desossa",
                     {"id_ordem_producao", "sequencial_produto", "peso", "id_turno_producao"})
     {}
 
@@ -716,7 +712,7 @@ private:
         }
         // On the server inconsistency rows belong to the session that wrote them, and the
         // demo's session ends here: rows it left would be nobody's.
-        for (int i = 0; i < (isServer(m_database) ? 0 : 3); ++i) {
+        for (int i = 0; i < (m_server ? 0 : 3); ++i) {
             m_inconsistencia.add({1, dateTimeText(m_summary.lastDay.addDays(-i)), 90001 + i,
                                   QStringLiteral("NF"), QString::number(48211 + i * 7),
                                   QStringLiteral("Conta contábil não informada para a "
@@ -891,7 +887,7 @@ private:
         }
     }
 
-    QSqlDatabase &m_database;
+    const bool m_server;
     DemoOptions m_options;
     DemoProgress m_progress;
     Random m_random;
@@ -937,32 +933,31 @@ DemoSummary fillDemoPlant(QSqlDatabase &database, const DemoOptions &options,
 {
     if (options.scale < 1)
         throw db::DatabaseError(QStringLiteral("The demo plant's scale must be 1 or more"));
+    const LentConnection lent(database);
     {
-        QSqlQuery count(database);
-        if (!count.exec(QStringLiteral("SELECT COUNT(*) FROM velto_fis.empresa")))
-            throw db::DatabaseError(lastErrorText(count.lastError()));
-        if (count.next() && count.value(0).toLongLong() > 0) {
+        db::Query count(demoConnection);
+        count.setSql(QStringLiteral("SELECT COUNT(*) FROM velto_fis.empresa"));
+        count.open();
+        if (count.field(0).asInteger() > 0) {
             throw db::DatabaseError(QStringLiteral(
                 "The plant already holds companies; the demo plant goes only into an empty one"));
         }
     }
-    if (!database.transaction())
-        throw db::DatabaseError(lastErrorText(database.lastError()));
-    try {
-        DemoSummary summary = DemoBuilder(database, options, progress).build();
-        if (!database.commit())
-            throw db::DatabaseError(lastErrorText(database.lastError()));
-        // The server plans the yield queries from its statistics; a fresh load has none yet.
-        if (isServer(database)) {
-            QSqlQuery analyze(database);
-            if (!analyze.exec(QStringLiteral("ANALYZE")))
-                throw db::DatabaseError(lastErrorText(analyze.lastError()));
-        }
-        return summary;
-    } catch (...) {
-        database.rollback();
-        throw;
+    const bool server = db::Dialect::of(database).kind() == db::Dialect::Kind::Postgres;
+    DemoSummary summary;
+    {
+        db::Transaction transaction(demoConnection);
+        summary = DemoBuilder(server, options, progress).build();
+        transaction.commit();
     }
+    // The server plans the yield queries from its statistics; a fresh load has none yet. A
+    // statement the server cannot prepare: it goes as it is, not through a query.
+    if (server) {
+        QSqlQuery analyze(database);
+        if (!analyze.exec(QStringLiteral("ANALYZE")))
+            throw db::DatabaseError(db::errorText(analyze.lastError()));
+    }
+    return summary;
 }
 
 } // namespace plant

@@ -20,15 +20,10 @@ QString schemaScript(const char *fileName)
     return QStringLiteral(":/sql/session/schema/") + QLatin1StringView(fileName);
 }
 
-QString lastErrorText(const QSqlError &error)
-{
-    return error.databaseText().isEmpty() ? error.text() : error.databaseText();
-}
-
 void exec(QSqlQuery &query)
 {
     if (!query.exec())
-        throw db::DatabaseError(lastErrorText(query.lastError()));
+        throw db::DatabaseError(db::errorText(query.lastError()));
 }
 
 // The six files are created by attaching them to a scratch connection and running the schema
@@ -45,7 +40,7 @@ void createEmbeddedFiles(const db::DatabaseLocation &location)
         QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         database.setDatabaseName(QStringLiteral(":memory:"));
         if (!database.open())
-            throw db::DatabaseError(lastErrorText(database.lastError()));
+            throw db::DatabaseError(db::errorText(database.lastError()));
         try {
             db::attachPlantFiles(database, folder, db::PlantFiles::Create);
             runSqlStatement(database, QStringLiteral("BEGIN"));
@@ -88,7 +83,7 @@ void seedErrorTexts(QSqlDatabase &database)
 void initializeServer(QSqlDatabase &database)
 {
     if (!database.transaction())
-        throw db::DatabaseError(lastErrorText(database.lastError()));
+        throw db::DatabaseError(db::errorText(database.lastError()));
     try {
         runSqlScript(database, schemaScript("tables_postgres.sql"));
         runSqlScript(database, schemaScript("routines_postgres.sql"));
@@ -97,7 +92,7 @@ void initializeServer(QSqlDatabase &database)
         seedErrorTexts(database);
         runSqlScript(database, schemaScript("role_postgres.sql"));
         if (!database.commit())
-            throw db::DatabaseError(lastErrorText(database.lastError()));
+            throw db::DatabaseError(db::errorText(database.lastError()));
     } catch (...) {
         database.rollback();
         throw;
@@ -132,7 +127,7 @@ QSqlDatabase initialize(const db::DatabaseLocation &location, const QString &con
 void setRolePassword(QSqlDatabase &database, const QString &password)
 {
     if (!database.transaction())
-        throw db::DatabaseError(lastErrorText(database.lastError()));
+        throw db::DatabaseError(db::errorText(database.lastError()));
     try {
         QSqlQuery remove(database);
         remove.prepare(QStringLiteral("DELETE FROM velto.role_senha"));
@@ -154,7 +149,7 @@ void setRolePassword(QSqlDatabase &database, const QString &password)
             }
         }
         if (!database.commit())
-            throw db::DatabaseError(lastErrorText(database.lastError()));
+            throw db::DatabaseError(db::errorText(database.lastError()));
     } catch (...) {
         database.rollback();
         throw;

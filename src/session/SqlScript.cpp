@@ -84,11 +84,8 @@ QStringList splitSqlStatements(const QString &script)
 void runSqlStatement(QSqlDatabase &database, const QString &statement)
 {
     QSqlQuery query(database);
-    if (!query.exec(statement)) {
-        const QSqlError error = query.lastError();
-        const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
-        throw db::DatabaseError(text);
-    }
+    if (!query.exec(statement))
+        throw db::DatabaseError(db::errorText(query.lastError()));
 }
 
 void runSqlScript(QSqlDatabase &database, const QString &resourcePath)

@@ -1,6 +1,8 @@
 #include <QFile>
 #include <QSignalSpy>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTest>
 
 #include "platform/db/Connection.h"
@@ -38,6 +40,10 @@ private Q_SLOTS:
     void failingAfterConnectFailsTheConnection();
     void errorsAreExceptions();
     void tableModel();
+    void rowsReadBackAsFetched_data();
+    void rowsReadBackAsFetched();
+    void keptStatementRunsAgain_data();
+    void keptStatementRunsAgain();
 
 private:
     void openOn(Backend backend);
@@ -376,6 +382,90 @@ void tst_Query::tableModel()
     QCOMPARE(query.recNo(), 2);
     query.close();
     QCOMPARE(model.rowCount(), 0);
+}
+
+void tst_Query::rowsReadBackAsFetched_data()
+{
+    testsupport::addBackendColumn();
+    testsupport::addBackendRows();
+}
+
+void tst_Query::rowsReadBackAsFetched()
+{
+    // The rows are held in a compact form of their own (texts shared within a column, numbers
+    // as numbers): every value must read back as the driver gave it, of the same type, the
+    // nulls with theirs, a repeated text and an empty one apart from a null one.
+    QFETCH(Backend, backend);
+    openOn(backend);
+    const QString statement = QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300)"
+        " SELECT i AS id, i * 9007199254 AS big, 'Produto ' || (i % 7) AS product,"
+        " CASE WHEN i % 5 = 0 THEN NULL WHEN i % 5 = 1 THEN '' ELSE 'Salsicha' END AS maybe,"
+        " CAST(i AS DOUBLE PRECISION) / 3 AS third, CAST(NULL AS INTEGER) AS no_value,"
+        " CASE WHEN i % 2 = 0 THEN CAST(i AS DOUBLE PRECISION) * 0.1 END AS tenth"
+        " FROM n ORDER BY i");
+    QSqlQuery plain(m_host);
+    plain.setForwardOnly(true);
+    plain.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    QVERIFY2(plain.exec(statement), qPrintable(plain.lastError().text()));
+    QList<QVariantList> fetched;
+    while (plain.next()) {
+        QVariantList values;
+        for (int column = 0; column < plain.record().count(); ++column)
+            values.append(plain.value(column));
+        fetched.append(values);
+    }
+    plain.finish();
+
+    db::Query query;
+    query.setSql(statement);
+    query.open();
+    QCOMPARE(fetched.size(), 300);
+    QCOMPARE(query.recordCount(), int(fetched.size()));
+    for (int row = 0; row < fetched.size(); ++row) {
+        for (int column = 0; column < fetched.at(row).size(); ++column) {
+            const QVariant &expected = fetched.at(row).at(column);
+            const QVariant held = query.valueAt(row, column);
+            const QString where = QStringLiteral("row %1 column %2").arg(row).arg(column);
+            QVERIFY2(held.metaType() == expected.metaType(), qPrintable(where));
+            QVERIFY2(held.isNull() == expected.isNull(), qPrintable(where));
+            QVERIFY2(held == expected, qPrintable(where));
+            if (expected.typeId() == QMetaType::QString)
+                QVERIFY2(held.toString().isNull() == expected.toString().isNull(),
+                         qPrintable(where));
+        }
+    }
+}
+
+void tst_Query::keptStatementRunsAgain_data()
+{
+    testsupport::addBackendColumn();
+    testsupport::addBackendRows();
+}
+
+void tst_Query::keptStatementRunsAgain()
+{
+    QFETCH(Backend, backend);
+    openOn(backend);
+    db::Query write;
+    write.setKeepPrepared(true);
+    write.setSql(QStringLiteral("INSERT INTO t (id, name) VALUES (:id, :name)"));
+    for (int id = 10; id <= 12; ++id) {
+        write.paramByName(QStringLiteral("id")).setAsInteger(id);
+        write.paramByName(QStringLiteral("name")).setAsString(QStringLiteral("n%1").arg(id));
+        QCOMPARE(write.execSql(), 1);
+    }
+    // Another statement is not the one kept.
+    write.setSql(QStringLiteral("DELETE FROM t WHERE id > CAST(:id AS INTEGER)"));
+    write.paramByName(QStringLiteral("id")).setAsInteger(10);
+    QCOMPARE(write.execSql(), 2);
+
+    db::Query read;
+    read.setSql(QStringLiteral("SELECT id, name FROM t WHERE id >= 10"));
+    read.open();
+    QCOMPARE(read.recordCount(), 1);
+    QCOMPARE(read.field(0).asInteger(), 10);
+    QCOMPARE(read.field(1).asString(), QStringLiteral("n10"));
 }
 
 QTEST_GUILESS_MAIN(tst_Query)

@@ -172,11 +172,8 @@ void attachPlantFiles(QSqlDatabase &database, const QString &folderPath, PlantFi
                 QStringLiteral("SELECT COUNT(*) FROM %1.sqlite_master").arg(schema));
         }
         if (!attached) {
-            const QSqlError error = query.lastError();
             throw DatabaseError(QStringLiteral("The plant database file %1 cannot be opened: %2")
-                                    .arg(path, error.databaseText().isEmpty()
-                                                   ? error.text()
-                                                   : error.databaseText()));
+                                    .arg(path, errorText(query.lastError())));
         }
     }
 }

@@ -8,22 +8,18 @@
 #include <QSqlRecord>
 
 #include <cmath>
+#include <optional>
 
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Dialect.h"
+#include "platform/db/RowStore_p.h"
 #include "platform/db/StatementLexer.h"
 #include "platform/format/DisplayFormat.h"
 
 namespace db {
 
 namespace {
-
-QString errorText(const QSqlError &error)
-{
-    const QString database = error.databaseText().trimmed();
-    return database.isEmpty() ? error.text().trimmed() : database;
-}
 
 // A connection the server has ended refuses every further statement without a word; the user
 // would read an empty message. libpq's own wording for that case is given instead.
@@ -132,9 +128,9 @@ int Field::row() const
 QVariant Field::value() const
 {
     const int r = row();
-    if (r < 0 || r >= m_query->m_rows.size())
+    if (r < 0 || r >= m_query->recordCount())
         return {};
-    return m_query->m_rows.at(r).at(m_index);
+    return m_query->m_rows->value(r, m_index);
 }
 
 bool Field::isNull() const
@@ -256,6 +252,7 @@ Query::Query(QObject *parent)
 Query::Query(const QString &connectionName, QObject *parent)
     : QObject(parent)
     , m_connectionName(connectionName)
+    , m_rows(std::make_unique<RowStore>())
 {}
 
 Query::~Query()
@@ -267,7 +264,15 @@ Query::~Query()
 void Query::setConnectionName(const QString &name)
 {
     close();
+    m_kept.reset();
     m_connectionName = name;
+}
+
+void Query::setKeepPrepared(bool keep)
+{
+    m_keepPrepared = keep;
+    if (!keep)
+        m_kept.reset();
 }
 
 void Query::setSql(const QStringList &lines)
@@ -319,6 +324,7 @@ void Query::parseStatement()
 {
     const QVector<ParamSlot> previous = m_params;
     m_params.clear();
+    m_paramIndex.clear();
     m_markerParams.clear();
     const QString text = sqlText();
     QString out;
@@ -341,6 +347,8 @@ void Query::parseStatement()
         }
     }
     m_preparedText = out;
+    m_serverDialect = nullptr;
+    m_kept.reset();
     m_parsed = true;
 }
 
@@ -360,19 +368,17 @@ int Query::paramFor(const QString &name, const QVector<ParamSlot> &previous)
         }
     }
     m_params.append(slot);
+    m_paramIndex.insert(name.toCaseFolded(), int(m_params.size()) - 1);
     return int(m_params.size()) - 1;
 }
 
 int Query::findParam(const QString &name) const
 {
+    // A statement that inserts many rows at once has thousands of them.
     QString wanted = name;
     if (wanted.startsWith(QLatin1Char(':')))
         wanted.remove(0, 1);
-    for (int i = 0; i < m_params.size(); ++i) {
-        if (m_params.at(i).name.compare(wanted, Qt::CaseInsensitive) == 0)
-            return i;
-    }
-    return -1;
+    return m_paramIndex.value(wanted.toCaseFolded(), -1);
 }
 
 int Query::paramCount() const
@@ -416,17 +422,34 @@ int Query::run(bool fetch)
     QSqlDatabase database = connection.database();
     const Dialect &dialect = Dialect::of(database);
 
-    QSqlQuery query(database);
-    query.setForwardOnly(true);
-    query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-    if (!query.prepare(dialect.serverStatement(m_preparedText)))
-        throw DatabaseError(failureText(query, database));
-    for (int index : std::as_const(m_markerParams))
-        query.addBindValue(boundValue(m_params.at(index), dialect));
+    const bool keep = m_keepPrepared && !fetch;
+    if (keep && m_kept && m_keptDriver != database.driver())
+        m_kept.reset();
+    std::optional<QSqlQuery> local;
+    QSqlQuery &query = keep && m_kept ? *m_kept : local.emplace(database);
+    if (!(keep && m_kept)) {
+        query.setForwardOnly(true);
+        query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+        if (m_serverDialect != &dialect) {
+            m_serverText = dialect.serverStatement(m_preparedText);
+            m_serverDialect = &dialect;
+        }
+        if (!query.prepare(m_serverText))
+            throw DatabaseError(failureText(query, database));
+    }
+    for (int marker = 0; marker < m_markerParams.size(); ++marker)
+        query.bindValue(marker, boundValue(m_params.at(m_markerParams.at(marker)), dialect));
     if (!query.exec())
         throw DatabaseError(failureText(query, database));
-    if (!fetch)
-        return query.numRowsAffected();
+    if (!fetch) {
+        const int affected = query.numRowsAffected();
+        if (keep && !m_kept) {
+            query.finish();
+            m_kept.emplace(std::move(query));
+            m_keptDriver = database.driver();
+        }
+        return affected;
+    }
 
     const QSqlRecord record = query.record();
     const int count = record.count();
@@ -439,27 +462,28 @@ int Query::run(bool fetch)
         m_columns.append(column);
     }
     QVector<FieldType> seen(count, FieldType::Unknown);
+    m_rows->reset(count);
     while (query.next()) {
-        QVector<QVariant> row(count);
         for (int c = 0; c < count; ++c) {
-            QVariant v = query.value(c);
+            const QVariant v = query.value(c);
             if (!v.isNull()) {
                 const FieldType type = typeOfValue(v);
                 // One real value makes the whole column a float column.
                 if (seen[c] == FieldType::Unknown || type == FieldType::Float)
                     seen[c] = type;
             }
-            row[c] = std::move(v);
+            m_rows->append(c, v);
         }
-        m_rows.append(std::move(row));
+        m_rows->endRow();
     }
     if (query.lastError().isValid())
         throw DatabaseError(failureText(query, database));
+    m_rows->endFill();
     for (int c = 0; c < count; ++c) {
         if (seen[c] != FieldType::Unknown)
             m_columns[c].type = seen[c];
     }
-    return int(m_rows.size());
+    return m_rows->rowCount();
 }
 
 void Query::open()
@@ -467,22 +491,22 @@ void Query::open()
     if (m_open)
         return;
     Q_EMIT beforeOpen();
-    m_rows.clear();
+    m_rows->clear();
     try {
         run(true);
     } catch (...) {
-        m_rows.clear();
+        m_rows->clear();
         m_columns.clear();
         throw;
     }
     m_open = true;
     m_connection = &Connection::byName(m_connectionName);
     m_connection->registerOpenQuery(this);
-    m_row = m_rows.isEmpty() ? -1 : 0;
+    m_row = isEmpty() ? -1 : 0;
     m_bof = true;
-    m_eof = m_rows.isEmpty();
+    m_eof = isEmpty();
     Q_EMIT afterOpen();
-    if (!m_rows.isEmpty())
+    if (!isEmpty())
         Q_EMIT afterScroll();
 }
 
@@ -492,7 +516,7 @@ void Query::close()
         return;
     Q_EMIT beforeClose();
     m_open = false;
-    m_rows.clear();
+    m_rows->clear();
     m_row = -1;
     m_eof = m_bof = true;
     if (m_connection) {
@@ -513,9 +537,9 @@ int Query::execSql()
 // a picker is given a key again after the list was reopened.
 void Query::setRow(int row, bool always)
 {
-    if (m_rows.isEmpty())
+    if (isEmpty())
         return;
-    row = qBound(0, row, int(m_rows.size()) - 1);
+    row = qBound(0, row, recordCount() - 1);
     const bool changed = row != m_row;
     m_row = row;
     if (changed || always)
@@ -525,20 +549,20 @@ void Query::setRow(int row, bool always)
 void Query::first()
 {
     m_bof = true;
-    m_eof = m_rows.isEmpty();
+    m_eof = isEmpty();
     setRow(0, true);
 }
 
 void Query::last()
 {
     m_eof = true;
-    m_bof = m_rows.isEmpty();
-    setRow(int(m_rows.size()) - 1, true);
+    m_bof = isEmpty();
+    setRow(recordCount() - 1, true);
 }
 
 void Query::next()
 {
-    if (m_rows.isEmpty() || m_row >= m_rows.size() - 1) {
+    if (isEmpty() || m_row >= recordCount() - 1) {
         m_eof = true;
         return;
     }
@@ -548,7 +572,7 @@ void Query::next()
 
 void Query::prior()
 {
-    if (m_rows.isEmpty() || m_row <= 0) {
+    if (isEmpty() || m_row <= 0) {
         m_bof = true;
         return;
     }
@@ -558,7 +582,7 @@ void Query::prior()
 
 void Query::moveTo(int row)
 {
-    if (m_rows.isEmpty())
+    if (isEmpty())
         return;
     m_bof = m_eof = false;
     setRow(row);
@@ -569,8 +593,8 @@ bool Query::locate(const QString &fieldName, const QVariant &value)
     const int column = findColumn(fieldName);
     if (column < 0)
         throw DatabaseError(QStringLiteral("Field \"%1\" not found").arg(fieldName));
-    for (int r = 0; r < m_rows.size(); ++r) {
-        const QVariant &cell = m_rows.at(r).at(column);
+    for (int r = 0; r < recordCount(); ++r) {
+        const QVariant cell = m_rows->value(r, column);
         if (cell.isNull() || value.isNull())
             continue;
         bool equal = false;
@@ -636,9 +660,14 @@ QStringList Query::fieldNames() const
     return names;
 }
 
+int Query::recordCount() const
+{
+    return m_rows->rowCount();
+}
+
 QVariant Query::valueAt(int row, int column) const
 {
-    return m_rows.at(row).at(column);
+    return m_rows->value(row, column);
 }
 
 } // namespace db

@@ -1,18 +1,23 @@
 #pragma once
 
 #include <QDateTime>
+#include <QHash>
 #include <QObject>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
 
 #include <memory>
+#include <optional>
 
 namespace db {
 
 class Connection;
+class Dialect;
 class Query;
+class RowStore;
 
 enum class FieldType { Unknown, Integer, Float, String, DateTime, Blob };
 
@@ -90,7 +95,7 @@ QString readStatementFile(const QString &path);
 // open/close/exec, a cursor over the fetched rows, fields, and the after-open and after-scroll
 // notifications that screens hang their cascades on.
 //
-// Opening fetches every row; the cursor then moves in memory.
+// Opening fetches every row, held compactly (RowStore_p.h); the cursor then moves in memory.
 class Query : public QObject
 {
     Q_OBJECT
@@ -124,11 +129,14 @@ public:
     void open(); // runs the statement and fetches its rows; throws DatabaseError
     void close();
     int execSql(); // runs a statement that returns no rows; the count of rows affected
+    // For a statement run many times with new values: execSql() keeps it prepared on the
+    // server between runs, until the statement or the connection changes. Off by default.
+    void setKeepPrepared(bool keep);
     bool isOpen() const { return m_open; }
 
     // Cursor.
-    int recordCount() const { return int(m_rows.size()); }
-    bool isEmpty() const { return m_rows.isEmpty(); }
+    int recordCount() const;
+    bool isEmpty() const { return recordCount() == 0; }
     int recNo() const { return m_row; } // 0-based; -1 when empty
     bool eof() const { return m_eof; }
     bool bof() const { return m_bof; }
@@ -183,16 +191,23 @@ private:
     int findParam(const QString &name) const;
     int findColumn(const QString &name) const;
     void setRow(int row, bool always = false);
-    QVariant boundValue(const ParamSlot &slot, const class Dialect &dialect) const;
+    QVariant boundValue(const ParamSlot &slot, const Dialect &dialect) const;
     int run(bool fetch);
 
     QString m_connectionName;
     QStringList m_lines;
-    QString m_preparedText;      // the statement with positional markers
+    QString m_preparedText; // the statement with positional markers
+    // m_preparedText as the server of that dialect takes it, kept for the next run.
+    QString m_serverText;
+    const Dialect *m_serverDialect = nullptr;
+    bool m_keepPrepared = false;
+    std::optional<QSqlQuery> m_kept;
+    const QSqlDriver *m_keptDriver = nullptr;
     QVector<int> m_markerParams; // for each positional marker, its parameter's index
     QVector<ParamSlot> m_params;
+    QHash<QString, int> m_paramIndex; // by case-folded name
     QVector<Column> m_columns;
-    QVector<QVector<QVariant>> m_rows;
+    std::unique_ptr<RowStore> m_rows;
     bool m_parsed = false;
     bool m_open = false;
     int m_row = -1;

@@ -65,11 +65,8 @@ void runEmbedded(QSqlDatabase &database, const QString &statement, const QString
                                               : QVariant(value));
         ran = query.exec();
     }
-    if (!ran) {
-        const QSqlError error = query.lastError();
-        const QString text = error.databaseText().trimmed();
-        throw DatabaseError(text.isEmpty() ? error.text().trimmed() : text);
-    }
+    if (!ran)
+        throw DatabaseError(errorText(query.lastError()));
 }
 
 } // namespace

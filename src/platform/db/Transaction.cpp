@@ -65,9 +65,7 @@ void Transaction::run(const QString &statement)
     QSqlQuery query(m_database);
     if (query.exec(statement))
         return;
-    const QSqlError error = query.lastError();
-    const QString text = error.databaseText().trimmed();
-    throw DatabaseError(text.isEmpty() ? error.text().trimmed() : text);
+    throw DatabaseError(errorText(query.lastError()));
 }
 
 void Transaction::undo() noexcept
