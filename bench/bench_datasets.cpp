@@ -147,6 +147,7 @@ constexpr benchsupport::Target ServerRatioTarget = benchsupport::atMost(3);
 // What a row of a data set may keep on the heap once opened: a year per order is tens of
 // thousands of rows held while the report is laid out.
 constexpr benchsupport::Target BytesPerRowTarget = benchsupport::atMost(300);
+constexpr int ManyRows = 1000;
 
 struct DataSet
 {
@@ -407,15 +408,20 @@ void benchBackend(const QString &backend, const QString &location)
                                      EmbeddedRatioTarget);
             }
         }
-        // What its rows cost held, opened: the heap the query keeps, per row.
+        // What its rows cost held, opened: the heap the query keeps, per row. Only a data set
+        // of many rows is held to the target: the few rows of an accumulated run carry the
+        // columns' fixed cost and their texts, each used once.
         for (size_t i = 0; i < owned.size(); ++i) {
             const qint64 before = heapInUse();
             owned[i]->open();
             const double held = double(heapInUse() - before) / std::max(1, owned[i]->recordCount());
             owned[i]->close();
-            benchsupport::figure(backend + QLatin1Char('_') + QLatin1StringView(DataSets[i].name)
-                                     + QStringLiteral("_bytes_per_row"),
-                                 held, "B", BytesPerRowTarget, 0);
+            const QString name = backend + QLatin1Char('_') + QLatin1StringView(DataSets[i].name)
+                                 + QStringLiteral("_bytes_per_row");
+            if (DataSets[i].rows >= ManyRows)
+                benchsupport::figure(name, held, "B", BytesPerRowTarget, 0);
+            else
+                benchsupport::figure(name, held, "B", 0);
         }
     }
     connection.detach();
