@@ -32,8 +32,8 @@ public:
     QString yieldTolerance;
 
     // How far a yield may stray from its planned yield, in percentage points: the setting, or
-    // DefaultYieldTolerance when it is not set. Throws db::DatabaseError, saying what is wrong, for a value that
-    // is not a number or is negative.
+    // DefaultYieldTolerance when it is not set. Throws db::DatabaseError, saying what is wrong,
+    // for a value that is not a number or is negative.
     double yieldTolerancePoints() const;
 
     static QString path();
