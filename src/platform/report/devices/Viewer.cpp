@@ -158,10 +158,11 @@ PrintResult Viewer::print()
     PrintResult result;
     {
         const auto idle = qScopeGuard([this] { m_busy = false; });
-        // The report's own print settings, on the printer whatever device the report names.
+        // The page shown is the print dialog's "current page": set before the settings are
+        // read. The report's own print settings, on the printer whatever device it names.
+        m_report->setCurrentPage(std::max(1, m_page));
         const OutputSettings settings = OutputSettings::of(*m_report,
                                                            OutputSettings::Device::Printer);
-        m_report->setCurrentPage(std::max(1, m_page));
         result = report::print(*m_report, settings);
     }
     if (!result.message.isEmpty())
