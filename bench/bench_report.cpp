@@ -24,6 +24,8 @@
 //   report_<n>_preview_peak_mb    that process's peak.
 // The targets: 10,000 pages in at most 150 MB (laid out, written, previewed), the first page
 // within half a second at any size.
+// PCP050_BENCH_KEEP_PREVIEW=FILE.png run with --preview PAGES saves the window as it stood when
+// the time was taken.
 
 #include "platform/format/FormatSettings.h"
 #include "platform/report/devices/PdfFileDevice.h"
@@ -580,6 +582,10 @@ public:
                 if (!viewer)
                     return;
                 m_pages = viewer->pageCount();
+                // To see what was timed: the window as it stood, saved after the time was taken.
+                const QString keep = qEnvironmentVariable("PCP050_BENCH_KEEP_PREVIEW");
+                if (!keep.isEmpty())
+                    viewer->window()->grab().save(keep);
                 viewer->window()->close();
             },
             Qt::QueuedConnection);
