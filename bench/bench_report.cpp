@@ -62,10 +62,8 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
 #include <stdexcept>
-#include <vector>
 
 using namespace report;
 
