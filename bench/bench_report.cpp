@@ -8,9 +8,28 @@
 // report_pdf_kb_per_page, report_peak_memory_mb.
 // The targets: layout at least 2,000 pages a second, the PDF written at 200 pages a second or
 // more, at most 30 KB a page.
+//
+// Then the same report at 1,000, 5,000 and 10,000 pages, each size in a process of its own (the
+// peak resident set only grows, so a size measured after a larger one would read the larger
+// one's peak). Its rows are computed as the engine asks for them, so what grows with the size
+// is what the engine holds, not the fixture. Per size <n>:
+//   report_<n>_base_mb            resident set before the layout (the program, Qt, the fonts);
+//   report_<n>_layout_peak_mb     peak after laying out every page;
+//   report_<n>_layout_ms_per_page and _layout_cpu_ms_per_page;
+//   report_<n>_pdf_peak_mb        peak after the pages are also written as a PDF;
+//   report_<n>_pdf_ms_per_page and _pdf_cpu_ms_per_page, layout and PDF together;
+//   report_first_page_<n>_s       from the rows being there to the preview window (the module's
+//                                 TF_Preview and its page viewer, as a user opens it) having
+//                                 drawn page 1, in a process of its own;
+//   report_<n>_preview_peak_mb    that process's peak.
+// The targets: 10,000 pages in at most 150 MB (laid out, written, previewed), the first page
+// within half a second at any size.
+// PCP050_BENCH_KEEP_PREVIEW=FILE.png run with --preview PAGES saves the window as it stood when
+// the time was taken.
 
 #include "platform/format/FormatSettings.h"
 #include "platform/report/devices/PdfFileDevice.h"
+#include "platform/report/devices/Viewer.h"
 #include "platform/report/fill/Layout.h"
 #include "platform/report/model/DataText.h"
 #include "platform/report/model/Group.h"
@@ -23,17 +42,25 @@
 #include "platform/report/model/SumText.h"
 #include "platform/report/model/SystemText.h"
 #include "platform/report/pages/Document.h"
+#include "reports/framework/U_Preview.h"
 #include "support/BenchFigures.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
+#include <QPointer>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <sys/resource.h>
 
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <stdexcept>
@@ -240,9 +267,9 @@ void buildLayout(Report &report, const QImage &logo)
     addLine(summary, QStringLiteral("lnS2"), 0, 6.4, width, 0);
 }
 
-void fillRows(MemoryPipeline &pipeline, int products, int tablesPerProduct, int linesPerTable)
+QStringList yieldFields()
 {
-    pipeline.setFieldNames({
+    return {
         QStringLiteral("CODIGO_PRODUTO_FILTRO"),
         QStringLiteral("P_PRODUTO_QUEBRA"),
         QStringLiteral("ID_TABELA_PCP"),
@@ -257,7 +284,12 @@ void fillRows(MemoryPipeline &pipeline, int products, int tablesPerProduct, int 
         QStringLiteral("PERCENTUAL_RENDIMENTO_OP"),
         QStringLiteral("PERCENTUAL_RENDIMENTO_PRODUTO"),
         QStringLiteral("PERCENTUAL_RENDIMENTO_GERAL"),
-    });
+    };
+}
+
+void fillRows(MemoryPipeline &pipeline, int products, int tablesPerProduct, int linesPerTable)
+{
+    pipeline.setFieldNames(yieldFields());
     const QVariant null(QMetaType(QMetaType::Double));
     quint32 seed = 12345;
     const auto next = [&seed] {
@@ -286,6 +318,88 @@ void fillRows(MemoryPipeline &pipeline, int products, int tablesPerProduct, int 
     }
 }
 
+// The same rows computed from their number when the engine asks for them: holding 250,000
+// rows as lists of variants would cost the sized runs more than their pages do, which is not
+// what the module's data sets cost (they are held compactly) and not what is measured there.
+class ComputedRows : public DataPipeline
+{
+public:
+    ComputedRows(int products, int tablesPerProduct, int linesPerTable)
+        : m_fields(yieldFields())
+        , m_tables(tablesPerProduct)
+        , m_lines(linesPerTable)
+        , m_rows(products * tablesPerProduct * linesPerTable)
+    {
+        for (int p = 0; p < products; ++p)
+            m_names.append(QStringLiteral("%1 - LINGUIÇA TOSCANA CONGELADA %2 KG")
+                               .arg(50000 + p)
+                               .arg(p % 7 + 1));
+        for (int l = 0; l < linesPerTable; ++l)
+            m_descriptions.append(QStringLiteral("MATÉRIA-PRIMA CARNE SUÍNA RESFRIADA %1").arg(l));
+    }
+
+    QStringList fieldNames() const override { return m_fields; }
+    int rowCount() const override { return m_rows; }
+
+    QVariant value(int row, int field) const override
+    {
+        const int product = row / (m_tables * m_lines);
+        const int line = row % m_lines;
+        const bool input = line < m_lines / 2;
+        const double programmed = std::round(unit(row, 0) * 250000) / 100;
+        const double actual = std::round(unit(row, 1) * 250000) / 100;
+        switch (field) {
+        case 0:
+            return 50000 + product;
+        case 1:
+            return m_names.at(product);
+        case 2:
+            return 1001 + row / m_lines;
+        case 3:
+            return 70000 + line * 13 + product % 100;
+        case 4:
+            return m_descriptions.at(line);
+        case 5:
+        case 6:
+        case 7:
+        case 8:
+        case 9:
+        case 10: {
+            if (input != (field < 8))
+                return QVariant(QMetaType(QMetaType::Double));
+            const int kind = (field - 5) % 3;
+            return kind == 0 ? programmed : kind == 1 ? actual : actual - programmed;
+        }
+        case 11:
+        case 12:
+            return unit(row, field) * 100;
+        case 13:
+            return 97.53;
+        default:
+            return {};
+        }
+    }
+
+private:
+    // A number in [0, 1) that depends only on the row and the field: the same value however
+    // often and in whatever order the engine asks.
+    static double unit(int row, int salt)
+    {
+        quint64 x = quint64(row) * 0x9E3779B97F4A7C15ull + quint64(salt) * 0xBF58476D1CE4E5B9ull;
+        x ^= x >> 31;
+        x *= 0x94D049BB133111EBull;
+        x ^= x >> 29;
+        return (x >> 11) / double(1ull << 53);
+    }
+
+    QStringList m_fields;
+    QStringList m_names;
+    QStringList m_descriptions;
+    int m_tables;
+    int m_lines;
+    int m_rows;
+};
+
 QImage makeLogo()
 {
     QImage logo(410, 161, QImage::Format_RGB32);
@@ -309,8 +423,22 @@ double cpuSeconds()
     return now.tv_sec + now.tv_nsec / 1e9;
 }
 
+// The peak resident set of this program's own memory. Not getrusage's ru_maxrss: Linux carries
+// that across fork and exec, so a measurement started by the full run would read the full run's
+// peak. VmHWM belongs to the address space the program was started with.
 double peakMemoryMb()
 {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (!line.startsWith("VmHWM:"))
+                continue;
+            bool read = false;
+            const double kb = line.mid(6).trimmed().split(' ').value(0).toDouble(&read);
+            if (read)
+                return kb / 1024.0;
+        }
+    }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss / 1024.0;
@@ -375,6 +503,158 @@ void run()
     bench("report_peak_memory_mb", peakMemoryMb(), "MB");
 }
 
+// Ten tables of ten lines per product lay out as four pages a product (two tables under the
+// product heading, three on each continuation page, two on the last), the summary fitting on
+// the last one.
+constexpr int PagesPerProduct = 4;
+
+QString sizedName(const char *pattern, int pages)
+{
+    return QString::fromLatin1(pattern).arg(pages);
+}
+
+// Layout, then the PDF, of a report of `pages` pages in this process.
+void runSized(int pages)
+{
+    ComputedRows rows(pages / PagesPerProduct, 10, 10);
+    Report report;
+    buildLayout(report, makeLogo());
+    report.setPipeline(&rows);
+    benchsupport::figure(sizedName("report_%1_base_mb", pages), peakMemoryMb(), "MB", 1);
+
+    QElapsedTimer timer;
+    timer.start();
+    const double cpu = cpuSeconds();
+    auto document = report::generate(report);
+    const double layoutSeconds = timer.nsecsElapsed() / 1e9;
+    const double layoutCpu = cpuSeconds() - cpu;
+    const double layoutPeak = peakMemoryMb();
+    benchsupport::expectCount(QStringLiteral("report pages"), document->pageCount(), pages);
+    benchsupport::figure(sizedName("report_%1_layout_peak_mb", pages), layoutPeak, "MB",
+                         benchsupport::atMost(150), 1);
+    benchsupport::figure(sizedName("report_%1_layout_ms_per_page", pages),
+                         layoutSeconds * 1000 / pages, "ms/page");
+    benchsupport::figure(sizedName("report_%1_layout_cpu_ms_per_page", pages),
+                         layoutCpu * 1000 / pages, "ms/page");
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bench.pdf"));
+    PdfFileDevice::write(*document, path);
+    const double totalSeconds = timer.nsecsElapsed() / 1e9;
+    const double totalCpu = cpuSeconds() - cpu;
+    if (!QFileInfo::exists(path))
+        throw std::runtime_error("the PDF was not written");
+    benchsupport::figure(sizedName("report_%1_pdf_peak_mb", pages), peakMemoryMb(), "MB",
+                         benchsupport::atMost(150), 1);
+    benchsupport::figure(sizedName("report_%1_pdf_ms_per_page", pages), totalSeconds * 1000 / pages,
+                         "ms/page");
+    benchsupport::figure(sizedName("report_%1_pdf_cpu_ms_per_page", pages), totalCpu * 1000 / pages,
+                         "ms/page");
+}
+
+// Watches every widget for the page viewer's first paint with page 1 on it and notes the time
+// once that paint has been handled (the page is drawn inside it), then closes the window.
+class FirstPageWatch : public QObject
+{
+public:
+    explicit FirstPageWatch(const QElapsedTimer &clock)
+        : m_clock(clock)
+    {}
+
+    bool seen() const { return m_seconds >= 0; }
+    double seconds() const { return m_seconds; }
+    int pageCount() const { return m_pages; }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Paint || m_pending || seen())
+            return false;
+        auto *viewer = qobject_cast<report::Viewer *>(watched->parent());
+        if (!viewer || watched != viewer->viewport() || viewer->absolutePageNo() != 1)
+            return false;
+        m_pending = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this, viewer = QPointer<report::Viewer>(viewer)] {
+                m_seconds = m_clock.nsecsElapsed() / 1e9;
+                if (!viewer)
+                    return;
+                m_pages = viewer->pageCount();
+                // To see what was timed: the window as it stood, saved after the time was taken.
+                const QString keep = qEnvironmentVariable("PCP050_BENCH_KEEP_PREVIEW");
+                if (!keep.isEmpty())
+                    viewer->window()->grab().save(keep);
+                viewer->window()->close();
+            },
+            Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    const QElapsedTimer &m_clock;
+    bool m_pending = false;
+    double m_seconds = -1;
+    int m_pages = 0;
+};
+
+// The preview window as the module opens it, on a report of `pages` pages, in this process.
+void runPreview(int pages)
+{
+    ComputedRows rows(pages / PagesPerProduct, 10, 10);
+    Report report;
+    buildLayout(report, makeLogo());
+    report.setPipeline(&rows);
+
+    QElapsedTimer clock;
+    FirstPageWatch watch(clock);
+    qApp->installEventFilter(&watch);
+    const auto unwatch = qScopeGuard([&watch] { qApp->removeEventFilter(&watch); });
+    // A preview that never shows its first page must not hold the run: the window is closed
+    // after ten minutes and the missing figure fails the benchmark.
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    QObject::connect(&giveUp, &QTimer::timeout, [] {
+        if (F_Preview)
+            F_Preview->close();
+    });
+    giveUp.start(600 * 1000);
+    clock.start();
+    TF_Preview::showReport(&report);
+    giveUp.stop();
+    if (!watch.seen())
+        throw std::runtime_error("the preview never showed its first page");
+    benchsupport::expectCount(QStringLiteral("previewed pages"), watch.pageCount(), pages);
+    benchsupport::figure(sizedName("report_first_page_%1_s", pages), watch.seconds(), "s",
+                         benchsupport::atMost(0.5));
+    benchsupport::figure(sizedName("report_%1_preview_peak_mb", pages), peakMemoryMb(), "MB",
+                         benchsupport::atMost(150), 1);
+}
+
+const int sizes[] = {1000, 5000, 10000};
+
+// Runs this program again for one measurement of one size; its figures go straight to our
+// output.
+void runChild(const QString &what, int pages)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {what, QString::number(pages)});
+    if (!child.waitForStarted(-1) || !child.waitForFinished(-1))
+        throw std::runtime_error("the measurement of " + what.toStdString() + " could not run");
+    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        throw std::runtime_error(
+            QStringLiteral("the measurement %1 %2 failed").arg(what).arg(pages).toStdString());
+}
+
+void runAll()
+{
+    run();
+    for (int pages : sizes) {
+        runChild(QStringLiteral("--layout"), pages);
+        runChild(QStringLiteral("--preview"), pages);
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -383,7 +663,21 @@ int main(int argc, char **argv)
     format::FormatSettings::instance().setDecimalSeparator(QLatin1Char(','));
     format::FormatSettings::instance().setThousandSeparator(QLatin1Char('.'));
     try {
-        run();
+        const QStringList args = app.arguments().mid(1);
+        if (args.isEmpty()) {
+            runAll();
+        } else {
+            bool known = false;
+            const int pages = args.size() == 2 ? args.at(1).toInt(&known) : 0;
+            if (!known || pages <= 0 || pages % PagesPerProduct != 0)
+                throw std::runtime_error("usage: bench_report [--layout|--preview PAGES]");
+            if (args.at(0) == QLatin1StringView("--layout"))
+                runSized(pages);
+            else if (args.at(0) == QLatin1StringView("--preview"))
+                runPreview(pages);
+            else
+                throw std::runtime_error("usage: bench_report [--layout|--preview PAGES]");
+        }
     } catch (const std::exception &error) {
         std::fprintf(stderr, "bench_report: %s\n", error.what());
         return 1;
