@@ -1,7 +1,7 @@
 // A synthetic report shaped like the yield layouts: A4 landscape, a header with logo, title,
 // captions and lines, two nested groups kept together (product, production table), detail lines
 // of nine columns with vertical rules, sums in both group footers and in the summary, and a
-// footer with user, print date-time and page number. About 2,000 pages.
+// footer with user, print date-time and page number. 2,560 pages.
 //
 // Prints: BENCH report_pages, report_detail_lines_per_page, report_layout_pages_per_s and
 // report_pdf_pages_per_s (wall clock; the *_per_cpu_s lines per second of processor time),
