@@ -24,8 +24,8 @@ bool operator==(const Reading &a, const Reading &b)
 {
     const yield::YieldFilter &f = a.filter;
     const yield::YieldFilter &g = b.filter;
-    return a.database == b.database && a.output == b.output && a.mode == b.mode
-           && f.company == g.company && f.line == g.line && f.shift == g.shift
+    return a.database == b.database && a.output == b.output && a.chart == b.chart
+           && a.mode == b.mode && f.company == g.company && f.line == g.line && f.shift == g.shift
            && f.product == g.product && f.process == g.process && f.groupKey == g.groupKey
            && f.firstDay == g.firstDay && f.lastDay == g.lastDay && f.periodType == g.periodType
            && f.printOption == g.printOption;
@@ -55,6 +55,7 @@ QString shown(const Reading &r)
     const yield::YieldFilter &f = r.filter;
     return QStringList{r.database,
                        r.output,
+                       r.chart ? QStringLiteral("chart") : QString(),
                        code(f.company),
                        code(f.line),
                        code(f.shift),
@@ -75,6 +76,8 @@ QStringList canonical(const Reading &r, bool report)
     QStringList list{QStringLiteral("--db"), r.database};
     if (report || !r.output.isNull())
         list << (report ? QStringLiteral("--pdf") : QStringLiteral("--xlsx")) << r.output;
+    if (r.chart)
+        list << QStringLiteral("--chart");
     list << QStringLiteral("--mode")
          << (single ? QStringLiteral("single") : QStringLiteral("grouped"))
          << QStringLiteral("--company") << code(f.company) << QStringLiteral("--line")
@@ -110,6 +113,9 @@ void checkRaw(const QStringList &list)
                     "raw: codes are whole numbers a double holds exactly", shown(*reading));
         fuzz::check(f.firstDay.isValid() && f.lastDay.isValid(), "raw: both days read",
                     shown(*reading));
+        // The summary of the losses is a sheet of the workbook: never asked for without one.
+        fuzz::check(!reading->chart || (!report && !reading->output.isNull()),
+                    "raw: the chart only with a workbook", shown(*reading));
         const std::optional<Reading> again = read(canonical(*reading, report), report);
         fuzz::check(again && *again == *reading, "raw: the filter reads the same again",
                     shown(*reading) + QLatin1StringView("\n")
@@ -145,6 +151,7 @@ void checkWritten(FuzzedDataProvider &input)
     const QString database = value(input);
     const QString output = value(input);
     const QString group = value(input);
+    const bool chart = !report && input.ConsumeBool();
 
     // Options in any order, each with its value.
     QList<QStringList> options{{QStringLiteral("--db"), database},
@@ -165,6 +172,8 @@ void checkWritten(FuzzedDataProvider &input)
                                                                 : QStringLiteral("programming")}};
     if (perOrder)
         options.append({QStringLiteral("--per-order")});
+    if (chart)
+        options.append({QStringLiteral("--chart")});
     for (qsizetype i = options.size() - 1; i > 0; --i)
         options.swapItemsAt(i, input.ConsumeIntegralInRange<qsizetype>(0, i));
     QStringList list;
@@ -184,9 +193,10 @@ void checkWritten(FuzzedDataProvider &input)
     fuzz::check(reading.has_value(), "written: the arguments read", detail);
     const yield::YieldFilter &f = reading->filter;
     fuzz::check(reading->database == database && reading->output == output
+                    && reading->chart == chart
                     && reading->mode
                            == (single ? yield::YieldMode::Single : yield::YieldMode::Grouped),
-                "written: database, output and mode", detail);
+                "written: database, output, chart and mode", detail);
     fuzz::check(f.company == double(codes[0]) && f.line == double(codes[1])
                     && f.shift == double(codes[2]) && f.product == double(codes[3])
                     && (single ? f.process == double(codes[4]) : f.groupKey == group),
