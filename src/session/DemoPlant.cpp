@@ -4,8 +4,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
 
@@ -16,9 +14,10 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseError.h"
-#include "platform/db/Dialect.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
+#include "session/PlantDatabase.h"
+#include "session/SqlScript.h"
 
 namespace plant {
 namespace {
@@ -943,7 +942,7 @@ DemoSummary fillDemoPlant(QSqlDatabase &database, const DemoOptions &options,
                 "The plant already holds companies; the demo plant goes only into an empty one"));
         }
     }
-    const bool server = db::Dialect::of(database).kind() == db::Dialect::Kind::Postgres;
+    const bool server = isServer(database);
     DemoSummary summary;
     {
         db::Transaction transaction(demoConnection);
@@ -952,11 +951,8 @@ DemoSummary fillDemoPlant(QSqlDatabase &database, const DemoOptions &options,
     }
     // The server plans the yield queries from its statistics; a fresh load has none yet. A
     // statement the server cannot prepare: it goes as it is, not through a query.
-    if (server) {
-        QSqlQuery analyze(database);
-        if (!analyze.exec(QStringLiteral("ANALYZE")))
-            throw db::DatabaseError(db::errorText(analyze.lastError()));
-    }
+    if (server)
+        runSqlStatement(database, QStringLiteral("ANALYZE"));
     return summary;
 }
 
