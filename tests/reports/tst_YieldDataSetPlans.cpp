@@ -289,10 +289,7 @@ QStringList tst_YieldDataSetPlans::openRows(Plant &plant, const QString &stateme
         yield::prepareDataSet(query, mode, filter);
     } else {
         query.setSql(statement);
-        if (mode == Single)
-            yield::bindRelatorioUnico(query, filter);
-        else
-            yield::bindRelatorioAgrupado(query, filter);
+        yield::bindDataSet(query, mode, filter);
     }
     query.open();
     return rowsOf(query);
@@ -450,10 +447,7 @@ void tst_YieldDataSetPlans::groupingsNeedNoSort()
     db::Connection::create(db::DataBaseAlias).attach(database);
     db::Query query(db::DataBaseAlias);
     query.setSql(statement);
-    if (c.mode == Single)
-        yield::bindRelatorioUnico(query, filterOf(c));
-    else
-        yield::bindRelatorioAgrupado(query, filterOf(c));
+    yield::bindDataSet(query, c.mode, filterOf(c));
     query.open();
 
     // The plan is a tree: each step names its parent.

@@ -44,16 +44,19 @@ void bindRelatorioAgrupado(db::Query &query, const YieldFilter &filter)
     query.paramByName(QStringLiteral("AGRUPAR")).setAsString(filter.groupKey);
 }
 
+void bindDataSet(db::Query &query, YieldMode mode, const YieldFilter &filter)
+{
+    if (mode == YieldMode::Single)
+        bindRelatorioUnico(query, filter);
+    else
+        bindRelatorioAgrupado(query, filter);
+}
+
 void prepareDataSet(db::Query &query, YieldMode mode, const YieldFilter &filter)
 {
     query.close();
-    if (mode == YieldMode::Single) {
-        query.setSql(relatorioUnicoSql());
-        bindRelatorioUnico(query, filter);
-    } else {
-        query.setSql(relatorioAgrupadoSql());
-        bindRelatorioAgrupado(query, filter);
-    }
+    query.setSql(mode == YieldMode::Single ? relatorioUnicoSql() : relatorioAgrupadoSql());
+    bindDataSet(query, mode, filter);
 }
 
 void titleColumnsInCapitals(db::Query &query)

@@ -37,6 +37,8 @@ QString relatorioAgrupadoSql();
 // the two days as dates (the time of day cut off). The query must hold the statement already.
 void bindRelatorioUnico(db::Query &query, const YieldFilter &filter);
 void bindRelatorioAgrupado(db::Query &query, const YieldFilter &filter);
+// The one of the two that the mode's statement takes.
+void bindDataSet(db::Query &query, YieldMode mode, const YieldFilter &filter);
 
 // Loads the statement of the mode into the query (closing it) and binds the filter.
 void prepareDataSet(db::Query &query, YieldMode mode, const YieldFilter &filter);

@@ -81,10 +81,7 @@ void YieldReport::setHeader(const YieldReportHeader &header)
 bool YieldReport::open(const YieldFilter &filter)
 {
     d->dataSet.close();
-    if (d->single())
-        bindRelatorioUnico(d->dataSet, filter);
-    else
-        bindRelatorioAgrupado(d->dataSet, filter);
+    bindDataSet(d->dataSet, d->mode, filter);
     d->dataSet.open();
     titleColumnsInCapitals(d->dataSet);
     return d->dataSet.isOpen() && !d->dataSet.isEmpty();
