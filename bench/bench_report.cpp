@@ -579,12 +579,24 @@ public:
                 m_seconds = m_clock.nsecsElapsed() / 1e9;
                 if (!viewer)
                     return;
-                m_pages = viewer->pageCount();
                 // To see what was timed: the window as it stood, saved after the time was taken.
                 const QString keep = qEnvironmentVariable("PCP050_BENCH_KEEP_PREVIEW");
                 if (!keep.isEmpty())
                     viewer->window()->grab().save(keep);
-                viewer->window()->close();
+                // The rest of the report is laid out behind the first page; the window closes
+                // once it is all there, so that the peak is of the whole report held.
+                const auto close = [this, viewer] {
+                    m_pages = viewer->pageCount();
+                    viewer->window()->close();
+                };
+                if (viewer->isGenerating()) {
+                    connect(viewer, &report::Viewer::busyChanged, this, [viewer, close] {
+                        if (!viewer->isGenerating())
+                            close();
+                    });
+                } else {
+                    close();
+                }
             },
             Qt::QueuedConnection);
         return false;

@@ -3,6 +3,7 @@
 #include "platform/report/devices/Print.h"
 #include "platform/report/devices/PrinterDevice.h"
 #include "platform/report/devices/Viewer.h"
+#include "platform/report/fill/Layout.h"
 #include "platform/report/model/ReportError.h"
 
 #include <QApplication>
@@ -16,14 +17,30 @@ using fixture::rowText;
 
 namespace {
 
-// Sixty rows: three pages of A4 portrait.
+// Rows that cannot be read from one row on, as a lost connection would leave them.
+class FailingPipeline : public MemoryPipeline
+{
+public:
+    QVariant value(int row, int field) const override
+    {
+        if (failFrom >= 0 && row >= failFrom)
+            throw ReportError(QStringLiteral("a linha %1 não pôde ser lida").arg(row));
+        return MemoryPipeline::value(row, field);
+    }
+
+    int failFrom = -1;
+};
+
+// Sixty rows by default: three pages of A4 portrait, 25 rows a page.
 class SampleReport
 {
 public:
-    SampleReport()
+    static constexpr int rowsPerPage = 25;
+
+    explicit SampleReport(int rows = 60)
     {
         pipeline.setFieldNames({QStringLiteral("ROW_TEXT")});
-        for (int i = 1; i <= 60; ++i)
+        for (int i = 1; i <= rows; ++i)
             pipeline.addRow({rowText(i)});
         fixture::setUpPage(report);
         fixture::addDetail(report);
@@ -35,7 +52,7 @@ public:
         });
     }
 
-    MemoryPipeline pipeline;
+    FailingPipeline pipeline;
     Report report;
     int hookCalls = 0;
     std::function<void()> duringHook;
@@ -57,10 +74,25 @@ private Q_SLOTS:
     void printFromTheViewer();
     void printDoesNothingWithoutReportOrWhileBusy();
     void drawsThePage();
+    void showsPagesWhileTheRestIsLaidOut();
+    void stoppingFreesThePages_data();
+    void stoppingFreesThePages();
+    void failureWhileLayingOutIsSignalled();
 
 private:
+    // Lets the event loop lay out the rest of a run started with startGenerating().
+    static void finishLayout(Viewer &viewer);
+
     QTemporaryDir m_dir;
 };
+
+void tst_ReportViewer::finishLayout(Viewer &viewer)
+{
+    // Each turn of the loop lays out at least one page: a bound, not a timing.
+    for (int turn = 0; viewer.isGenerating() && turn < 100000; ++turn)
+        QCoreApplication::processEvents();
+    QVERIFY(!viewer.isGenerating());
+}
 
 void tst_ReportViewer::initTestCase()
 {
@@ -272,3 +304,107 @@ void tst_ReportViewer::drawsThePage()
 
 QTEST_MAIN(tst_ReportViewer)
 #include "tst_ReportViewer.moc"
+
+void tst_ReportViewer::showsPagesWhileTheRestIsLaidOut()
+{
+    constexpr int pages = 3 * Viewer::pagesLaidOutAtOnce;
+    SampleReport sample(pages * SampleReport::rowsPerPage);
+    const std::shared_ptr<const Document> whole = report::generate(sample.report);
+    QCOMPARE(whole->pageCount(), pages);
+
+    Viewer viewer;
+    viewer.setReport(&sample.report);
+    QSignalSpy busy(&viewer, &Viewer::busyChanged);
+    viewer.startGenerating();
+    // The first pages are there when it returns, page 1 shown, and the rest still to come.
+    QCOMPARE(sample.hookCalls, 2);
+    QVERIFY(viewer.isGenerating());
+    QVERIFY(viewer.isBusy());
+    QCOMPARE(viewer.pageCount(), Viewer::pagesLaidOutAtOnce);
+    QCOMPARE(viewer.absolutePageNo(), 1);
+    QCOMPARE(viewer.statusText(),
+             QStringLiteral("Página 1 de %1 (gerando o relatório...)").arg(viewer.pageCount()));
+    // The user pages through what is there; printing waits for the rest.
+    viewer.lastPage();
+    QCOMPARE(viewer.absolutePageNo(), Viewer::pagesLaidOutAtOnce);
+    QCOMPARE(viewer.print().outcome, PrintResult::Outcome::Nothing);
+
+    finishLayout(viewer);
+    QVERIFY(!viewer.isBusy());
+    QCOMPARE(busy.count(), 2);
+    QCOMPARE(busy.at(0).first().toBool(), true);
+    QCOMPARE(busy.at(1).first().toBool(), false);
+    QCOMPARE(sample.hookCalls, 2);
+    QCOMPARE(viewer.pageCount(), pages);
+    QCOMPARE(viewer.absolutePageNo(), Viewer::pagesLaidOutAtOnce);
+    QCOMPARE(viewer.statusText(),
+             QStringLiteral("Página %1 de %2").arg(Viewer::pagesLaidOutAtOnce).arg(pages));
+    // The same pages as a run that lays out everything at once.
+    for (int page = 0; page < pages; ++page)
+        QCOMPARE(viewer.document()->pages.at(page).texts(), whole->pages.at(page).texts());
+    QCOMPARE(viewer.print().outcome, PrintResult::Outcome::Spooled);
+}
+
+void tst_ReportViewer::stoppingFreesThePages_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("stopped") << QStringLiteral("stop");
+    QTest::newRow("another report") << QStringLiteral("report");
+    QTest::newRow("viewer freed") << QStringLiteral("free");
+}
+
+void tst_ReportViewer::stoppingFreesThePages()
+{
+    QFETCH(QString, how);
+    SampleReport sample(3 * Viewer::pagesLaidOutAtOnce * SampleReport::rowsPerPage);
+    auto viewer = std::make_unique<Viewer>();
+    viewer->setReport(&sample.report);
+    viewer->startGenerating();
+    QVERIFY(viewer->isGenerating());
+    const std::weak_ptr<const Document> pages = viewer->document();
+    if (how == QLatin1StringView("stop"))
+        viewer->stopGenerating();
+    else if (how == QLatin1StringView("report"))
+        viewer->setReport(nullptr);
+    else
+        viewer.reset();
+    QVERIFY(pages.expired());
+    if (viewer) {
+        QVERIFY(!viewer->isGenerating());
+        QVERIFY(!viewer->isBusy());
+        QCOMPARE(viewer->pageCount(), 0);
+        QCOMPARE(viewer->absolutePageNo(), 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(viewer->pageCount(), 0);
+    }
+}
+
+void tst_ReportViewer::failureWhileLayingOutIsSignalled()
+{
+    SampleReport sample(3 * Viewer::pagesLaidOutAtOnce * SampleReport::rowsPerPage);
+    sample.pipeline.failFrom = (2 * Viewer::pagesLaidOutAtOnce + 1) * SampleReport::rowsPerPage;
+    Viewer viewer;
+    viewer.setReport(&sample.report);
+    QSignalSpy failures(&viewer, &Viewer::generationFailed);
+    viewer.startGenerating();
+    const std::weak_ptr<const Document> pages = viewer.document();
+    finishLayout(viewer);
+    QCOMPARE(failures.count(), 1);
+    try {
+        std::rethrow_exception(failures.first().first().value<std::exception_ptr>());
+    } catch (const ReportError &error) {
+        QCOMPARE(QString::fromUtf8(error.what()),
+                 QStringLiteral("a linha %1 não pôde ser lida").arg(sample.pipeline.failFrom));
+    }
+    // Nothing half-made stays: no pages, not busy, and a new run may start.
+    QVERIFY(pages.expired());
+    QCOMPARE(viewer.pageCount(), 0);
+    QVERIFY(!viewer.isBusy());
+    QVERIFY(viewer.statusText().isEmpty());
+
+    // A failure among the first pages comes from startGenerating itself.
+    sample.pipeline.failFrom = 0;
+    QVERIFY_THROWS_EXCEPTION(ReportError, viewer.startGenerating());
+    QVERIFY(!viewer.isBusy());
+    QCOMPARE(failures.count(), 1);
+}

@@ -119,8 +119,13 @@ private Q_SLOTS:
     void exportOnlyWithADataSet_data();
     void exportOnlyWithADataSet();
     void exportsTheShownReport();
+    void showsTheFirstPagesAtOnce();
+    void printingWaitsAndSairStopsTheLayout();
 
 private:
+    // A report long enough that the viewer lays most of it out after it first shows.
+    void useLongReport();
+
     // Shows the preview of the fixture's report (with `dataSet` when given) modally and runs
     // `whileOpen` inside it once the window is active; closes the window afterwards if the steps
     // did not.
@@ -151,6 +156,14 @@ void tst_Preview::cleanup()
     m_generations.reset();
     m_fixture.reset();
     m_dialogs.reset();
+}
+
+void tst_Preview::useLongReport()
+{
+    m_generations.reset();
+    // Under 30 ten-millimetre lines a page: three times the pages shown at once, and more.
+    m_fixture = std::make_unique<NumberedReport>(30 * 3 * report::Viewer::pagesLaidOutAtOnce);
+    m_generations = std::make_unique<QSignalSpy>(&m_fixture->report, &report::Report::beforePrint);
 }
 
 void tst_Preview::runPreview(TF_Preview &window,
@@ -649,9 +662,7 @@ void tst_Preview::exportsTheShownReport()
     TF_Preview window;
     bool handedOn = false;
     int pagesShown = 0;
-    runPreview(
-        window,
-        [&](PreviewParts &parts) {
+    runPreview(window, [&](PreviewParts &parts) {
             pagesShown = parts.viewer->pageCount();
             testsupport::driveModal([]() -> QWidget * { return F_RelatorioExportar; },
                                     [&] {
@@ -683,4 +694,60 @@ void tst_Preview::exportsTheShownReport()
 }
 
 QTEST_MAIN(tst_Preview)
+void tst_Preview::showsTheFirstPagesAtOnce()
+{
+    useLongReport();
+    TF_Preview window;
+    auto *viewer = window.findChild<report::Viewer *>(QStringLiteral("ppViewer1"));
+    QStringList statuses;
+    connect(viewer, &report::Viewer::statusChanged, this,
+            [&] { statuses.append(viewer->statusText()); });
+    int pages = 0;
+    runPreview(window, [&](PreviewParts &parts) {
+        // The user waits for the rest; a bound on turns of the loop, not a timing.
+        for (int turn = 0; parts.viewer->isGenerating() && turn < 100000; ++turn)
+            QCoreApplication::processEvents();
+        QVERIFY(!parts.viewer->isGenerating());
+        QVERIFY(parts.button(QStringLiteral("B_Imprime"))->isEnabled());
+        QVERIFY(window.findChild<QAction *>(QStringLiteral("Imprime1"))->isEnabled());
+        pages = parts.viewer->pageCount();
+        QCOMPARE(parts.status->text(), QStringLiteral("Página 1 de %1").arg(pages));
+    });
+    QVERIFY(pages > 3 * report::Viewer::pagesLaidOutAtOnce);
+    QCOMPARE(m_generations->count(), 1);
+    // Page 1 was on the screen before the rest had been laid out.
+    QVERIFY2(statuses.contains(QStringLiteral("Página 1 de %1 (gerando o relatório...)")
+                                   .arg(report::Viewer::pagesLaidOutAtOnce)),
+             qPrintable(statuses.join(u'|')));
+}
+
+void tst_Preview::printingWaitsAndSairStopsTheLayout()
+{
+    useLongReport();
+    const testsupport::SpoolFolder spool;
+    QVERIFY(spool.isValid());
+    m_fixture->report.setShowPrintDialog(false);
+    TF_Preview window;
+    std::weak_ptr<const report::Document> pages;
+    runPreview(window, [&](PreviewParts &parts) {
+            // However far the first run got, a new one is under way once this returns.
+            parts.viewer->stopGenerating();
+            parts.viewer->startGenerating();
+            QVERIFY(parts.viewer->isGenerating());
+            QVERIFY(!parts.button(QStringLiteral("B_Imprime"))->isEnabled());
+            QVERIFY(!parts.button(QStringLiteral("B_Exportar"))->isEnabled());
+            QVERIFY(!window.findChild<QAction *>(QStringLiteral("Imprime1"))->isEnabled());
+            QTest::keyClick(parts.pageBox, Qt::Key_P, Qt::ControlModifier);
+            QVERIFY(spool.files({QStringLiteral("*.pdf")}).isEmpty());
+            pages = parts.viewer->document();
+            QVERIFY(!pages.expired());
+            QTest::mouseClick(parts.button(QStringLiteral("B_Sair")), Qt::LeftButton);
+            QVERIFY(!window.isVisible());
+        });
+    // Closing the window stopped the layout and freed what it had laid out.
+    QVERIFY(pages.expired());
+    QCOMPARE(m_generations->count(), 2);
+    QCOMPARE(m_dialogs->count(), 0);
+}
+
 #include "tst_Preview.moc"

@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QScopeGuard>
@@ -168,6 +169,10 @@ TF_Preview::TF_Preview(QWidget *parent)
             guard([this] { ppViewer1StatusChange(); }));
     connect(ppViewer1, &report::Viewer::printMessage, this,
             guard([this](const QString &message) { ppViewer1PrintMessage(message); }));
+    connect(ppViewer1, &report::Viewer::busyChanged, this,
+            guard([this](bool busy) { ppViewer1BusyChange(busy); }));
+    connect(ppViewer1, &report::Viewer::generationFailed, this,
+            [this](const std::exception_ptr &error) { ppViewer1GenerationFailed(error); });
 
     // The page box is where the window starts: taking the focus there fills the viewer.
     NumEdit1->setFocus();
@@ -338,6 +343,15 @@ void TF_Preview::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
 }
 
+void TF_Preview::hideEvent(QHideEvent *event)
+{
+    // Closing the window while the report is still being laid out stops the layout and frees
+    // its pages: nobody will page through them. A window minimised keeps them.
+    if (!event->spontaneous())
+        ppViewer1->stopGenerating();
+    QDialog::hideEvent(event);
+}
+
 void TF_Preview::FormShow()
 {
     Executed = false;
@@ -398,7 +412,8 @@ void TF_Preview::NumEdit1Enter()
 {
     if (Executed || !ppViewer1->report())
         return;
-    ppViewer1->generate();
+    // The first pages show at once; the rest are laid out while the user reads them.
+    ppViewer1->startGenerating();
     Executed = true;
 }
 
@@ -498,6 +513,23 @@ void TF_Preview::ppViewer1StatusChange()
 void TF_Preview::ppViewer1PrintMessage(const QString &message)
 {
     ui::Dialogs::information(message);
+}
+
+void TF_Preview::ppViewer1BusyChange(bool busy)
+{
+    // Printing and exporting run the report again from its rows: they wait until the layout
+    // on screen is done with them.
+    B_Imprime->setEnabled(!busy);
+    B_Exportar->setEnabled(!busy);
+    if (QAction *imprime = findChild<QAction *>(QStringLiteral("Imprime1")))
+        imprime->setEnabled(!busy);
+}
+
+void TF_Preview::ppViewer1GenerationFailed(const std::exception_ptr &error)
+{
+    // Nothing is shown after a failed run, so the next visit to the page box tries again.
+    Executed = false;
+    ui::reportException(this, error);
 }
 
 void TF_Preview::Imprime1Click()

@@ -3,11 +3,14 @@
 #include <QDialog>
 #include <QPointer>
 
+#include <exception>
+
 class QAction;
 class QComboBox;
 class QFrame;
 class QLabel;
 class QMenu;
+class QHideEvent;
 class QShowEvent;
 class QToolBar;
 class QToolButton;
@@ -51,6 +54,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void buildToolBar();
@@ -71,6 +75,8 @@ private:
     void ppViewer1PageChange();
     void ppViewer1StatusChange();
     void ppViewer1PrintMessage(const QString &message);
+    void ppViewer1BusyChange(bool busy);
+    void ppViewer1GenerationFailed(const std::exception_ptr &error);
     void Imprime1Click();
     void Irparapgina1Click();
     void Zoom1Click();

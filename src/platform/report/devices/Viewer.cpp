@@ -7,10 +7,13 @@
 #include "platform/report/pages/PageRenderer.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScopeGuard>
 #include <QScrollBar>
+
+#include <limits>
 
 namespace report {
 
@@ -23,6 +26,10 @@ constexpr int scrollIncrement = 20;
 // Events are let through now and then during a long generation so the status text repaints;
 // user input stays queued, so nothing can start another run meanwhile.
 constexpr int pagesBetweenRepaints = 20;
+// A run that goes on while the user pages lays out pages for this long between two turns of the
+// event loop: long enough that its own cost stays small, short enough that paging and scrolling
+// stay smooth.
+constexpr int sliceMilliseconds = 30;
 
 } // namespace
 
@@ -35,6 +42,8 @@ Viewer::Viewer(QWidget *parent)
     verticalScrollBar()->setSingleStep(scrollIncrement);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_layoutTimer.setInterval(0);
+    connect(&m_layoutTimer, &QTimer::timeout, this, &Viewer::layOutSlice);
 }
 
 Viewer::~Viewer() = default;
@@ -43,15 +52,22 @@ void Viewer::setReport(Report *report)
 {
     if (m_report == report)
         return;
-    m_report = report;
     setDocument(nullptr);
+    m_report = report;
+}
+
+bool Viewer::beginRun(const ProgressCallback &progress)
+{
+    m_report->runBeforePrint();
+    m_run = std::make_unique<LayoutRun>(*m_report, progress);
+    return m_run->layOut(pagesLaidOutAtOnce);
 }
 
 PrintResult Viewer::generate()
 {
     if (m_busy || !m_report)
         return {};
-    m_busy = true;
+    setBusy(true);
     setStatus(tr("Gerando o relatório..."));
     const auto progress = [this](int pagesDone) {
         setStatus(tr("Gerando página %1...").arg(pagesDone));
@@ -62,18 +78,93 @@ PrintResult Viewer::generate()
     {
         // A failed run leaves no progress text behind.
         auto clearStatus = qScopeGuard([this] { setStatus(QString()); });
-        const auto idle = qScopeGuard([this] { m_busy = false; });
-        document = report::generate(*m_report, progress);
+        const auto idle = qScopeGuard([this] {
+            m_run.reset();
+            setBusy(false);
+        });
+        if (beginRun(progress))
+            m_run->layOut(std::numeric_limits<int>::max());
+        document = m_run->document();
         clearStatus.dismiss();
     }
-    setDocument(document);
+    showDocument(document);
     PrintResult result;
     result.outcome = PrintResult::Outcome::Shown;
     result.pageCount = pageCount();
     return result;
 }
 
+void Viewer::startGenerating()
+{
+    if (m_busy || !m_report)
+        return;
+    setBusy(true);
+    setStatus(tr("Gerando o relatório..."));
+    auto failed = qScopeGuard([this] {
+        m_run.reset();
+        setBusy(false);
+        setStatus(QString());
+    });
+    const bool more = beginRun({});
+    failed.dismiss();
+    showDocument(m_run->document());
+    if (more)
+        m_layoutTimer.start();
+    else
+        finishRun();
+}
+
+void Viewer::layOutSlice()
+{
+    if (!m_run) {
+        m_layoutTimer.stop();
+        return;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    bool more = true;
+    try {
+        do {
+            more = m_run->layOut(1);
+        } while (more && clock.elapsed() < sliceMilliseconds);
+    } catch (...) {
+        // Nothing may leave a timer's slot; a half-laid-out report is not worth showing.
+        const std::exception_ptr error = std::current_exception();
+        stopGenerating();
+        Q_EMIT generationFailed(error);
+        return;
+    }
+    if (more)
+        showPageStatus();
+    else
+        finishRun();
+}
+
+void Viewer::finishRun()
+{
+    m_layoutTimer.stop();
+    m_run.reset();
+    setBusy(false);
+    showPageStatus();
+}
+
+void Viewer::stopGenerating()
+{
+    if (!m_run)
+        return;
+    m_layoutTimer.stop();
+    m_run.reset();
+    setBusy(false);
+    showDocument(nullptr);
+}
+
 void Viewer::setDocument(std::shared_ptr<const Document> document)
+{
+    stopGenerating();
+    showDocument(std::move(document));
+}
+
+void Viewer::showDocument(std::shared_ptr<const Document> document)
 {
     m_document = std::move(document);
     m_cache = QImage();
@@ -125,7 +216,7 @@ void Viewer::showPage(int pageNo)
     if (count == 0)
         return;
     m_page = std::clamp(pageNo, 1, count);
-    setStatus(tr("Página %1 de %2").arg(m_page).arg(count));
+    showPageStatus();
     viewport()->update();
     // Every request answers with the page shown, also when it stays the same, so a page box
     // holding a number out of range is put right.
@@ -154,10 +245,10 @@ PrintResult Viewer::print()
 {
     if (m_busy || !m_report)
         return {};
-    m_busy = true;
+    setBusy(true);
     PrintResult result;
     {
-        const auto idle = qScopeGuard([this] { m_busy = false; });
+        const auto idle = qScopeGuard([this] { setBusy(false); });
         // The page shown is the print dialog's "current page": set before the settings are
         // read. The report's own print settings, on the printer whatever device it names.
         m_report->setCurrentPage(std::max(1, m_page));
@@ -168,6 +259,24 @@ PrintResult Viewer::print()
     if (!result.message.isEmpty())
         Q_EMIT printMessage(result.message);
     return result;
+}
+
+void Viewer::showPageStatus()
+{
+    if (m_page < 1)
+        return;
+    // While the rest is laid out the count is of the pages there so far.
+    const QString text = m_run ? tr("Página %1 de %2 (gerando o relatório...)")
+                               : tr("Página %1 de %2");
+    setStatus(text.arg(m_page).arg(pageCount()));
+}
+
+void Viewer::setBusy(bool busy)
+{
+    if (busy == m_busy)
+        return;
+    m_busy = busy;
+    Q_EMIT busyChanged(busy);
 }
 
 void Viewer::setStatus(const QString &text)

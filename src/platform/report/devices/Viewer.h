@@ -1,15 +1,19 @@
 #pragma once
 
 #include "platform/report/devices/PrintResult.h"
+#include "platform/report/model/ProgressCallback.h"
 
 #include <QAbstractScrollArea>
 #include <QImage>
 #include <QPointer>
+#include <QTimer>
 
+#include <exception>
 #include <memory>
 
 namespace report {
 
+class LayoutRun;
 class Report;
 struct Document;
 
@@ -36,12 +40,21 @@ public:
     void setReport(Report *report);
 
     // Generates the report's pages into the viewer (runs its before-print hook) and shows the
-    // first page. Progress shows in the status text.
+    // first page once every page is laid out. Progress shows in the status text.
     PrintResult generate();
+    // The same, but the first pages show at once and the rest are laid out while the event loop
+    // runs, a few at a time, so the user can page through what is there; the page count grows
+    // until the last page. The hook and the first pages run here and throw here; a failure
+    // later stops the run, leaves nothing shown and comes as generationFailed(). Busy until the
+    // last page is laid out: print() waits for it.
+    void startGenerating();
+    // Stops a run started above and frees its pages; nothing is shown afterwards.
+    void stopGenerating();
     // Shows an already laid-out document (without a report, printing does nothing).
     void setDocument(std::shared_ptr<const Document> document);
     std::shared_ptr<const Document> document() const { return m_document; }
     bool isBusy() const { return m_busy; }
+    bool isGenerating() const { return m_run != nullptr; }
 
     int pageCount() const;
     int absolutePageNo() const { return m_page; } // counted from 1; 0 when nothing is shown
@@ -68,12 +81,18 @@ public:
 
     // Page margin (dead space around the page), in pixels.
     static constexpr int pageMargin = 30;
+    // startGenerating() lays out this many pages before it returns; small reports are then
+    // whole at once, as with generate().
+    static constexpr int pagesLaidOutAtOnce = 20;
 
 Q_SIGNALS:
     void pageChanged();
     void statusChanged();
     // A print run that wants to tell the user something (where a spooled report went).
     void printMessage(const QString &message);
+    void busyChanged(bool busy);
+    // A run of startGenerating() failed after it returned.
+    void generationFailed(std::exception_ptr error);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -81,7 +100,14 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
+    void setBusy(bool busy);
     void setStatus(const QString &text);
+    void showPageStatus();
+    // Starts a run: the hook, then the first pages; returns false when the report has no more.
+    bool beginRun(const ProgressCallback &progress);
+    void showDocument(std::shared_ptr<const Document> document);
+    void layOutSlice();
+    void finishRun();
     void showPage(int pageNo);
     void updateScale();
     void updateScrollBars();
@@ -91,6 +117,8 @@ private:
 
     QPointer<Report> m_report;
     std::shared_ptr<const Document> m_document;
+    std::unique_ptr<LayoutRun> m_run; // while pages are still being laid out
+    QTimer m_layoutTimer;
     bool m_busy = false;
     int m_page = 0;
     ZoomSetting m_zoomSetting = ZoomSetting::PageWidth;

@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 
+#include <limits>
 #include <vector>
 
 namespace report {
@@ -58,7 +59,10 @@ class Filler
 public:
     Filler(const Report &report, const ProgressCallback &progress);
 
-    std::shared_ptr<Document> run();
+    // Lays rows out until `pages` more pages are finished or the report ends; false once it has.
+    bool layOut(int pages);
+    bool isFinished() const { return m_finished; }
+    const std::shared_ptr<Document> &document() const { return m_document; }
 
 private:
     static std::shared_ptr<Document> newDocument(const PageSetup &setup);
@@ -89,7 +93,8 @@ private:
     double detailHeight(int row) const;
 
     const Report &m_report;
-    const ProgressCallback &m_progress;
+    // A copy: a run that goes on a few pages at a time outlives its caller's callback.
+    const ProgressCallback m_progress;
     const PageSetup m_setup;
     std::shared_ptr<Document> m_document;
     FillContext m_context;
@@ -104,6 +109,12 @@ private:
     const Body m_body;
     // Per row, when the detail band stretches; empty when every line has the band's height.
     const std::vector<double> m_detailHeights;
+
+    // Where a run that lays out a few pages at a time stands.
+    bool m_started = false;
+    bool m_finished = false;
+    int m_nextRow = 0;
+    std::vector<int> m_groupStart; // per level, the row its current group started at
 
     double m_y = 0;
     bool m_bodyUsed = false;
@@ -126,6 +137,7 @@ Filler::Filler(const Report &report, const ProgressCallback &progress)
     , m_summary(report.summary(), m_context)
     , m_body(measureBody())
     , m_detailHeights(measureDetails())
+    , m_groupStart(m_levels.size(), 0)
 {
     findGroups();
     measureGroups();
@@ -377,28 +389,76 @@ void Filler::placeRow(int row, std::vector<int> &groupStart)
     }
 }
 
-std::shared_ptr<Document> Filler::run()
+bool Filler::layOut(int pages)
 {
-    std::vector<int> groupStart(m_levels.size(), 0);
-    m_currentRow = 0;
-    startPage();
-    for (int row = 0; row < m_rowCount; ++row)
-        placeRow(row, groupStart);
+    if (m_finished)
+        return false;
+    if (!m_started) {
+        m_currentRow = 0;
+        startPage();
+        m_started = true;
+    }
+    // The page being filled is not finished: the count is of pages handed on.
+    const qsizetype target = m_document->pageCount() + qsizetype(std::max(1, pages));
+    while (m_nextRow < m_rowCount) {
+        placeRow(m_nextRow++, m_groupStart);
+        if (m_document->pageCount() >= target)
+            return true;
+    }
     m_currentRow = m_rowCount;
     placeBand(m_summary, BandRows{std::max(0, m_rowCount - 1), 0, m_rowCount});
     finishPage();
-    return m_document;
+    m_finished = true;
+    return false;
 }
 
 } // namespace
 
-std::shared_ptr<Document> Layout::run(const Report &report, const ProgressCallback &progress)
+struct LayoutRun::Private
+{
+    Filler filler;
+};
+
+namespace {
+
+std::unique_ptr<LayoutRun::Private> startFiller(const Report &report,
+                                                const ProgressCallback &progress)
 {
     if (!report.pipeline()) {
         throw ReportError(
             QCoreApplication::translate("report::Layout", "O relatório não tem dados ligados."));
     }
-    return Filler(report, progress).run();
+    return std::unique_ptr<LayoutRun::Private>(new LayoutRun::Private{Filler(report, progress)});
+}
+
+} // namespace
+
+LayoutRun::LayoutRun(const Report &report, const ProgressCallback &progress)
+    : d(startFiller(report, progress))
+{}
+
+LayoutRun::~LayoutRun() = default;
+
+bool LayoutRun::layOut(int pages)
+{
+    return d->filler.layOut(pages);
+}
+
+bool LayoutRun::isFinished() const
+{
+    return d->filler.isFinished();
+}
+
+std::shared_ptr<Document> LayoutRun::document() const
+{
+    return d->filler.document();
+}
+
+std::shared_ptr<Document> Layout::run(const Report &report, const ProgressCallback &progress)
+{
+    LayoutRun run(report, progress);
+    run.layOut(std::numeric_limits<int>::max());
+    return run.document();
 }
 
 std::shared_ptr<const Document> generate(Report &report, const ProgressCallback &progress)

@@ -2,6 +2,8 @@
 
 #include "platform/report/model/ProgressCallback.h"
 
+#include <QtGlobal>
+
 #include <memory>
 
 namespace report {
@@ -26,6 +28,30 @@ public:
     // The smallest size a text is set smaller to; one still too wide runs past its box there
     // rather than lose characters.
     static constexpr double minimumPointSize = 6.0;
+};
+
+// A layout that goes a few pages at a time, for a reader that shows the first pages while the
+// rest are laid out: everything the pages depend on is resolved when it is made (which throws
+// what Layout::run() would), and each layOut() goes on from where the last one stopped. The report
+// and its rows must stay as they are until the run is finished or freed.
+class LayoutRun
+{
+public:
+    explicit LayoutRun(const Report &report, const ProgressCallback &progress = {});
+    ~LayoutRun();
+    Q_DISABLE_COPY(LayoutRun)
+
+    // Lays rows out until `pages` more pages are finished or the report ends; false once the
+    // last page is finished.
+    bool layOut(int pages);
+    bool isFinished() const;
+    // The pages finished so far: the document grows as the run goes on.
+    std::shared_ptr<Document> document() const;
+
+    struct Private;
+
+private:
+    std::unique_ptr<Private> d;
 };
 
 // Produces a report's pages: runs its before-print hook, then lays the rows out. Throws
