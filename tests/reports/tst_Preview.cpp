@@ -662,7 +662,9 @@ void tst_Preview::exportsTheShownReport()
     TF_Preview window;
     bool handedOn = false;
     int pagesShown = 0;
-    runPreview(window, [&](PreviewParts &parts) {
+    runPreview(
+        window,
+        [&](PreviewParts &parts) {
             pagesShown = parts.viewer->pageCount();
             testsupport::driveModal([]() -> QWidget * { return F_RelatorioExportar; },
                                     [&] {
@@ -730,20 +732,20 @@ void tst_Preview::printingWaitsAndSairStopsTheLayout()
     TF_Preview window;
     std::weak_ptr<const report::Document> pages;
     runPreview(window, [&](PreviewParts &parts) {
-            // However far the first run got, a new one is under way once this returns.
-            parts.viewer->stopGenerating();
-            parts.viewer->startGenerating();
-            QVERIFY(parts.viewer->isGenerating());
-            QVERIFY(!parts.button(QStringLiteral("B_Imprime"))->isEnabled());
-            QVERIFY(!parts.button(QStringLiteral("B_Exportar"))->isEnabled());
-            QVERIFY(!window.findChild<QAction *>(QStringLiteral("Imprime1"))->isEnabled());
-            QTest::keyClick(parts.pageBox, Qt::Key_P, Qt::ControlModifier);
-            QVERIFY(spool.files({QStringLiteral("*.pdf")}).isEmpty());
-            pages = parts.viewer->document();
-            QVERIFY(!pages.expired());
-            QTest::mouseClick(parts.button(QStringLiteral("B_Sair")), Qt::LeftButton);
-            QVERIFY(!window.isVisible());
-        });
+        // However far the first run got, a new one is under way once this returns.
+        parts.viewer->stopGenerating();
+        parts.viewer->startGenerating();
+        QVERIFY(parts.viewer->isGenerating());
+        QVERIFY(!parts.button(QStringLiteral("B_Imprime"))->isEnabled());
+        QVERIFY(!parts.button(QStringLiteral("B_Exportar"))->isEnabled());
+        QVERIFY(!window.findChild<QAction *>(QStringLiteral("Imprime1"))->isEnabled());
+        QTest::keyClick(parts.pageBox, Qt::Key_P, Qt::ControlModifier);
+        QVERIFY(spool.files({QStringLiteral("*.pdf")}).isEmpty());
+        pages = parts.viewer->document();
+        QVERIFY(!pages.expired());
+        QTest::mouseClick(parts.button(QStringLiteral("B_Sair")), Qt::LeftButton);
+        QVERIFY(!window.isVisible());
+    });
     // Closing the window stopped the layout and freed what it had laid out.
     QVERIFY(pages.expired());
     QCOMPARE(m_generations->count(), 2);

@@ -30,7 +30,9 @@ class Viewer;
 //
 // The report is generated into the viewer when the page box first takes the focus after the
 // window is shown, which happens as the window opens; later visits to the page box do not
-// generate again.
+// generate again. Its first pages show at once and the rest are laid out while the user reads
+// them: "Imprime" and "Exportar" wait for the last page, and closing the window stops the
+// layout.
 //
 // Given the data set the report reads as well, the window offers "Exportar" beside "Imprime":
 // the export dialog for the report and its rows. Given only a report, the button stays hidden.

@@ -1,0 +1,151 @@
+#include "reports/yield/YieldPeriodSeries.h"
+
+#include <QHash>
+
+#include <algorithm>
+
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+#include "platform/format/DisplayFormat.h"
+#include "reports/yield/YieldPageFrame.h"
+#include "reports/yield/YieldStatements.h"
+
+namespace yield {
+namespace {
+
+struct Sums
+{
+    double in = 0;
+    double out = 0;
+    double plannedIn = 0;
+    double plannedOut = 0;
+
+    void add(const Sums &other)
+    {
+        in += other.in;
+        out += other.out;
+        plannedIn += other.plannedIn;
+        plannedOut += other.plannedOut;
+    }
+};
+
+// The day of each production table of the run's period.
+QHash<qint64, QDate> tableDays(const YieldFilter &filter)
+{
+    db::Query query{db::DataBaseAlias};
+    query.setSql(statementFile(QStringLiteral("Q_DataTabela.sql")));
+    query.paramByName(QStringLiteral("TIPO_PERIODO")).setAsFloat(filter.periodType);
+    query.paramByName(QStringLiteral("DATA_INICIAL")).setAsDate(filter.firstDay);
+    query.paramByName(QStringLiteral("DATA_FINAL")).setAsDate(filter.lastDay);
+    query.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(filter.company);
+    query.open();
+    QHash<qint64, QDate> days;
+    const int table = query.fieldByName(QStringLiteral("ID_TABELA_PCP")).index();
+    const int day = query.fieldByName(QStringLiteral("DATA_TABELA")).index();
+    for (int row = 0; row < query.recordCount(); ++row)
+        days.insert(query.fieldAt(row, table).asInteger(),
+                    query.fieldAt(row, day).asDateTime().date());
+    return days;
+}
+
+struct TableSums
+{
+    qint64 table = 0;
+    Sums sums;
+};
+
+// What each production table of the run weighed, as the report's data set sums it, in the order
+// the data set first lists the tables: sums of floating-point weights add in a fixed order.
+QList<TableSums> tableSums(YieldMode mode, const YieldFilter &filter)
+{
+    YieldFilter perTable = filter;
+    perTable.printOption = 1;
+    db::Query query{db::DataBaseAlias};
+    prepareDataSet(query, mode, perTable);
+    query.open();
+    const auto column = [&query](const char *name) {
+        return query.fieldByName(QLatin1StringView(name)).index();
+    };
+    const bool single = mode == YieldMode::Single;
+    const int table = column("ID_TABELA_PCP");
+    const int in = column(single ? "PESO_CONSUMIDO_E" : "PESO_ENTRADA_1");
+    const int out = column(single ? "PESO_PRODUZIDO_S" : "PESO_SAIDA_2");
+    // The grouped data set carries no planned weights.
+    const int plannedIn = single ? column("PESO_PROGRAMADO_E") : -1;
+    const int plannedOut = single ? column("PESO_PROGRAMADA_S") : -1;
+    QList<TableSums> tables;
+    QHash<qint64, qsizetype> indexOf;
+    for (int row = 0; row < query.recordCount(); ++row) {
+        const qint64 key = query.fieldAt(row, table).asInteger();
+        auto found = indexOf.constFind(key);
+        if (found == indexOf.constEnd()) {
+            found = indexOf.insert(key, tables.size());
+            tables.append(TableSums{key, {}});
+        }
+        Sums &sum = tables[found.value()].sums;
+        sum.in += query.fieldAt(row, in).asFloat();
+        sum.out += query.fieldAt(row, out).asFloat();
+        if (plannedIn >= 0) {
+            sum.plannedIn += query.fieldAt(row, plannedIn).asFloat();
+            sum.plannedOut += query.fieldAt(row, plannedOut).asFloat();
+        }
+    }
+    return tables;
+}
+
+} // namespace
+
+YieldPeriodSeries YieldPeriodSeries::read(YieldMode mode, const YieldFilter &filter)
+{
+    YieldPeriodSeries series;
+    if (!filter.firstDay.isValid() || !filter.lastDay.isValid() || filter.lastDay < filter.firstDay)
+        return series;
+    series.m_weekly = filter.firstDay.daysTo(filter.lastDay) + 1 > LongestDailyPeriod;
+
+    // Every day or week of the period, in order; a week starts on Monday.
+    const QDate firstMonday = filter.firstDay.addDays(1 - filter.firstDay.dayOfWeek());
+    const auto pointOf = [&](const QDate &day) -> qsizetype {
+        return series.m_weekly ? firstMonday.daysTo(day) / 7 : filter.firstDay.daysTo(day);
+    };
+    for (QDate day = filter.firstDay; day <= filter.lastDay;) {
+        YieldPeriodPoint point;
+        point.first = day;
+        point.last = series.m_weekly ? std::min(day.addDays(7 - day.dayOfWeek()), filter.lastDay)
+                                     : day;
+        series.m_points.append(point);
+        day = point.last.addDays(1);
+    }
+
+    const QHash<qint64, QDate> days = tableDays(filter);
+    QList<Sums> sums(series.m_points.size());
+    Sums whole;
+    for (const TableSums &table : tableSums(mode, filter)) {
+        const QDate day = days.value(table.table);
+        // Every table of the data set is one of the period's; this only guards the index.
+        if (!day.isValid() || day < filter.firstDay || day > filter.lastDay)
+            continue;
+        sums[pointOf(day)].add(table.sums);
+        whole.add(table.sums);
+    }
+
+    const format::DisplayFormat percent{QString(layout::PercentFormat)};
+    const auto ratio = [&percent](double part, double of) -> std::optional<double> {
+        if (part <= 0 || of <= 0)
+            return std::nullopt;
+        return percent.rounded(part / of * 100);
+    };
+    for (qsizetype index = 0; index < series.m_points.size(); ++index) {
+        YieldPeriodPoint &point = series.m_points[index];
+        point.kgIn = sums[index].in;
+        point.kgOut = sums[index].out;
+        // Nothing in is no yield at all (the report prints 0 for it; a line drawn to 0 would
+        // read as a day of total loss).
+        if (sums[index].in > 0)
+            point.yieldPercent = percent.rounded(sums[index].out / sums[index].in * 100);
+        point.plannedYieldPercent = ratio(sums[index].plannedOut, sums[index].plannedIn);
+    }
+    series.m_plannedYield = ratio(whole.plannedOut, whole.plannedIn);
+    return series;
+}
+
+} // namespace yield
