@@ -55,10 +55,12 @@ void writeDataSetWorkbook(db::Query &query, const QString &path,
 
 // The data set as CSV on standard output. A disk that filled up or a reader that went away
 // (with SIGPIPE ignored) cut the CSV short: a script must not take what arrived for all of it.
-void writeDataSetCsv(const db::Query &query)
+void writeDataSetCsv(db::Query &query)
 {
     QTextStream out(stdout);
-    yield::writeDataSetCsv(query, out);
+    // Each row is written as the server hands it over: a CSV needs no row twice, and a long
+    // period would otherwise hold all of them first.
+    yield::streamDataSetCsv(query, out);
     out.flush();
     errno = 0;
     const bool flushed = std::fflush(stdout) == 0 && !std::ferror(stdout);
@@ -83,19 +85,21 @@ int runDataset(CommandLine &line)
     try {
         db::Query query{db::DataBaseAlias};
         yield::prepareDataSet(query, arguments.mode, arguments.filter);
-        query.open();
         if (workbookPath.isEmpty()) {
             writeDataSetCsv(query);
-        } else if (arguments.chart) {
-            // Read from the rows the sheet "Relatório" holds: the query runs once.
-            const yield::YieldLossTable losses
-                = yield::YieldLossTable::fromDataSet(query, arguments.mode,
-                                                     arguments.filter.printOption == 1);
-            writeDataSetWorkbook(query, workbookPath, &losses);
         } else {
-            writeDataSetWorkbook(query, workbookPath, nullptr);
+            query.open();
+            if (arguments.chart) {
+                // Read from the rows the sheet "Relatório" holds: the query runs once.
+                const yield::YieldLossTable losses
+                    = yield::YieldLossTable::fromDataSet(query, arguments.mode,
+                                                         arguments.filter.printOption == 1);
+                writeDataSetWorkbook(query, workbookPath, &losses);
+            } else {
+                writeDataSetWorkbook(query, workbookPath, nullptr);
+            }
+            query.close();
         }
-        query.close();
     } catch (...) {
         db::Connection::remove(db::DataBaseAlias);
         throw;

@@ -435,6 +435,41 @@ void tst_Query::rowsReadBackAsFetched()
                          qPrintable(where));
         }
     }
+
+    // Read forward, row by row, the values are the driver's too, and the query keeps its rows.
+    QStringList names;
+    QList<QVariantList> forward;
+    query.readForward([&names](const QStringList &columns) { names = columns; },
+                      [&forward](const QVariantList &values) { forward.append(values); });
+    QCOMPARE(names, query.fieldNames());
+    QCOMPARE(forward.size(), fetched.size());
+    for (int row = 0; row < fetched.size(); ++row) {
+        for (int column = 0; column < fetched.at(row).size(); ++column) {
+            const QVariant &expected = fetched.at(row).at(column);
+            const QVariant &read = forward.at(row).at(column);
+            const QString where = QStringLiteral("forward: row %1 column %2").arg(row).arg(column);
+            QVERIFY2(read.metaType() == expected.metaType() && read.isNull() == expected.isNull()
+                         && read == expected,
+                     qPrintable(where));
+        }
+    }
+    QVERIFY(query.isOpen());
+    QCOMPARE(query.recordCount(), int(fetched.size()));
+
+    // A statement that fails on its third row fails the read (the embedded server after
+    // handing over two rows).
+    query.close();
+    query.setSql(
+        backend == Backend::Sqlite
+            ? QStringLiteral("SELECT id, abs(CASE WHEN id = 3 THEN -9223372036854775807 - 1"
+                             " ELSE id END) FROM t ORDER BY id")
+            : QStringLiteral("SELECT id, 10 / (3 - id) FROM t ORDER BY id"));
+    int rowsRead = 0;
+    QVERIFY_THROWS_EXCEPTION(db::DatabaseError,
+                             query.readForward([](const QStringList &) {},
+                                               [&rowsRead](const QVariantList &) { ++rowsRead; }));
+    QVERIFY(rowsRead < 3);
+    QVERIFY(!query.isOpen());
 }
 
 void tst_Query::keptStatementRunsAgain_data()

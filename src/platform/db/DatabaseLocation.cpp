@@ -99,6 +99,26 @@ QString plantFile(const QDir &folder, const QString &schema)
     return QDir::toNativeSeparators(folder.filePath(schema + QStringLiteral(".sqlite")));
 }
 
+// Each attached file has a page cache of its own, and a statement's sorts keep as much in memory
+// as the main database's cache may hold before they spill to a temporary file. At the
+// server's default (2 MB each) that grows with the period a yield statement reads, up to some
+// 20 MB for two years; a megabyte each reads the same statements no slower. A connection the
+// host lends is the host's and keeps its settings.
+constexpr int cacheKibibytes = 1024;
+
+void limitCaches(QSqlDatabase &database)
+{
+    QSqlQuery query(database);
+    QStringList schemas = plantSchemas();
+    schemas.prepend(QStringLiteral("main"));
+    for (const QString &schema : std::as_const(schemas)) {
+        // Schema names are our own fixed words.
+        if (!query.exec(
+                QStringLiteral("PRAGMA %1.cache_size = -%2").arg(schema).arg(cacheKibibytes)))
+            throw DatabaseError(errorText(query.lastError()));
+    }
+}
+
 QSqlDatabase openEmbedded(const DatabaseLocation &location, const QString &connectionName,
                           const QString &userName)
 {
@@ -113,6 +133,7 @@ QSqlDatabase openEmbedded(const DatabaseLocation &location, const QString &conne
         if (!database.open())
             throw DatabaseError(database.lastError().text());
         attachPlantFiles(database, location.folder);
+        limitCaches(database);
     } catch (...) {
         database.close();
         database = QSqlDatabase();

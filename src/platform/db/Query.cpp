@@ -416,7 +416,7 @@ QVariant Query::boundValue(const ParamSlot &slot, const Dialect &dialect) const
     return slot.value;
 }
 
-int Query::run(bool fetch)
+int Query::run(bool fetch, const ForwardReader *forward)
 {
     Connection &connection = Connection::byName(m_connectionName);
     QSqlDatabase database = connection.database();
@@ -453,6 +453,24 @@ int Query::run(bool fetch)
 
     const QSqlRecord record = query.record();
     const int count = record.count();
+    if (forward) {
+        QStringList names;
+        names.reserve(count);
+        for (int c = 0; c < count; ++c)
+            names.append(record.fieldName(c));
+        forward->columns(names);
+        QVariantList values(count);
+        int rows = 0;
+        while (query.next()) {
+            for (int c = 0; c < count; ++c)
+                values[c] = query.value(c);
+            forward->row(values);
+            ++rows;
+        }
+        if (query.lastError().isValid())
+            throw DatabaseError(failureText(query, database));
+        return rows;
+    }
     m_columns.clear();
     m_columns.reserve(count);
     for (int c = 0; c < count; ++c) {
@@ -508,6 +526,12 @@ void Query::open()
     Q_EMIT afterOpen();
     if (!isEmpty())
         Q_EMIT afterScroll();
+}
+
+void Query::readForward(const ColumnsReader &columns, const RowReader &row)
+{
+    const ForwardReader reader{columns, row};
+    run(true, &reader);
 }
 
 void Query::close()

@@ -9,6 +9,7 @@
 #include <QVariant>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -128,6 +129,13 @@ public:
 
     void open(); // runs the statement and fetches its rows; throws DatabaseError
     void close();
+    // For a reader that takes each row once, in order (a data set written out as it comes):
+    // runs the statement and hands every row to `row` as the server gives it, once `columns`
+    // has the column names. No row is held and the query stays as it was (closed, or open on
+    // its earlier rows). Throws DatabaseError, also for a failure after some rows were read.
+    using ColumnsReader = std::function<void(const QStringList &names)>;
+    using RowReader = std::function<void(const QVariantList &values)>;
+    void readForward(const ColumnsReader &columns, const RowReader &row);
     int execSql(); // runs a statement that returns no rows; the count of rows affected
     // For a statement run many times with new values: execSql() keeps it prepared on the
     // server between runs, until the statement or the connection changes. Off by default.
@@ -192,7 +200,12 @@ private:
     int findColumn(const QString &name) const;
     void setRow(int row, bool always = false);
     QVariant boundValue(const ParamSlot &slot, const Dialect &dialect) const;
-    int run(bool fetch);
+    struct ForwardReader
+    {
+        const ColumnsReader &columns;
+        const RowReader &row;
+    };
+    int run(bool fetch, const ForwardReader *forward = nullptr);
 
     QString m_connectionName;
     QStringList m_lines;

@@ -6,20 +6,36 @@
 
 namespace yield {
 
+namespace {
+
+void writeTitles(const QStringList &names, QTextStream &out)
+{
+    QVariantList titles;
+    titles.reserve(names.size());
+    for (const QString &name : names)
+        titles.append(name.toUpper());
+    out << csvRecord(titles);
+}
+
+} // namespace
+
 void writeDataSetCsv(const db::Query &query, QTextStream &out)
 {
     const QStringList names = query.fieldNames();
-    QVariantList values;
-    values.reserve(names.size());
-    for (const QString &name : names)
-        values.append(name.toUpper());
-    out << csvRecord(values);
+    writeTitles(names, out);
     const int columns = int(names.size());
+    QVariantList values(columns);
     for (int row = 0; row < query.recordCount(); ++row) {
         for (int column = 0; column < columns; ++column)
             values[column] = query.valueAt(row, column);
         out << csvRecord(values);
     }
+}
+
+void streamDataSetCsv(db::Query &query, QTextStream &out)
+{
+    query.readForward([&out](const QStringList &names) { writeTitles(names, out); },
+                      [&out](const QVariantList &values) { out << csvRecord(values); });
 }
 
 QString dataSetCsv(const db::Query &query)

@@ -16,5 +16,8 @@ namespace yield {
 // line per row in the data set's order, each written by csvRecord().
 void writeDataSetCsv(const db::Query &query, QTextStream &out);
 QString dataSetCsv(const db::Query &query);
+// The same, written as the statement hands over its rows, none of them held: the query runs
+// once more and stays as it was (closed, or open on its earlier rows).
+void streamDataSetCsv(db::Query &query, QTextStream &out);
 
 } // namespace yield
