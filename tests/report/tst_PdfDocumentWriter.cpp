@@ -55,7 +55,7 @@ Document onePage(const QList<PageItem> &items, const QList<TextStyle> &styles)
     Page page;
     page.number = 1;
     page.items = items;
-    document.pages.append(page);
+    document.appendPage(page);
     return document;
 }
 

@@ -93,7 +93,7 @@ void tst_ReportViewer::generatesIntoTheViewer()
     QCOMPARE(statuses,
              (QStringList{"Gerando o relatório...", "Gerando página 1...", "Gerando página 2...",
                           "Gerando página 3...", "Página 1 de 3"}));
-    QCOMPARE(viewer.document()->pages.at(0).number, 1);
+    QCOMPARE(viewer.document()->page(0).number, 1);
 }
 
 void tst_ReportViewer::navigation_data()

@@ -250,7 +250,7 @@ void Filler::startPage()
 {
     Page &page = m_context.page();
     page = Page();
-    page.number = int(m_document->pages.size()) + 1;
+    page.number = m_document->pageCount() + 1;
     page.items.reserve(512);
     m_firstRowOfPage = std::min(m_currentRow, std::max(0, m_rowCount - 1));
     m_lastRowOfPage = -1;
@@ -267,11 +267,9 @@ void Filler::finishPage()
         const int row = m_lastRowOfPage >= 0 ? m_lastRowOfPage : m_firstRowOfPage;
         m_footer.fill(m_context, m_body.bottom, BandRows{row, 0, 0});
     }
-    Page &page = m_context.page();
-    page.items.squeeze();
-    m_document->pages.append(std::move(page));
+    m_document->appendPage(m_context.page());
     if (m_progress)
-        m_progress(int(m_document->pages.size()));
+        m_progress(m_document->pageCount());
 }
 
 void Filler::newPage()

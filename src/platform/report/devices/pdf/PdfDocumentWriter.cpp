@@ -420,7 +420,7 @@ PdfDocumentWriter::Outcome PdfDocumentWriter::write(const Document &document,
         for (int index = 0; index < document.pageCount(); ++index) {
             if (!pages.isEmpty() && !pages.contains(index + 1))
                 continue;
-            writer.writePage(document.pages.at(index));
+            writer.writePage(document.page(index));
             if (writer.failed())
                 return Outcome::Failed;
         }
