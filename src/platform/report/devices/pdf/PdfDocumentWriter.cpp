@@ -21,6 +21,10 @@ namespace {
 constexpr double pointsPerMm = 72.0 / 25.4;
 // The thinnest line a painter draws on a PDF at the engine's resolution: one dot in 1200.
 constexpr double thinnestLinePt = 72.0 / 1200.0;
+// Labels, units and dates repeat on every page, but a report of figures has a new text on
+// nearly every line: past this many a style's texts are shaped afresh, so that a long report
+// does not keep every figure it ever printed. Shaping again gives the same bytes.
+constexpr qsizetype maxTextsPerStyle = 4096;
 
 // Something on the pages this writer does not draw; the caller then uses a painter.
 struct Unsupported
@@ -255,6 +259,8 @@ const PdfText &Writer::shaped(StyleUse &use, const QString &text)
     std::optional<PdfText> result = use.font->shape(asOneLine(text));
     if (!result)
         throw Unsupported();
+    if (use.texts.size() >= maxTextsPerStyle)
+        use.texts.clear();
     return use.texts.insert(text, std::move(*result)).value();
 }
 
