@@ -6,6 +6,7 @@
 #include "platform/report/model/Report.h"
 #include "platform/report/model/ReportError.h"
 #include "platform/report/pages/Document.h"
+#include "platform/report/pages/PageSink.h"
 
 #include <QCoreApplication>
 
@@ -56,7 +57,7 @@ struct Body
 class Filler
 {
 public:
-    Filler(const Report &report, const ProgressCallback &progress);
+    Filler(const Report &report, const ProgressCallback &progress, PageSink *sink);
 
     std::shared_ptr<Document> run();
 
@@ -90,6 +91,7 @@ private:
 
     const Report &m_report;
     const ProgressCallback &m_progress;
+    PageSink *const m_sink;
     const PageSetup m_setup;
     std::shared_ptr<Document> m_document;
     FillContext m_context;
@@ -110,11 +112,13 @@ private:
     int m_firstRowOfPage = 0;
     int m_lastRowOfPage = -1;
     int m_currentRow = 0;
+    int m_pagesFinished = 0;
 };
 
-Filler::Filler(const Report &report, const ProgressCallback &progress)
+Filler::Filler(const Report &report, const ProgressCallback &progress, PageSink *sink)
     : m_report(report)
     , m_progress(progress)
+    , m_sink(sink)
     , m_setup(report.pageSetup())
     , m_document(newDocument(m_setup))
     , m_context(*report.pipeline(), *m_document, m_setup.margins.left(), printMoment(report))
@@ -250,7 +254,7 @@ void Filler::startPage()
 {
     Page &page = m_context.page();
     page = Page();
-    page.number = m_document->pageCount() + 1;
+    page.number = m_pagesFinished + 1;
     page.items.reserve(512);
     m_firstRowOfPage = std::min(m_currentRow, std::max(0, m_rowCount - 1));
     m_lastRowOfPage = -1;
@@ -267,9 +271,13 @@ void Filler::finishPage()
         const int row = m_lastRowOfPage >= 0 ? m_lastRowOfPage : m_firstRowOfPage;
         m_footer.fill(m_context, m_body.bottom, BandRows{row, 0, 0});
     }
-    m_document->appendPage(m_context.page());
+    if (m_sink)
+        m_sink->takePage(*m_document, m_context.page());
+    else
+        m_document->appendPage(m_context.page());
+    ++m_pagesFinished;
     if (m_progress)
-        m_progress(m_document->pageCount());
+        m_progress(m_pagesFinished);
 }
 
 void Filler::newPage()
@@ -390,19 +398,21 @@ std::shared_ptr<Document> Filler::run()
 
 } // namespace
 
-std::shared_ptr<Document> Layout::run(const Report &report, const ProgressCallback &progress)
+std::shared_ptr<Document> Layout::run(const Report &report, const ProgressCallback &progress,
+                                      PageSink *sink)
 {
     if (!report.pipeline()) {
         throw ReportError(
             QCoreApplication::translate("report::Layout", "O relatório não tem dados ligados."));
     }
-    return Filler(report, progress).run();
+    return Filler(report, progress, sink).run();
 }
 
-std::shared_ptr<const Document> generate(Report &report, const ProgressCallback &progress)
+std::shared_ptr<const Document> generate(Report &report, const ProgressCallback &progress,
+                                         PageSink *sink)
 {
     report.runBeforePrint();
-    return Layout::run(report, progress);
+    return Layout::run(report, progress, sink);
 }
 
 } // namespace report

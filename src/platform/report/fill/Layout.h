@@ -6,6 +6,7 @@
 
 namespace report {
 
+class PageSink;
 class Report;
 struct Document;
 
@@ -16,8 +17,10 @@ struct Document;
 class Layout
 {
 public:
+    // With a sink, each page goes to it as it is finished and the document keeps none.
     static std::shared_ptr<Document> run(const Report &report,
-                                         const ProgressCallback &progress = {});
+                                         const ProgressCallback &progress = {},
+                                         PageSink *sink = nullptr);
     // The resolution texts are measured at.
     static constexpr int measureDpi = 1200;
     // A text too wide for its box is set smaller, in steps of this many points, so that a
@@ -30,6 +33,7 @@ public:
 
 // Produces a report's pages: runs its before-print hook, then lays the rows out. Throws
 // ReportError when the report has no pipeline.
-std::shared_ptr<const Document> generate(Report &report, const ProgressCallback &progress = {});
+std::shared_ptr<const Document> generate(Report &report, const ProgressCallback &progress = {},
+                                         PageSink *sink = nullptr);
 
 } // namespace report
