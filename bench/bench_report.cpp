@@ -18,6 +18,9 @@
 //   report_<n>_layout_ms_per_page and _layout_cpu_ms_per_page;
 //   report_<n>_pdf_peak_mb        peak after the pages are also written as a PDF;
 //   report_<n>_pdf_ms_per_page and _pdf_cpu_ms_per_page, layout and PDF together;
+//   report_<n>_streamed_pdf_peak_mb, _ms_per_page and _cpu_ms_per_page: the report printed to a
+//                                 PDF file as the device does it, each page written as it is
+//                                 laid out, in a process of its own;
 //   report_first_page_<n>_s       from the rows being there to the preview window (the module's
 //                                 TF_Preview and its page viewer, as a user opens it) having
 //                                 drawn page 1, in a process of its own;
@@ -29,6 +32,7 @@
 
 #include "platform/format/FormatSettings.h"
 #include "platform/report/devices/PdfFileDevice.h"
+#include "platform/report/devices/Print.h"
 #include "platform/report/devices/Viewer.h"
 #include "platform/report/fill/Layout.h"
 #include "platform/report/model/DataText.h"
@@ -552,6 +556,36 @@ void runSized(int pages)
                          "ms/page");
 }
 
+// The report printed to a PDF file by the device, which writes each page as it is laid out, in
+// this process.
+void runStreamed(int pages)
+{
+    ComputedRows rows(pages / PagesPerProduct, 10, 10);
+    Report report;
+    buildLayout(report, makeLogo());
+    report.setPipeline(&rows);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bench.pdf"));
+    report.setDeviceType(report::pdfFileDeviceName);
+    report.setOutputFileName(path);
+
+    QElapsedTimer timer;
+    timer.start();
+    const double cpu = cpuSeconds();
+    const PrintResult result = report::print(report);
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    const double used = cpuSeconds() - cpu;
+    if (!QFileInfo::exists(path))
+        throw std::runtime_error("the PDF was not written");
+    benchsupport::expectCount(QStringLiteral("report pages"), result.pageCount, pages);
+    benchsupport::figure(sizedName("report_%1_streamed_pdf_peak_mb", pages), peakMemoryMb(), "MB",
+                         1);
+    benchsupport::figure(sizedName("report_%1_streamed_pdf_ms_per_page", pages),
+                         seconds * 1000 / pages, "ms/page");
+    benchsupport::figure(sizedName("report_%1_streamed_pdf_cpu_ms_per_page", pages),
+                         used * 1000 / pages, "ms/page");
+}
+
 // Watches every widget for the page viewer's first paint with page 1 on it and notes the time
 // once that paint has been handled (the page is drawn inside it), then closes the window.
 class FirstPageWatch : public QObject
@@ -663,6 +697,7 @@ void runAll()
     run();
     for (int pages : sizes) {
         runChild(QStringLiteral("--layout"), pages);
+        runChild(QStringLiteral("--stream"), pages);
         runChild(QStringLiteral("--preview"), pages);
     }
 }
@@ -682,13 +717,15 @@ int main(int argc, char **argv)
             bool known = false;
             const int pages = args.size() == 2 ? args.at(1).toInt(&known) : 0;
             if (!known || pages <= 0 || pages % PagesPerProduct != 0)
-                throw std::runtime_error("usage: bench_report [--layout|--preview PAGES]");
+                throw std::runtime_error("usage: bench_report [--layout|--preview|--stream PAGES]");
             if (args.at(0) == QLatin1StringView("--layout"))
                 runSized(pages);
             else if (args.at(0) == QLatin1StringView("--preview"))
                 runPreview(pages);
+            else if (args.at(0) == QLatin1StringView("--stream"))
+                runStreamed(pages);
             else
-                throw std::runtime_error("usage: bench_report [--layout|--preview PAGES]");
+                throw std::runtime_error("usage: bench_report [--layout|--preview|--stream PAGES]");
         }
     } catch (const std::exception &error) {
         std::fprintf(stderr, "bench_report: %s\n", error.what());

@@ -10,9 +10,7 @@
 #include "platform/db/Dialect.h"
 #include "platform/db/Query.h"
 #include "platform/report/devices/Print.h"
-#include "platform/report/fill/Layout.h"
 #include "platform/report/model/Report.h"
-#include "platform/report/pages/Document.h"
 #include "reports/yield/YieldHeaderLookup.h"
 #include "reports/yield/YieldReport.h"
 
@@ -57,13 +55,13 @@ int writeReport(const QString &pdf, yield::YieldMode mode, const yield::YieldFil
     report::Report &report = relatorio.report();
     report.setDeviceType(report::pdfFileDeviceName);
     report.setOutputFileName(pdf);
-    const auto document = report::generate(report, [&err](int pages) {
+    // Each page goes into the file as it is laid out.
+    const report::PrintResult result = report::print(report, [&err](int pages) {
         if (pages % 50 == 0) {
             err << "pcp050 report: " << pages << " pages\n";
             err.flush();
         }
     });
-    const report::PrintResult result = report::printDocument(report, *document);
     err << "pcp050 report: " << result.pageCount << " pages written\n";
     err.flush();
     QTextStream out(stdout);

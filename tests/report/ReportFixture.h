@@ -13,6 +13,7 @@
 #include "platform/report/model/SumText.h"
 #include "platform/report/model/SystemText.h"
 #include "platform/report/pages/Document.h"
+#include "support/DocumentPages.h"
 
 #include <QStringList>
 
@@ -77,7 +78,7 @@ inline QList<report::PageItem> itemsWithText(const report::Page &page, const QSt
 // The page (counted from 1) that shows `text`; 0 when none does.
 inline int pageOf(const report::Document &document, const QString &text)
 {
-    for (const report::Page &page : document.pages) {
+    for (const report::Page &page : testsupport::allPages(document)) {
         if (!itemsWithText(page, text).isEmpty())
             return page.number;
     }

@@ -55,7 +55,7 @@ Document onePage(const QList<PageItem> &items, const QList<TextStyle> &styles)
     Page page;
     page.number = 1;
     page.items = items;
-    document.pages.append(page);
+    document.appendPage(page);
     return document;
 }
 
@@ -166,6 +166,7 @@ private slots:
     void kerningPairs_data();
     void kerningPairs();
     void subsetOfBlankGlyphsReadsBack();
+    void textSeenAgainAfterManyOthers();
 
 private:
     QTemporaryDir m_dir;
@@ -402,6 +403,47 @@ void tst_PdfDocumentWriter::subsetOfBlankGlyphsReadsBack()
     QVERIFY(back.has_value());
     QCOMPARE(back->glyphCount(), font->glyphCount());
     QCOMPARE(back->advance(1), font->advance(1));
+}
+
+// A report of figures: thousands of texts of one style between two appearances of the same
+// text. The second one is drawn as the first was, whatever the writer kept between them.
+void tst_PdfDocumentWriter::textSeenAgainAfterManyOthers()
+{
+    const QString marker = QStringLiteral("Peso líquido 1.234,567");
+    const PageItem markerItem = text(marker, 0, {20, 20, 120, 6}, Qt::AlignLeft);
+    Document document = onePage({markerItem}, {style(10)});
+    for (int number = 2; number <= 3; ++number) {
+        Page figures;
+        figures.number = number;
+        for (int row = 0; row < 100; ++row) {
+            for (int column = 0; column < 50; ++column) {
+                const int figure = ((number - 2) * 100 + row) * 50 + column;
+                figures.items.append(text(QStringLiteral("%1,%2").arg(figure / 10).arg(figure % 10),
+                                          0, {10.0 + column * 3.8, 40.0 + row * 2.4, 3.8, 2.4},
+                                          Qt::AlignRight));
+            }
+        }
+        document.appendPage(figures);
+    }
+    Page again;
+    again.number = 4;
+    again.items = {markerItem};
+    document.appendPage(again);
+
+    const QString path = m_dir.filePath(QStringLiteral("figures.pdf"));
+    PdfFileDevice::write(document, path);
+    const QString alone = m_dir.filePath(QStringLiteral("alone.pdf"));
+    PdfFileDevice::write(onePage({markerItem}, {style(10)}), alone);
+    QVERIFY(pdftools::qpdfAccepts(path));
+    const QStringList pages = pdftools::pageTexts(path);
+    QCOMPARE(pages.size(), 4);
+    QCOMPARE(pages.at(0).trimmed(), marker);
+    QCOMPARE(pages.at(3).trimmed(), marker);
+    QVERIFY(pages.at(2).contains(QStringLiteral("999,9")));
+    const QImage expected = pdftools::rasterPage(alone, 1, 100);
+    QVERIFY(!expected.isNull());
+    QCOMPARE(pdftools::rasterPage(path, 1, 100), expected);
+    QCOMPARE(pdftools::rasterPage(path, 4, 100), expected);
 }
 
 QTEST_MAIN(tst_PdfDocumentWriter)

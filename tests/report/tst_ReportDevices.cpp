@@ -63,6 +63,9 @@ private Q_SLOTS:
     void initTestCase();
     void init();
     void pdfFileReadsBack();
+    void pdfFilePainterWhereNeeded_data();
+    void pdfFilePainterWhereNeeded();
+    void pdfFilePageRange();
     void printerWithoutPrinterSpools();
     void spoolFolderIsTheUsersOwn_data();
     void spoolFolderIsTheUsersOwn();
@@ -126,6 +129,62 @@ void tst_ReportDevices::pdfFileReadsBack()
     }
     QVERIFY(pages.at(0).contains(QStringLiteral("1.000,125")));
     QVERIFY(pages.at(2).contains(QStringLiteral("1.007,500")));
+}
+
+void tst_ReportDevices::pdfFilePainterWhereNeeded_data()
+{
+    QTest::addColumn<int>("special"); // the row whose text the direct writer cannot draw
+
+    QTest::newRow("on the first page") << 3;
+    QTest::newRow("after a page was written") << 40;
+    QTest::newRow("on the last row") << 60;
+}
+
+// The pages are written as they are laid out; one that needs the painter, wherever it comes,
+// still gives the whole report, with the hook run once.
+void tst_ReportDevices::pdfFilePainterWhereNeeded()
+{
+    QFETCH(int, special);
+    const QString lot = QStringLiteral("Lote \u05D0\u05D1");
+    SampleReport sample;
+    sample.pipeline.clear();
+    for (int i = 1; i <= 60; ++i)
+        sample.pipeline.addRow({i == special ? lot : rowText(i), 1000.0 + i / 8.0});
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("painted.pdf"));
+    sample.report.setDeviceType(QStringLiteral("PDFFile"));
+    sample.report.setOutputFileName(path);
+
+    const PrintResult result = report::print(sample.report);
+    QCOMPARE(result.outcome, PrintResult::Outcome::FileWritten);
+    QCOMPARE(result.pageCount, 3);
+    QCOMPARE(sample.hookCalls, 1);
+    QVERIFY(qpdfAccepts(path));
+    const QStringList pages = pageTexts(path);
+    QCOMPARE(pages.size(), 3);
+    for (int row = 1; row <= 60; ++row) {
+        const int page = (row - 1) / 25;
+        QVERIFY(pages.at(page).contains(row == special ? QStringLiteral("Lote") : rowText(row)));
+    }
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("painted.pdf")});
+}
+
+void tst_ReportDevices::pdfFilePageRange()
+{
+    SampleReport sample;
+    const QString path = m_dir.filePath(QStringLiteral("range.pdf"));
+    sample.report.setDeviceType(QStringLiteral("PDFFile"));
+    sample.report.setOutputFileName(path);
+    OutputSettings settings = OutputSettings::of(sample.report);
+    settings.pages.addPage(2);
+
+    const PrintResult result = report::print(sample.report, settings);
+    QCOMPARE(result.pageCount, 3);
+    const QStringList pages = pageTexts(path);
+    QCOMPARE(pages.size(), 1);
+    QVERIFY(pages.at(0).contains(rowText(26)) && pages.at(0).contains(rowText(50)));
+    QVERIFY(!pages.at(0).contains(rowText(25)) && !pages.at(0).contains(rowText(51)));
 }
 
 void tst_ReportDevices::printerWithoutPrinterSpools()

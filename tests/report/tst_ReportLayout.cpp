@@ -166,7 +166,7 @@ void tst_ReportLayout::pagination()
     const auto document = report::generate(report);
     QCOMPARE(document->pageCount(), pages);
     QCOMPARE(document->paperSizeMm, QSizeF(210, 297));
-    for (const Page &page : document->pages) {
+    for (const Page &page : testsupport::allPages(*document)) {
         // Header and footer on every page, the footer at the bottom, numbered from 1.
         const auto head = fixture::itemsWithText(page, QStringLiteral("HEAD"));
         QCOMPARE(head.size(), 1);
@@ -182,11 +182,11 @@ void tst_ReportLayout::pagination()
     }
     for (int row = 1; row <= rows; ++row) {
         QCOMPARE(fixture::pageOf(*document, rowText(row)), (row - 1) / 25 + 1);
-        const auto item = fixture::itemsWithText(document->pages.at((row - 1) / 25), rowText(row));
+        const auto item = fixture::itemsWithText(document->page((row - 1) / 25), rowText(row));
         QCOMPARE(item.first().rect.top(), fixture::bodyTop + ((row - 1) % 25) * 10 + 1);
     }
     QCOMPARE(fixture::pageOf(*document, QStringLiteral("SUMMARY")), summaryPage);
-    const auto item = fixture::itemsWithText(document->pages.at(summaryPage - 1),
+    const auto item = fixture::itemsWithText(document->page(summaryPage - 1),
                                              QStringLiteral("SUMMARY"));
     QCOMPARE(item.first().rect.top(), summaryTop);
 }
@@ -246,8 +246,7 @@ void tst_ReportLayout::keepTogether()
     QCOMPARE(document->pageCount(), pages);
     QCOMPARE(fixture::pageOf(*document, QStringLiteral("A")), 1);
     QCOMPARE(fixture::pageOf(*document, QStringLiteral("B")), headerPage);
-    const auto header = fixture::itemsWithText(document->pages.at(headerPage - 1),
-                                               QStringLiteral("B"));
+    const auto header = fixture::itemsWithText(document->page(headerPage - 1), QStringLiteral("B"));
     QCOMPARE(header.first().rect.top(), headerTop);
     QCOMPARE(fixture::pageOf(*document, rowText(firstRows + 1)), firstRowPage);
     QCOMPARE(fixture::pageOf(*document, rowText(firstRows + secondRows)), pages);
@@ -283,7 +282,7 @@ void tst_ReportLayout::headingFollowsFirstInnerGroup()
     const auto document = report::generate(report);
     QCOMPARE(fixture::pageOf(*document, rowText(20)), 1);
     QCOMPARE(fixture::pageOf(*document, QStringLiteral("B")), 2);
-    QCOMPARE(fixture::itemsWithText(document->pages.at(1), QStringLiteral("B")).first().rect.top(),
+    QCOMPARE(fixture::itemsWithText(document->page(1), QStringLiteral("B")).first().rect.top(),
              fixture::bodyTop);
     QCOMPARE(fixture::pageOf(*document, rowText(21)), 2);
     // Page 2 holds the heading and four inner groups of 60 mm; the last two go to page 3.
@@ -331,7 +330,7 @@ void tst_ReportLayout::sumsPerScopeWithNulls()
         "R001", "R002", "T2",     "1,500", "R003", "T2",    "2,250", "T1",     "3,750", "R004",
         "R005", "T2",   "10,000", "R006",  "T2",   "0,000", "T1",    "10,000", "TT",    "13,750",
     };
-    QCOMPARE(bodyTexts(document->pages.first()), expected);
+    QCOMPARE(bodyTexts(document->page(0)), expected);
 }
 
 void tst_ReportLayout::differsFromRowAbove_data()
@@ -366,7 +365,7 @@ void tst_ReportLayout::differsFromRowAbove()
     report.setPipeline(&pipeline);
 
     const auto document = report::generate(report);
-    const Page &page = document->pages.first();
+    const Page page = document->page(0);
     for (int row = 0; row < values.size(); ++row) {
         QString text;
         for (const PageItem &item : page.items) {
@@ -404,7 +403,7 @@ void tst_ReportLayout::reprintOnNewPage()
 
     const auto document = report::generate(report);
     QList<int> found;
-    for (const Page &page : document->pages) {
+    for (const Page &page : testsupport::allPages(*document)) {
         for (const PageItem &item : fixture::itemsWithText(page, QStringLiteral("9"))) {
             QCOMPARE(item.rect.top(), fixture::bodyTop + 1);
             found.append(page.number);
@@ -442,7 +441,7 @@ void tst_ReportLayout::groupBandsReadFirstAndLastRow()
     const auto document = report::generate(report);
     const QStringList expected{"GH", "a1",   "R001", "R002", "GF", "a2", "GH",
                                "b1", "R003", "GF",   "b1",   "S",  "b1"};
-    QCOMPARE(bodyTexts(document->pages.first()), expected);
+    QCOMPARE(bodyTexts(document->page(0)), expected);
 }
 
 void tst_ReportLayout::beforePrintChangesElements()
@@ -468,14 +467,14 @@ void tst_ReportLayout::beforePrintChangesElements()
 
     auto document = report::generate(report);
     QCOMPARE(calls, 1);
-    const Page &page = document->pages.first();
+    const Page page = document->page(0);
     QCOMPARE(fixture::itemsWithText(page, QStringLiteral("Título 1")).size(), 1);
     QVERIFY(fixture::itemsWithText(page, QStringLiteral("x")).isEmpty());
     QCOMPARE(fixture::itemsWithText(page, rowText(1)).first().rect.left(), 60.0);
 
     document = report::generate(report);
     QCOMPARE(calls, 2);
-    QCOMPARE(fixture::itemsWithText(document->pages.first(), QStringLiteral("Título 2")).size(), 1);
+    QCOMPARE(fixture::itemsWithText(document->page(0), QStringLiteral("Título 2")).size(), 1);
 }
 
 void tst_ReportLayout::hiddenBandTakesNoRoom()
@@ -495,7 +494,7 @@ void tst_ReportLayout::hiddenBandTakesNoRoom()
 
     const auto document = report::generate(report);
     QCOMPARE(fixture::pageOf(*document, QStringLiteral("GF")), 0);
-    QCOMPARE(fixture::itemsWithText(document->pages.first(), rowText(2)).first().rect.top(),
+    QCOMPARE(fixture::itemsWithText(document->page(0), rowText(2)).first().rect.top(),
              fixture::bodyTop + 10 + 1);
 }
 
@@ -514,7 +513,7 @@ void tst_ReportLayout::printDateTime()
 
     const auto document = report::generate(report);
     QCOMPARE(document->pageCount(), 2);
-    for (const Page &page : document->pages)
+    for (const Page &page : testsupport::allPages(*document))
         QCOMPARE(fixture::itemsWithText(page, QStringLiteral("04/03/2026 05:06")).size(), 1);
 }
 
@@ -561,7 +560,7 @@ void tst_ReportLayout::textFitsItsBox()
     report.setPipeline(&pipeline);
 
     const auto document = report::generate(report);
-    const QList<PageItem> items = fixture::itemsWithText(document->pages.first(), figure);
+    const QList<PageItem> items = fixture::itemsWithText(document->page(0), figure);
     QCOMPARE(items.size(), 1);
     const PageItem &item = items.first();
     const QRectF box(60, fixture::bodyTop + 2, width, 4);
@@ -615,7 +614,7 @@ void tst_ReportLayout::smallerSizesComeInSteps()
 
     const auto document = report::generate(report);
     QCOMPARE(document->pageCount(), 1);
-    QCOMPARE(bodyTexts(document->pages.first()), names);
+    QCOMPARE(bodyTexts(document->page(0)), names);
     QCOMPARE_LE(document->styles.size(), 9);
     for (const TextStyle &style : document->styles) {
         const double quarters = style.font.pointSizeF() * 4;
@@ -650,7 +649,7 @@ void tst_ReportLayout::shapesAndImages()
     QCOMPARE(document->pageCount(), 2);
     // One copy of the picture, however many pages show it; an empty picture is not drawn.
     QCOMPARE(document->images.size(), 1);
-    for (const Page &page : document->pages) {
+    for (const Page &page : testsupport::allPages(*document)) {
         int lines = 0, rects = 0, images = 0;
         for (const PageItem &item : page.items) {
             if (item.kind == PageItem::Kind::Line) {
@@ -782,8 +781,8 @@ void tst_ReportLayout::multiLineText()
     MemoryPipeline pipeline;
     setUpMemoReport(report, pipeline, {text, QStringLiteral("seguinte")});
     const auto document = Layout::run(report);
-    QCOMPARE(document->pages.size(), 1);
-    const Page &page = document->pages.first();
+    QCOMPARE(document->pageCount(), 1);
+    const Page page = document->page(0);
 
     QList<PageItem> items = memoItems(page);
     QVERIFY(!items.isEmpty());
@@ -830,14 +829,14 @@ void tst_ReportLayout::multiLineRowMovesWhole()
     MemoryPipeline pipeline;
     setUpMemoReport(report, pipeline, memos);
     const auto document = Layout::run(report);
-    QCOMPARE(document->pages.size(), 2);
+    QCOMPARE(document->pageCount(), 2);
     QCOMPARE(fixture::pageOf(*document, rowText(49)), 1);
     QCOMPARE(fixture::pageOf(*document, rowText(50)), 2);
     QStringList secondPage;
-    for (const PageItem &item : memoItems(document->pages.at(1)))
+    for (const PageItem &item : memoItems(document->page(1)))
         secondPage.append(item.text);
     QCOMPARE(secondPage, (QStringList{"um", "dois", "tres"}));
-    QCOMPARE(fixture::itemsWithText(document->pages.at(1), rowText(50)).first().rect.top(),
+    QCOMPARE(fixture::itemsWithText(document->page(1), rowText(50)).first().rect.top(),
              fixture::bodyTop + 1);
 }
 
@@ -853,11 +852,11 @@ void tst_ReportLayout::multiLineTallerThanAPage()
     setUpMemoReport(report, pipeline,
                     {QStringLiteral("x"), lines.join(QLatin1Char('\n')), QStringLiteral("depois")});
     const auto document = Layout::run(report);
-    QCOMPARE(document->pages.size(), 3);
+    QCOMPARE(document->pageCount(), 3);
     // The tall row starts on a page of its own.
     QCOMPARE(fixture::pageOf(*document, rowText(2)), 2);
     QStringList printed;
-    for (const Page &page : document->pages) {
+    for (const Page &page : testsupport::allPages(*document)) {
         for (const PageItem &item : memoItems(page)) {
             printed.append(item.text);
             QVERIFY(item.rect.top() >= fixture::bodyTop);
@@ -866,10 +865,10 @@ void tst_ReportLayout::multiLineTallerThanAPage()
     }
     QCOMPARE(printed, QStringList{"x"} + lines + QStringList{"depois"});
     QCOMPARE(fixture::pageOf(*document, rowText(3)), 3);
-    const QList<PageItem> lastLine = fixture::itemsWithText(document->pages.at(2),
+    const QList<PageItem> lastLine = fixture::itemsWithText(document->page(2),
                                                             QStringLiteral("linha 120"));
     QCOMPARE(lastLine.size(), 1);
-    QCOMPARE(fixture::itemsWithText(document->pages.at(2), rowText(3)).first().rect.top(),
+    QCOMPARE(fixture::itemsWithText(document->page(2), rowText(3)).first().rect.top(),
              lastLine.first().rect.bottom() + 1);
 }
 

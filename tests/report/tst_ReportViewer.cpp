@@ -5,8 +5,13 @@
 #include "platform/report/devices/Viewer.h"
 #include "platform/report/fill/Layout.h"
 #include "platform/report/model/ReportError.h"
+#include "platform/report/pages/Document.h"
+#include "platform/report/pages/PageStore.h"
+#include "support/EnvironmentVariable.h"
+#include "support/OpenFiles.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -78,6 +83,7 @@ private Q_SLOTS:
     void stoppingFreesThePages_data();
     void stoppingFreesThePages();
     void failureWhileLayingOutIsSignalled();
+    void pageThatCannotBeReadBackIsSignalled();
 
 private:
     // Lets the event loop lay out the rest of a run started with startGenerating().
@@ -125,7 +131,7 @@ void tst_ReportViewer::generatesIntoTheViewer()
     QCOMPARE(statuses,
              (QStringList{"Gerando o relatório...", "Gerando página 1...", "Gerando página 2...",
                           "Gerando página 3...", "Página 1 de 3"}));
-    QCOMPARE(viewer.document()->pages.at(0).number, 1);
+    QCOMPARE(viewer.document()->page(0).number, 1);
 }
 
 void tst_ReportViewer::navigation_data()
@@ -341,7 +347,7 @@ void tst_ReportViewer::showsPagesWhileTheRestIsLaidOut()
              QStringLiteral("Página %1 de %2").arg(Viewer::pagesLaidOutAtOnce).arg(pages));
     // The same pages as a run that lays out everything at once.
     for (int page = 0; page < pages; ++page)
-        QCOMPARE(viewer.document()->pages.at(page).texts(), whole->pages.at(page).texts());
+        QCOMPARE(viewer.document()->page(page).texts(), whole->page(page).texts());
     QCOMPARE(viewer.print().outcome, PrintResult::Outcome::Spooled);
 }
 
@@ -385,7 +391,7 @@ void tst_ReportViewer::failureWhileLayingOutIsSignalled()
     sample.pipeline.failFrom = (2 * Viewer::pagesLaidOutAtOnce + 1) * SampleReport::rowsPerPage;
     Viewer viewer;
     viewer.setReport(&sample.report);
-    QSignalSpy failures(&viewer, &Viewer::generationFailed);
+    QSignalSpy failures(&viewer, &Viewer::failed);
     viewer.startGenerating();
     const std::weak_ptr<const Document> pages = viewer.document();
     finishLayout(viewer);
@@ -406,5 +412,46 @@ void tst_ReportViewer::failureWhileLayingOutIsSignalled()
     sample.pipeline.failFrom = 0;
     QVERIFY_THROWS_EXCEPTION(ReportError, viewer.startGenerating());
     QVERIFY(!viewer.isBusy());
+    QCOMPARE(failures.count(), 1);
+}
+
+void tst_ReportViewer::pageThatCannotBeReadBackIsSignalled()
+{
+    // Every page goes to the temporary file, which is then cut short as a disk error would.
+    QTemporaryDir folder;
+    const testsupport::EnvironmentVariable temporary("TMPDIR", QFile::encodeName(folder.path()));
+    const qint64 budget = PageStore::setDefaultMemoryBudget(0);
+    const auto restoreBudget = qScopeGuard([budget] { PageStore::setDefaultMemoryBudget(budget); });
+    SampleReport sample;
+    Viewer viewer;
+    viewer.resize(600, 500);
+    viewer.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+    viewer.setReport(&sample.report);
+    viewer.generate();
+    viewer.viewport()->repaint();
+    const QList<int> open = testsupport::descriptorsIn(folder.path());
+    QCOMPARE(open.size(), 1);
+    QFile file(QStringLiteral("/proc/self/fd/%1").arg(open.first()));
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.resize(0));
+    file.close();
+
+    QSignalSpy failures(&viewer, &Viewer::failed);
+    viewer.gotoPage(2);
+    viewer.viewport()->repaint();
+    QCOMPARE(failures.count(), 0); // not from inside the paint
+    QCoreApplication::processEvents();
+    QCOMPARE(failures.count(), 1);
+    try {
+        std::rethrow_exception(failures.first().first().value<std::exception_ptr>());
+    } catch (const ReportError &error) {
+        QVERIFY2(error.message().contains(folder.path()), qPrintable(error.message()));
+    }
+    // The pages are let go of (and with them the file); nothing is drawn any more.
+    QCOMPARE(viewer.pageCount(), 0);
+    QVERIFY(testsupport::descriptorsIn(folder.path()).isEmpty());
+    viewer.viewport()->repaint();
+    QCoreApplication::processEvents();
     QCOMPARE(failures.count(), 1);
 }

@@ -68,7 +68,7 @@ void tst_QueryPipeline::readsTheFetchedRows()
     name->setField(QStringLiteral("NAME"));
     report.setPipeline(&pipeline);
     const auto document = report::generate(report);
-    QCOMPARE(document->pages.first().texts(), (QStringList{"um", "três"}));
+    QCOMPARE(document->page(0).texts(), (QStringList{"um", "três"}));
     QCOMPARE(query.recNo(), 1);
 }
 

@@ -48,6 +48,7 @@
 #include "session/PlantDatabase.h"
 #include "session/U_VELTO.h"
 #include "support/CommandRun.h"
+#include "support/DocumentPages.h"
 #include "support/ErrorWindowUser.h"
 #include "support/ModalWindow.h"
 #include "support/PdfTools.h"
@@ -186,7 +187,7 @@ yield::YieldFilter baseFilter()
 QStringList bodyLines(const report::Document &document, double headerHeight)
 {
     QStringList lines;
-    for (const report::Page &page : document.pages) {
+    for (const report::Page &page : testsupport::allPages(document)) {
         lines << QStringLiteral("== page %1").arg(page.number);
         std::map<int, std::vector<std::pair<double, QString>>> rows;
         for (const report::PageItem &item : page.items) {
@@ -213,7 +214,7 @@ QStringList textsStruckThrough(const report::Document &document)
 {
     constexpr double mmPerPoint = 25.4 / 72.0;
     QStringList struck;
-    for (const report::Page &page : document.pages) {
+    for (const report::Page &page : testsupport::allPages(document)) {
         for (const report::PageItem &text : page.items) {
             if (text.kind != report::PageItem::Kind::Text || text.text.isEmpty())
                 continue;
@@ -664,7 +665,7 @@ void tst_YieldReports::extremeFigures()
                                    filter);
     const QString figure = QStringLiteral("-123.456.789.012,345");
     int smaller = 0;
-    for (const report::PageItem &item : document->pages.first().items) {
+    for (const report::PageItem &item : document->page(0).items) {
         if (item.text == title || item.text == figure) {
             const double designed = item.text == title ? 14 : 8;
             QCOMPARE_LT(document->styles.at(item.index).font.pointSizeF(), designed);

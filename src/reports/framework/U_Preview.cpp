@@ -171,8 +171,8 @@ TF_Preview::TF_Preview(QWidget *parent)
             guard([this](const QString &message) { ppViewer1PrintMessage(message); }));
     connect(ppViewer1, &report::Viewer::busyChanged, this,
             guard([this](bool busy) { ppViewer1BusyChange(busy); }));
-    connect(ppViewer1, &report::Viewer::generationFailed, this,
-            [this](const std::exception_ptr &error) { ppViewer1GenerationFailed(error); });
+    connect(ppViewer1, &report::Viewer::failed, this,
+            [this](const std::exception_ptr &error) { ppViewer1Failed(error); });
 
     // The page box is where the window starts: taking the focus there fills the viewer.
     NumEdit1->setFocus();
@@ -525,7 +525,7 @@ void TF_Preview::ppViewer1BusyChange(bool busy)
         imprime->setEnabled(!busy);
 }
 
-void TF_Preview::ppViewer1GenerationFailed(const std::exception_ptr &error)
+void TF_Preview::ppViewer1Failed(const std::exception_ptr &error)
 {
     // Nothing is shown after a failed run, so the next visit to the page box tries again.
     Executed = false;

@@ -78,7 +78,7 @@ private:
     void ppViewer1StatusChange();
     void ppViewer1PrintMessage(const QString &message);
     void ppViewer1BusyChange(bool busy);
-    void ppViewer1GenerationFailed(const std::exception_ptr &error);
+    void ppViewer1Failed(const std::exception_ptr &error);
     void Imprime1Click();
     void Irparapgina1Click();
     void Zoom1Click();

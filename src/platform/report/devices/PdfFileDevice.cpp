@@ -2,9 +2,11 @@
 
 #include "platform/io/WriteFailure.h"
 #include "platform/report/devices/pdf/PdfDocumentWriter.h"
+#include "platform/report/fill/Layout.h"
 #include "platform/report/model/ReportError.h"
 #include "platform/report/pages/Document.h"
 #include "platform/report/pages/PageRenderer.h"
+#include "platform/report/pages/PageSink.h"
 
 #include <QFileInfo>
 #include <QPdfWriter>
@@ -28,6 +30,51 @@ bool paintPages(const Document &document, const QPageRanges &pages, QIODevice &d
                                      QPageLayout::Millimeter));
     return PageRenderer::renderPages(writer, document, pages, writer.resolution() / 25.4) > 0;
 }
+
+// The pages of a run straight into the direct writer, as the fill step finishes them.
+class StreamingSink : public PageSink
+{
+public:
+    // The run stops here: a page needs the painter.
+    struct NeedsPainter
+    {};
+
+    StreamingSink(QIODevice &device, const QPageRanges &pages)
+        : m_device(device)
+        , m_pages(pages)
+    {}
+
+    void takePage(const Document &document, const Page &page) override
+    {
+        if (!m_pages.isEmpty() && !m_pages.contains(page.number))
+            return;
+        if (!m_writer)
+            m_writer = std::make_unique<pdf::PdfDocumentWriter>(document, m_device);
+        switch (m_writer->writePage(page)) {
+        case pdf::PdfDocumentWriter::Outcome::Written:
+            break;
+        case pdf::PdfDocumentWriter::Outcome::Unsupported:
+            throw NeedsPainter();
+        case pdf::PdfDocumentWriter::Outcome::Failed:
+            throw Refused();
+        }
+    }
+
+    // The file after the last page; false when nothing was written or the device refused.
+    bool finish()
+    {
+        return m_writer && m_writer->finish() == pdf::PdfDocumentWriter::Outcome::Written;
+    }
+
+    // The device refused the bytes.
+    struct Refused
+    {};
+
+private:
+    QIODevice &m_device;
+    const QPageRanges &m_pages;
+    std::unique_ptr<pdf::PdfDocumentWriter> m_writer;
+};
 
 } // namespace
 
@@ -69,6 +116,53 @@ void PdfFileDevice::write(const Document &document, const QString &path, const Q
         throw ReportError(io::writeFailureMessage(path, file.get()));
     if (QFileInfo(path).size() == 0)
         throw ReportError(io::writeFailureMessage(path));
+}
+
+int PdfFileDevice::writeWhileLaidOut(Report &report, const QString &path, const QPageRanges &pages,
+                                     const ProgressCallback &progress)
+{
+    // Refused before the hook runs, as write() would refuse it.
+    if (const QString notPlainFile = io::notPlainFileMessage(path); !notPlainFile.isEmpty())
+        throw ReportError(notPlainFile);
+    auto file = std::make_unique<QSaveFile>(path);
+    const auto fail = [&file, &path]() -> ReportError {
+        const QString message = io::writeFailureMessage(path, file.get());
+        file->cancelWriting();
+        return ReportError(message);
+    };
+    if (!file->open(QIODevice::WriteOnly))
+        throw fail();
+
+    int laidOut = 0;
+    const ProgressCallback counting = [&laidOut, &progress](int done) {
+        laidOut = done;
+        if (progress)
+            progress(done);
+    };
+    bool written = false;
+    {
+        StreamingSink sink(*file, pages);
+        try {
+            // The writer reads the document's styles to the end.
+            const std::shared_ptr<const Document> document = generate(report, counting, &sink);
+            written = sink.finish();
+        } catch (const StreamingSink::Refused &) {
+            throw fail();
+        } catch (const StreamingSink::NeedsPainter &) {
+            file->cancelWriting();
+            file.reset();
+            const std::shared_ptr<const Document> document = Layout::run(report, counting);
+            write(*document, path, pages);
+            return document->pageCount();
+        }
+    }
+    if (!written || file->error() != QFileDevice::NoError || file->size() == 0)
+        throw fail();
+    if (!file->commit())
+        throw ReportError(io::writeFailureMessage(path, file.get()));
+    if (QFileInfo(path).size() == 0)
+        throw ReportError(io::writeFailureMessage(path));
+    return laidOut;
 }
 
 } // namespace report

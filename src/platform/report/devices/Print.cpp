@@ -50,6 +50,15 @@ PrintResult print(Report &report, const OutputSettings &settings, const Progress
     // Refused before the hook runs: a run that cannot reach its device changes nothing.
     if (settings.device == OutputSettings::Device::Screen)
         throw ReportError(tr("O relatório não está ligado a uma visualização."));
+    if (settings.device == OutputSettings::Device::PdfFile && !settings.fileName.isEmpty()) {
+        // Written as laid out: a file of any length holds no page in memory.
+        PrintResult result;
+        result.pageCount = PdfFileDevice::writeWhileLaidOut(report, settings.fileName,
+                                                            settings.pages, progress);
+        result.outcome = PrintResult::Outcome::FileWritten;
+        result.filePath = QFileInfo(settings.fileName).absoluteFilePath();
+        return result;
+    }
     const std::shared_ptr<const Document> document = generate(report, progress);
     return printDocument(*document, settings);
 }

@@ -131,7 +131,7 @@ void Viewer::layOutSlice()
         // Nothing may leave a timer's slot; a half-laid-out report is not worth showing.
         const std::exception_ptr error = std::current_exception();
         stopGenerating();
-        Q_EMIT generationFailed(error);
+        Q_EMIT failed(error);
         return;
     }
     if (more)
@@ -363,7 +363,7 @@ void Viewer::paintEvent(QPaintEvent *event)
 {
     QPainter painter(viewport());
     painter.fillRect(event->rect(), palette().color(QPalette::Dark));
-    if (!m_document || m_page < 1)
+    if (!m_document || m_page < 1 || m_failing)
         return;
     const QSize page = pagePixelSize();
     const QSize room = viewport()->size();
@@ -371,7 +371,26 @@ void Viewer::paintEvent(QPaintEvent *event)
     if (page.width() + 2 * pageMargin < room.width())
         x = (room.width() - page.width()) / 2;
     const int y = pageMargin - verticalScrollBar()->value();
-    painter.drawImage(QPoint(x, y), pageImage());
+    const QImage *image = nullptr;
+    try {
+        image = &pageImage();
+    } catch (...) {
+        // A page that cannot be read back (its temporary file damaged) will not come back: let
+        // go of the document once this paint is over, and say why. Nothing may leave a paint.
+        if (!m_failing) {
+            m_failing = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this, error = std::current_exception()] {
+                    setDocument(nullptr);
+                    m_failing = false;
+                    Q_EMIT failed(error);
+                },
+                Qt::QueuedConnection);
+        }
+        return;
+    }
+    painter.drawImage(QPoint(x, y), *image);
     painter.setPen(palette().color(QPalette::Shadow));
     painter.drawRect(QRect(QPoint(x - 1, y - 1), page + QSize(1, 1)));
 }

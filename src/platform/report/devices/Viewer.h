@@ -45,7 +45,7 @@ public:
     // The same, but the first pages show at once and the rest are laid out while the event loop
     // runs, a few at a time, so the user can page through what is there; the page count grows
     // until the last page. The hook and the first pages run here and throw here; a failure
-    // later stops the run, leaves nothing shown and comes as generationFailed(). Busy until the
+    // later stops the run, leaves nothing shown and comes as failed(). Busy until the
     // last page is laid out: print() waits for it.
     void startGenerating();
     // Stops a run started above and frees its pages; nothing is shown afterwards.
@@ -91,8 +91,9 @@ Q_SIGNALS:
     // A print run that wants to tell the user something (where a spooled report went).
     void printMessage(const QString &message);
     void busyChanged(bool busy);
-    // A run of startGenerating() failed after it returned.
-    void generationFailed(std::exception_ptr error);
+    // A run of startGenerating() failed after it returned, or a laid-out page could not be
+    // read back to be drawn: nothing is shown any more.
+    void failed(std::exception_ptr error);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -126,6 +127,7 @@ private:
     double m_scale = 1.0; // of the page's real size
     QString m_status;
     QImage m_cache;
+    bool m_failing = false; // a page could not be drawn; the document goes once the paint is over
     int m_cachePage = 0;
     double m_cacheScale = 0;
 };

@@ -6,6 +6,7 @@
 #include "platform/report/model/Report.h"
 #include "platform/report/model/ReportError.h"
 #include "platform/report/pages/Document.h"
+#include "platform/report/pages/PageSink.h"
 
 #include <QCoreApplication>
 
@@ -57,7 +58,7 @@ struct Body
 class Filler
 {
 public:
-    Filler(const Report &report, const ProgressCallback &progress);
+    Filler(const Report &report, const ProgressCallback &progress, PageSink *sink);
 
     // Lays rows out until `pages` more pages are finished or the report ends; false once it has.
     bool layOut(int pages);
@@ -95,6 +96,7 @@ private:
     const Report &m_report;
     // A copy: a run that goes on a few pages at a time outlives its caller's callback.
     const ProgressCallback m_progress;
+    PageSink *const m_sink;
     const PageSetup m_setup;
     std::shared_ptr<Document> m_document;
     FillContext m_context;
@@ -121,11 +123,13 @@ private:
     int m_firstRowOfPage = 0;
     int m_lastRowOfPage = -1;
     int m_currentRow = 0;
+    int m_pagesFinished = 0;
 };
 
-Filler::Filler(const Report &report, const ProgressCallback &progress)
+Filler::Filler(const Report &report, const ProgressCallback &progress, PageSink *sink)
     : m_report(report)
     , m_progress(progress)
+    , m_sink(sink)
     , m_setup(report.pageSetup())
     , m_document(newDocument(m_setup))
     , m_context(*report.pipeline(), *m_document, m_setup.margins.left(), printMoment(report))
@@ -262,7 +266,7 @@ void Filler::startPage()
 {
     Page &page = m_context.page();
     page = Page();
-    page.number = int(m_document->pages.size()) + 1;
+    page.number = m_pagesFinished + 1;
     page.items.reserve(512);
     m_firstRowOfPage = std::min(m_currentRow, std::max(0, m_rowCount - 1));
     m_lastRowOfPage = -1;
@@ -279,11 +283,13 @@ void Filler::finishPage()
         const int row = m_lastRowOfPage >= 0 ? m_lastRowOfPage : m_firstRowOfPage;
         m_footer.fill(m_context, m_body.bottom, BandRows{row, 0, 0});
     }
-    Page &page = m_context.page();
-    page.items.squeeze();
-    m_document->pages.append(std::move(page));
+    if (m_sink)
+        m_sink->takePage(*m_document, m_context.page());
+    else
+        m_document->appendPage(m_context.page());
+    ++m_pagesFinished;
     if (m_progress)
-        m_progress(int(m_document->pages.size()));
+        m_progress(m_pagesFinished);
 }
 
 void Filler::newPage()
@@ -399,10 +405,10 @@ bool Filler::layOut(int pages)
         m_started = true;
     }
     // The page being filled is not finished: the count is of pages handed on.
-    const qsizetype target = m_document->pageCount() + qsizetype(std::max(1, pages));
+    const qsizetype target = qsizetype(m_pagesFinished) + std::max(1, pages);
     while (m_nextRow < m_rowCount) {
         placeRow(m_nextRow++, m_groupStart);
-        if (m_document->pageCount() >= target)
+        if (m_pagesFinished >= target)
             return true;
     }
     m_currentRow = m_rowCount;
@@ -422,19 +428,20 @@ struct LayoutRun::Private
 namespace {
 
 std::unique_ptr<LayoutRun::Private> startFiller(const Report &report,
-                                                const ProgressCallback &progress)
+                                                const ProgressCallback &progress, PageSink *sink)
 {
     if (!report.pipeline()) {
         throw ReportError(
             QCoreApplication::translate("report::Layout", "O relatório não tem dados ligados."));
     }
-    return std::unique_ptr<LayoutRun::Private>(new LayoutRun::Private{Filler(report, progress)});
+    return std::unique_ptr<LayoutRun::Private>(
+        new LayoutRun::Private{Filler(report, progress, sink)});
 }
 
 } // namespace
 
-LayoutRun::LayoutRun(const Report &report, const ProgressCallback &progress)
-    : d(startFiller(report, progress))
+LayoutRun::LayoutRun(const Report &report, const ProgressCallback &progress, PageSink *sink)
+    : d(startFiller(report, progress, sink))
 {}
 
 LayoutRun::~LayoutRun() = default;
@@ -454,17 +461,19 @@ std::shared_ptr<Document> LayoutRun::document() const
     return d->filler.document();
 }
 
-std::shared_ptr<Document> Layout::run(const Report &report, const ProgressCallback &progress)
+std::shared_ptr<Document> Layout::run(const Report &report, const ProgressCallback &progress,
+                                      PageSink *sink)
 {
-    LayoutRun run(report, progress);
+    LayoutRun run(report, progress, sink);
     run.layOut(std::numeric_limits<int>::max());
     return run.document();
 }
 
-std::shared_ptr<const Document> generate(Report &report, const ProgressCallback &progress)
+std::shared_ptr<const Document> generate(Report &report, const ProgressCallback &progress,
+                                         PageSink *sink)
 {
     report.runBeforePrint();
-    return Layout::run(report, progress);
+    return Layout::run(report, progress, sink);
 }
 
 } // namespace report

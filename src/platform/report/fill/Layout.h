@@ -8,6 +8,7 @@
 
 namespace report {
 
+class PageSink;
 class Report;
 struct Document;
 
@@ -18,8 +19,10 @@ struct Document;
 class Layout
 {
 public:
+    // With a sink, each page goes to it as it is finished and the document keeps none.
     static std::shared_ptr<Document> run(const Report &report,
-                                         const ProgressCallback &progress = {});
+                                         const ProgressCallback &progress = {},
+                                         PageSink *sink = nullptr);
     // The resolution texts are measured at.
     static constexpr int measureDpi = 1200;
     // A text too wide for its box is set smaller, in steps of this many points, so that a
@@ -37,7 +40,9 @@ public:
 class LayoutRun
 {
 public:
-    explicit LayoutRun(const Report &report, const ProgressCallback &progress = {});
+    // With a sink, each page goes to it as it is finished, as with Layout::run().
+    explicit LayoutRun(const Report &report, const ProgressCallback &progress = {},
+                       PageSink *sink = nullptr);
     ~LayoutRun();
     Q_DISABLE_COPY(LayoutRun)
 
@@ -56,6 +61,7 @@ private:
 
 // Produces a report's pages: runs its before-print hook, then lays the rows out. Throws
 // ReportError when the report has no pipeline.
-std::shared_ptr<const Document> generate(Report &report, const ProgressCallback &progress = {});
+std::shared_ptr<const Document> generate(Report &report, const ProgressCallback &progress = {},
+                                         PageSink *sink = nullptr);
 
 } // namespace report

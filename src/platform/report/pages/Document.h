@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/report/pages/Page.h"
+#include "platform/report/pages/PageStore.h"
 
 #include <QColor>
 #include <QFont>
@@ -29,9 +30,15 @@ struct Document
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
     QList<TextStyle> styles;
     QList<QImage> images;
-    QList<Page> pages;
 
-    int pageCount() const { return int(pages.size()); }
+    int pageCount() const { return m_pages.pageCount(); }
+    // Unpacked afresh on each call: keep it while it is used, ask again for another.
+    Page page(int index) const { return m_pages.page(index); }
+    void appendPage(const Page &page) { m_pages.appendPage(page); }
+    PageStore &pageStore() { return m_pages; }
+
+private:
+    PageStore m_pages;
 };
 
 } // namespace report

@@ -303,14 +303,15 @@ void PageRenderer::render(QPainter &painter, const Document &document, int pageI
     if (pageIndex < 0 || pageIndex >= document.pageCount())
         return;
     TextMeasure::installFontSubstitutions();
+    // Read before the painter's state is touched: reading may fail.
+    const Page page = document.page(pageIndex);
     ShapeCache pageCache;
     ShapeCache *shared = sharedShapeCache();
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    PagePainter(painter, document, dotsPerMm, shared ? *shared : pageCache)
-        .draw(document.pages.at(pageIndex));
+    PagePainter(painter, document, dotsPerMm, shared ? *shared : pageCache).draw(page);
     painter.restore();
 }
 

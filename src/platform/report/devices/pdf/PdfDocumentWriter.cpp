@@ -11,6 +11,7 @@
 #include <QIODevice>
 #include <QRawFont>
 
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -21,6 +22,10 @@ namespace {
 constexpr double pointsPerMm = 72.0 / 25.4;
 // The thinnest line a painter draws on a PDF at the engine's resolution: one dot in 1200.
 constexpr double thinnestLinePt = 72.0 / 1200.0;
+// Labels, units and dates repeat on every page, but a report of figures has a new text on
+// nearly every line: past this many a style's texts are shaped afresh, so that a long report
+// does not keep every figure it ever printed. Shaping again gives the same bytes.
+constexpr qsizetype maxTextsPerStyle = 4096;
 
 // Something on the pages this writer does not draw; the caller then uses a painter.
 struct Unsupported
@@ -67,8 +72,6 @@ public:
         m_pagesId = m_objects.reserve();
         m_resourcesId = m_objects.reserve();
         m_infoId = m_objects.reserve();
-        m_styles.resize(document.styles.size());
-        m_images.assign(document.images.size(), 0);
         // Standard sheets in whole points, as printers and Qt's own PDFs give them.
         const QSizeF sheet = document.paper == QPageSize::Custom && !document.paperSizeMm.isEmpty()
                                  ? document.paperSizeMm * pointsPerMm
@@ -117,7 +120,10 @@ private:
     int m_resourcesId = 0;
     int m_infoId = 0;
     std::vector<int> m_pageIds;
-    std::vector<StyleUse> m_styles; // by style index; font null until first used
+    // By style index; font null until first used. A document being laid out gains styles
+    // (texts set smaller to fit) while its first pages are written: a deque keeps the styles
+    // already in use where they are as it grows.
+    std::deque<StyleUse> m_styles;
     std::vector<std::unique_ptr<EmbeddedFont>> m_fonts;
     QHash<QString, EmbeddedFont *> m_fontsByFace;
     std::vector<int> m_images; // by picture index: object number, 0 until first drawn
@@ -137,6 +143,8 @@ private:
 
 StyleUse &Writer::style(int index)
 {
+    if (index >= 0 && size_t(index) >= m_styles.size() && index < m_document.styles.size())
+        m_styles.resize(size_t(index) + 1);
     StyleUse &use = m_styles.at(index);
     if (use.font)
         return use;
@@ -172,6 +180,8 @@ StyleUse &Writer::style(int index)
 
 int Writer::image(int index)
 {
+    if (index >= 0 && size_t(index) >= m_images.size() && index < m_document.images.size())
+        m_images.resize(size_t(index) + 1, 0);
     int &id = m_images.at(index);
     if (id != 0)
         return id;
@@ -255,6 +265,8 @@ const PdfText &Writer::shaped(StyleUse &use, const QString &text)
     std::optional<PdfText> result = use.font->shape(asOneLine(text));
     if (!result)
         throw Unsupported();
+    if (use.texts.size() >= maxTextsPerStyle)
+        use.texts.clear();
     return use.texts.insert(text, std::move(*result)).value();
 }
 
@@ -411,25 +423,55 @@ bool Writer::finish()
 
 } // namespace
 
+class PdfDocumentWriter::Private : public Writer
+{
+public:
+    using Writer::Writer;
+};
+
+PdfDocumentWriter::PdfDocumentWriter(const Document &document, QIODevice &device)
+{
+    TextMeasure::installFontSubstitutions();
+    m_writer = std::make_unique<Private>(document, device);
+}
+
+PdfDocumentWriter::~PdfDocumentWriter() = default;
+
+PdfDocumentWriter::Outcome PdfDocumentWriter::writePage(const Page &page)
+{
+    if (m_outcome != Outcome::Written)
+        return m_outcome;
+    try {
+        m_writer->writePage(page);
+        if (m_writer->failed())
+            m_outcome = Outcome::Failed;
+    } catch (const Unsupported &) {
+        m_outcome = Outcome::Unsupported;
+    }
+    return m_outcome;
+}
+
+PdfDocumentWriter::Outcome PdfDocumentWriter::finish()
+{
+    if (m_outcome != Outcome::Written)
+        return m_outcome;
+    m_outcome = m_writer->pageCount() > 0 && m_writer->finish() ? Outcome::Written
+                                                                : Outcome::Failed;
+    return m_outcome;
+}
+
 PdfDocumentWriter::Outcome PdfDocumentWriter::write(const Document &document,
                                                     const QPageRanges &pages, QIODevice &device)
 {
-    TextMeasure::installFontSubstitutions();
-    Writer writer(document, device);
-    try {
-        for (int index = 0; index < document.pageCount(); ++index) {
-            if (!pages.isEmpty() && !pages.contains(index + 1))
-                continue;
-            writer.writePage(document.pages.at(index));
-            if (writer.failed())
-                return Outcome::Failed;
-        }
-    } catch (const Unsupported &) {
-        return Outcome::Unsupported;
+    PdfDocumentWriter writer(document, device);
+    for (int index = 0; index < document.pageCount(); ++index) {
+        if (!pages.isEmpty() && !pages.contains(index + 1))
+            continue;
+        if (const Outcome outcome = writer.writePage(document.page(index));
+            outcome != Outcome::Written)
+            return outcome;
     }
-    if (writer.pageCount() == 0)
-        return Outcome::Failed;
-    return writer.finish() ? Outcome::Written : Outcome::Failed;
+    return writer.finish();
 }
 
 } // namespace report::pdf

@@ -2,11 +2,14 @@
 
 #include <QPageRanges>
 
+#include <memory>
+
 class QIODevice;
 
 namespace report {
 
 struct Document;
+struct Page;
 
 namespace pdf {
 
@@ -23,7 +26,24 @@ public:
         Failed,      // the device refused the bytes
     };
 
+    // Pages written one at a time, as they are laid out: `document` gives the styles and
+    // pictures they refer to and may gain more between pages.
+    PdfDocumentWriter(const Document &document, QIODevice &device);
+    ~PdfDocumentWriter();
+    Q_DISABLE_COPY(PdfDocumentWriter)
+
+    // Written while all is well; after anything else nothing more is written and that outcome
+    // stays.
+    Outcome writePage(const Page &page);
+    // Ends the file after the last page; Failed when no page was written.
+    Outcome finish();
+
     static Outcome write(const Document &document, const QPageRanges &pages, QIODevice &device);
+
+private:
+    class Private;
+    std::unique_ptr<Private> m_writer;
+    Outcome m_outcome = Outcome::Written;
 };
 
 } // namespace pdf
