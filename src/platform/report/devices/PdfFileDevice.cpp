@@ -31,6 +31,63 @@ bool paintPages(const Document &document, const QPageRanges &pages, QIODevice &d
     return PageRenderer::renderPages(writer, document, pages, writer.resolution() / 25.4) > 0;
 }
 
+// The PDF written beside its target and renamed over it at the end, so that a failed run never
+// leaves a half-written file in place of an earlier good one. The rename would also put the
+// report in the place of a device or a pipe, and report success: such a target is refused first.
+class TargetFile
+{
+public:
+    explicit TargetFile(const QString &path)
+        : m_path(path)
+    {
+        if (const QString notPlainFile = io::notPlainFileMessage(path); !notPlainFile.isEmpty())
+            throw ReportError(notPlainFile);
+        open();
+    }
+
+    QSaveFile &file() { return *m_file; }
+    // Starts again on an empty file.
+    void restart()
+    {
+        m_file->cancelWriting();
+        open();
+    }
+    // Gives up this file: another run writes the target.
+    void drop()
+    {
+        m_file->cancelWriting();
+        m_file.reset();
+    }
+    // Why it failed is read while the half-written copy still takes its space on the disk.
+    ReportError failure()
+    {
+        const QString message = io::writeFailureMessage(m_path, m_file.get());
+        m_file->cancelWriting();
+        return ReportError(message);
+    }
+    // Puts the file in place of the target when it was written whole.
+    void commit(bool written)
+    {
+        if (!written || m_file->error() != QFileDevice::NoError || m_file->size() == 0)
+            throw failure();
+        if (!m_file->commit())
+            throw ReportError(io::writeFailureMessage(m_path, m_file.get()));
+        if (QFileInfo(m_path).size() == 0)
+            throw ReportError(io::writeFailureMessage(m_path));
+    }
+
+private:
+    void open()
+    {
+        m_file = std::make_unique<QSaveFile>(m_path);
+        if (!m_file->open(QIODevice::WriteOnly))
+            throw failure();
+    }
+
+    const QString m_path;
+    std::unique_ptr<QSaveFile> m_file;
+};
+
 // The pages of a run straight into the direct writer, as the fill step finishes them.
 class StreamingSink : public PageSink
 {
@@ -80,59 +137,27 @@ private:
 
 void PdfFileDevice::write(const Document &document, const QString &path, const QPageRanges &pages)
 {
-    // Written beside the target and renamed at the end, so that a failed run never leaves a
-    // half-written file in place of an earlier good one. The rename would also put the report
-    // in the place of a device or a pipe, and report success.
-    if (const QString notPlainFile = io::notPlainFileMessage(path); !notPlainFile.isEmpty())
-        throw ReportError(notPlainFile);
-    auto file = std::make_unique<QSaveFile>(path);
-    // Why it failed is read while the half-written copy still takes its space on the disk.
-    const auto fail = [&file, &path]() -> ReportError {
-        const QString message = io::writeFailureMessage(path, file.get());
-        file->cancelWriting();
-        return ReportError(message);
-    };
-    if (!file->open(QIODevice::WriteOnly))
-        throw fail();
-
+    TargetFile target(path);
     bool written = false;
-    switch (pdf::PdfDocumentWriter::write(document, pages, *file)) {
+    switch (pdf::PdfDocumentWriter::write(document, pages, target.file())) {
     case pdf::PdfDocumentWriter::Outcome::Written:
         written = true;
         break;
     case pdf::PdfDocumentWriter::Outcome::Failed:
         break;
     case pdf::PdfDocumentWriter::Outcome::Unsupported:
-        file->cancelWriting();
-        file = std::make_unique<QSaveFile>(path);
-        if (!file->open(QIODevice::WriteOnly))
-            throw fail();
-        written = paintPages(document, pages, *file);
+        target.restart();
+        written = paintPages(document, pages, target.file());
         break;
     }
-    if (!written || file->error() != QFileDevice::NoError || file->size() == 0)
-        throw fail();
-    if (!file->commit())
-        throw ReportError(io::writeFailureMessage(path, file.get()));
-    if (QFileInfo(path).size() == 0)
-        throw ReportError(io::writeFailureMessage(path));
+    target.commit(written);
 }
 
 int PdfFileDevice::writeWhileLaidOut(Report &report, const QString &path, const QPageRanges &pages,
                                      const ProgressCallback &progress)
 {
     // Refused before the hook runs, as write() would refuse it.
-    if (const QString notPlainFile = io::notPlainFileMessage(path); !notPlainFile.isEmpty())
-        throw ReportError(notPlainFile);
-    auto file = std::make_unique<QSaveFile>(path);
-    const auto fail = [&file, &path]() -> ReportError {
-        const QString message = io::writeFailureMessage(path, file.get());
-        file->cancelWriting();
-        return ReportError(message);
-    };
-    if (!file->open(QIODevice::WriteOnly))
-        throw fail();
-
+    TargetFile target(path);
     int laidOut = 0;
     const ProgressCallback counting = [&laidOut, &progress](int done) {
         laidOut = done;
@@ -141,27 +166,21 @@ int PdfFileDevice::writeWhileLaidOut(Report &report, const QString &path, const 
     };
     bool written = false;
     {
-        StreamingSink sink(*file, pages);
+        StreamingSink sink(target.file(), pages);
         try {
             // The writer reads the document's styles to the end.
             const std::shared_ptr<const Document> document = generate(report, counting, &sink);
             written = sink.finish();
         } catch (const StreamingSink::Refused &) {
-            throw fail();
+            throw target.failure();
         } catch (const StreamingSink::NeedsPainter &) {
-            file->cancelWriting();
-            file.reset();
+            target.drop();
             const std::shared_ptr<const Document> document = Layout::run(report, counting);
             write(*document, path, pages);
             return document->pageCount();
         }
     }
-    if (!written || file->error() != QFileDevice::NoError || file->size() == 0)
-        throw fail();
-    if (!file->commit())
-        throw ReportError(io::writeFailureMessage(path, file.get()));
-    if (QFileInfo(path).size() == 0)
-        throw ReportError(io::writeFailureMessage(path));
+    target.commit(written);
     return laidOut;
 }
 
