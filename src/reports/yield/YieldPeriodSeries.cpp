@@ -38,6 +38,8 @@ QHash<qint64, QDate> tableDays(const YieldFilter &filter)
     query.paramByName(QStringLiteral("DATA_INICIAL")).setAsDate(filter.firstDay);
     query.paramByName(QStringLiteral("DATA_FINAL")).setAsDate(filter.lastDay);
     query.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(filter.company);
+    // The shared tables also name the lines a report may show; this statement does not read them.
+    query.paramByName(QStringLiteral("ID_LINHA_PRODUCAO")).setAsFloat(filter.line);
     query.open();
     QHash<qint64, QDate> days;
     const int table = query.fieldByName(QStringLiteral("ID_TABELA_PCP")).index();
