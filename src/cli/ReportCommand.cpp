@@ -15,6 +15,7 @@
 #include "platform/report/pages/Document.h"
 #include "reports/yield/YieldHeaderLookup.h"
 #include "reports/yield/YieldReport.h"
+#include "session/DeploymentConfig.h"
 
 namespace cli {
 namespace {
@@ -34,11 +35,15 @@ void setSessionCompany(double company)
     call.execSql();
 }
 
-int writeReport(const QString &pdf, yield::YieldMode mode, const yield::YieldFilter &filter)
+int writeReport(const QString &pdf, yield::YieldMode mode, const yield::YieldFilter &filter,
+                bool chart)
 {
     QTextStream err(stderr);
     setSessionCompany(filter.company);
     yield::YieldReport relatorio(mode);
+    // The tolerance the plant set for its screens, so the command marks the same rows.
+    if (chart)
+        relatorio.setChart(true, session::DeploymentConfig::load().yieldTolerancePoints());
     try {
         relatorio.setHeader(yield::headerFor(filter, mode));
     } catch (const yield::UnknownFilterValue &e) {
@@ -77,7 +82,7 @@ int runReport(CommandLine &line)
 
     openDataBase(arguments.database, connectionName);
     const auto closeDataBase = qScopeGuard([] { db::Connection::remove(db::DataBaseAlias); });
-    return writeReport(arguments.output, arguments.mode, arguments.filter);
+    return writeReport(arguments.output, arguments.mode, arguments.filter, arguments.chart);
 }
 
 } // namespace
@@ -87,7 +92,7 @@ Command reportCommand()
     return {
         QStringLiteral("report"),
         QStringLiteral("report --db DIR|URI [--mode single|grouped] ")
-            + QLatin1StringView(YieldFilterUsage) + QStringLiteral("\n      --pdf FILE"),
+            + QLatin1StringView(YieldFilterUsage) + QStringLiteral("\n      --pdf FILE [--chart]"),
         declareReportOptions,
         runReport,
     };

@@ -1,3 +1,5 @@
+#include <QFile>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
@@ -17,6 +19,7 @@
 #include "reports/yield/YieldLossChart.h"
 #include "reports/yield/YieldReport.h"
 #include "session/PlantDatabase.h"
+#include "support/CommandRun.h"
 #include "support/PdfTools.h"
 #include "support/PlantFixture.h"
 #include "support/TestDatabases.h"
@@ -269,6 +272,8 @@ private Q_SLOTS:
     void hundredsOfRows();
     void reportMarks_data();
     void reportMarks();
+    void command_data();
+    void command();
 
 private:
     std::shared_ptr<const report::Document> layOut(Backend backend, const QString &fixture,
@@ -613,6 +618,76 @@ void tst_YieldLossChart::reportMarks()
     if (withMarks != marked)
         qWarning().noquote() << withMarks.join(QLatin1Char('\n'));
     QCOMPARE(withMarks, marked);
+}
+
+void tst_YieldLossChart::command_data()
+{
+    QTest::addColumn<QString>("setting"); // the deployment file's yield_tolerance line
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QStringList>("chartTexts"); // on the PDF's last page; else in the message
+
+    QTest::newRow("the default") << QString() << 0
+                                 << QStringList{chartTitle, "desvio além de 2.00 pontos"};
+    QTest::newRow("the plant's") << QStringLiteral("yield_tolerance = 7.5") << 0
+                                 << QStringList{chartTitle, "desvio além de 7.50 pontos"};
+    QTest::newRow("marks off") << QStringLiteral("yield_tolerance = 0") << 0
+                               << QStringList{chartTitle, "Sem tolerância"};
+    // A setting nobody can read is said, not taken for the default.
+    QTest::newRow("not a number") << QStringLiteral("yield_tolerance = dois") << 1
+                                  << QStringList{"yield_tolerance"};
+}
+
+// `pcp050 report --chart` ends the PDF with the chart, in the tolerance the plant's deployment
+// file sets.
+void tst_YieldLossChart::command()
+{
+    QFETCH(QString, setting);
+    QFETCH(int, status);
+    QFETCH(QStringList, chartTexts);
+
+    // The command names its process as the screen's list offers it: Embalagem, on its own.
+    const QString fixture = QStringLiteral(R"(
+pc|3|Embalagem
+lpp|3|1|3|3|8
+tp|10|1|1|2024-01-10 08:00:00|~
+itp|10|10|200|3|90
+op|10|10|3|100|KG
+pd|10|100|96.5|~
+le|10|200|81.25|1|~
+)");
+    layOut(Backend::Sqlite, fixture, QStringLiteral("option=0"), false, 2.0);
+    if (QTest::currentTestFailed())
+        return;
+    QTemporaryDir dir;
+    const QString config = dir.filePath(QStringLiteral("pcp050.ini"));
+    {
+        QFile file(config);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(setting.toUtf8() + '\n');
+    }
+    const QString pdf = dir.filePath(QStringLiteral("rendimento.pdf"));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    environment.insert(QStringLiteral("PCP050_CONFIG"), config);
+    const QStringList arguments{"report",    "--db",       m_fresh->locationText(),
+                                "--company", "1",          "--process",
+                                "3",         "--from",     "01/01/2024",
+                                "--to",      "31/01/2024", "--pdf",
+                                pdf,         "--chart"};
+    const testsupport::CommandRun run = testsupport::runPcp050(arguments, environment);
+    QCOMPARE(run.status, status);
+    if (status != 0) {
+        for (const QString &text : chartTexts)
+            QVERIFY2(run.errText().contains(text), qPrintable(run.errText()));
+        QVERIFY(!QFile::exists(pdf));
+        return;
+    }
+    const QStringList pages = pdftools::pageTexts(pdf);
+    QCOMPARE(pages.size(), 2);
+    QVERIFY(!pages.first().contains(chartTitle));
+    for (const QString &text : chartTexts + QStringList{"20", "Presunto", "84.20", "90.00"})
+        QVERIFY2(pages.last().contains(text),
+                 qPrintable(text + QStringLiteral(" in\n") + pages.last()));
 }
 
 QTEST_MAIN(tst_YieldLossChart)
