@@ -32,9 +32,12 @@ const QString dataBase = QStringLiteral("Data_Base");
 const QString plantConnection = QStringLiteral("tst-yield-loss-chart");
 const QString chartTitle = QStringLiteral("Onde os quilos foram perdidos");
 
-// Where the chart's bars run on the landscape page: from 71.35 mm, 95 mm wide.
+// Where the chart's bars run on the landscape page: from 71.35 mm, 95 mm wide, 2.3 mm high in
+// rows 3.5 mm apart.
 constexpr double BarsLeft = 71.35;
 constexpr double BarsWidth = 95.0;
+constexpr double BarHeight = 2.3;
+constexpr double RowHeight = 3.5;
 const QRgb BarColour = qRgb(158, 186, 214);
 const QRgb AlertColour = qRgb(176, 32, 32);
 
@@ -211,8 +214,8 @@ QStringList checkDrawing(const report::Document &document, QStringList *alerts)
             for (const report::PageItem &item : page.items) {
                 const double middle = item.rect.center().y();
                 if (item.kind == report::PageItem::Kind::Rect
-                    && std::abs(item.rect.height() - 3) < 1e-6 && middle > top
-                    && middle < top + 4.6) {
+                    && std::abs(item.rect.height() - BarHeight) < 1e-6 && middle > top
+                    && middle < top + RowHeight) {
                     ++bars;
                     if (std::abs(item.rect.left() - xOf(0)) > 0.01
                         || std::abs(item.rect.right() - xOf(yield)) > 0.01) {
@@ -227,7 +230,7 @@ QStringList checkDrawing(const report::Document &document, QStringList *alerts)
                 }
                 if (item.kind == report::PageItem::Kind::Line && item.from().x() == item.to().x()
                     && item.from().x() > BarsLeft + 0.01 && item.from().x() <= BarsLeft + BarsWidth
-                    && middle > top && middle < top + 4.6 && item.penWidth > 1) {
+                    && middle > top && middle < top + RowHeight && item.penWidth > 1) {
                     ++ticks;
                     if (std::abs(item.from().x() - xOf(planned)) > 0.01)
                         faults << QStringLiteral("%1: planned tick for %2")

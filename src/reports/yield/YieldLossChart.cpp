@@ -32,7 +32,7 @@ struct Span
     double right;
 };
 constexpr Span CodeColumn{0, 16};
-constexpr Span DescriptionColumn{17, 62};
+constexpr Span DescriptionColumn{17, 64};
 constexpr Span BarColumn{65, 160};
 constexpr Span YieldColumn{161, 177};
 constexpr Span PlannedColumn{178, 194};
@@ -41,8 +41,8 @@ constexpr Span LossColumn{213, 237};
 constexpr Span ParetoColumn{241, 268};
 constexpr Span ShareColumn{269, 284.3};
 
-constexpr double RowHeight = 4.6;
-constexpr double BarHeight = 3.0;
+constexpr double RowHeight = 3.5;
+constexpr double BarHeight = 2.3;
 constexpr double HeadingHeight = 4.5;
 
 QString tr(const char *text)
@@ -150,8 +150,8 @@ public:
 
         m_surface.addText(box(CodeColumn, top), format::DisplayFormat::displayText(row.code),
                           figureFont, ink, Qt::AlignLeft);
-        m_surface.addText(box(DescriptionColumn, top), row.description, text, Qt::black,
-                          Qt::AlignLeft);
+        m_surface.addText(box(DescriptionColumn, top), shortDescription(row.description), text,
+                          Qt::black, Qt::AlignLeft);
 
         const double barTop = top + (RowHeight - BarHeight) / 2;
         if (std::isfinite(row.yieldPercent)) {
@@ -198,6 +198,16 @@ public:
     }
 
 private:
+    // An order that made several products names the first and counts the others: all of them
+    // would run over the bars (the "Resumo" sheet lists them all).
+    static QString shortDescription(const QString &description)
+    {
+        const QStringList products = description.split(QStringLiteral("; "));
+        if (products.size() < 2)
+            return description;
+        return products.first() + QStringLiteral(" (+%1)").arg(products.size() - 1);
+    }
+
     double drawLegend(double y)
     {
         const QFont font = chartFont(7);
