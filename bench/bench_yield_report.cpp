@@ -16,6 +16,8 @@
 //   BENCH sqlite_<mode>_report_pages_per_s <pages / report time> pages/s
 //   BENCH sqlite_<mode>_open_ms <median time of opening the data set in this process> ms
 //   BENCH sqlite_<mode>_layout_ms <median time of laying its pages out in this process> ms
+//   BENCH sqlite_<mode>_report_chart_ratio <report with --chart / report, medians> x
+//   BENCH sqlite_<mode>_report_chart_cpu_ratio <the same on CPU time> x
 // The last two split the command's time: what is neither is start-up and the PDF writer.
 // Every run's CSV rows and the report's pages are counted against what the plant gives.
 //
@@ -55,6 +57,8 @@ constexpr int Runs = 7;
 
 // What the report's own work (layout and PDF) may cost: no more than its data set.
 constexpr benchsupport::Target OwnTarget = benchsupport::atMost(1);
+// The loss chart at the end may add a tenth to the report's time.
+constexpr benchsupport::Target ChartTarget = benchsupport::atMost(1.1);
 
 // What the demo plant gives for the runs' filter, per production order.
 struct Expected
@@ -128,15 +132,30 @@ void benchMode(const QString &location, const yield::YieldFilter &filter, bool g
                                   expected.pages);
         return run;
     };
-    // One of each first, so that both read a warm file cache.
+    // The chart's pages follow the report's: a run that drew none would read as a cheap chart.
+    const QStringList charted = report + QStringList{QStringLiteral("--chart")};
+    const auto runChart = [&] {
+        const benchsupport::CommandRun run = benchsupport::runCommand(charted, messages);
+        const int pages = pagesWritten(messages);
+        if (pages <= expected.pages)
+            benchsupport::expectCount(name + QStringLiteral(" report pages with the chart"), pages,
+                                      expected.pages + 1);
+        return run;
+    };
+    // One of each first, so that all read a warm file cache.
     runDataset();
     runReport();
+    runChart();
     std::vector<double> datasetTimes, datasetCpu;
     std::vector<double> reportTimes, reportCpu;
     std::vector<double> ownTimes, ownCpu;
+    std::vector<double> chartTimes, chartCpu;
     for (int run = 0; run < Runs; ++run) {
         const benchsupport::CommandRun datasetRun = runDataset();
         const benchsupport::CommandRun reportRun = runReport();
+        const benchsupport::CommandRun chartRun = runChart();
+        chartTimes.push_back(chartRun.wallMs);
+        chartCpu.push_back(chartRun.cpuMs);
         datasetTimes.push_back(datasetRun.wallMs);
         datasetCpu.push_back(datasetRun.cpuMs);
         reportTimes.push_back(reportRun.wallMs);
@@ -166,6 +185,11 @@ void benchMode(const QString &location, const yield::YieldFilter &filter, bool g
     benchsupport::figure(name + QStringLiteral("_report_pages"), expected.pages, "pages", 0);
     benchsupport::figure(name + QStringLiteral("_report_pages_per_s"),
                          expected.pages / (reportMs / 1000.0), "pages/s");
+    benchsupport::figure(name + QStringLiteral("_report_chart_ratio"),
+                         benchsupport::median(chartTimes) / reportMs, "x", ChartTarget);
+    benchsupport::figure(name + QStringLiteral("_report_chart_cpu_ratio"),
+                         benchsupport::median(chartCpu) / benchsupport::median(reportCpu), "x",
+                         ChartTarget);
 }
 
 // The data set opened and laid out in this process, as the command does, without the PDF.

@@ -13,6 +13,7 @@
 #include "platform/report/model/Report.h"
 #include "reports/yield/YieldHeaderLookup.h"
 #include "reports/yield/YieldReport.h"
+#include "session/DeploymentConfig.h"
 
 namespace cli {
 namespace {
@@ -32,11 +33,15 @@ void setSessionCompany(double company)
     call.execSql();
 }
 
-int writeReport(const QString &pdf, yield::YieldMode mode, const yield::YieldFilter &filter)
+int writeReport(const QString &pdf, yield::YieldMode mode, const yield::YieldFilter &filter,
+                bool chart)
 {
     QTextStream err(stderr);
     setSessionCompany(filter.company);
     yield::YieldReport relatorio(mode);
+    // The tolerance the plant set for its screens, so the command marks the same rows.
+    if (chart)
+        relatorio.setChart(true, session::DeploymentConfig::load().yieldTolerancePoints());
     try {
         relatorio.setHeader(yield::headerFor(filter, mode));
     } catch (const yield::UnknownFilterValue &e) {
@@ -75,7 +80,7 @@ int runReport(CommandLine &line)
 
     openDataBase(arguments.database, connectionName);
     const auto closeDataBase = qScopeGuard([] { db::Connection::remove(db::DataBaseAlias); });
-    return writeReport(arguments.output, arguments.mode, arguments.filter);
+    return writeReport(arguments.output, arguments.mode, arguments.filter, arguments.chart);
 }
 
 } // namespace
@@ -85,7 +90,7 @@ Command reportCommand()
     return {
         QStringLiteral("report"),
         QStringLiteral("report --db DIR|URI [--mode single|grouped] ")
-            + QLatin1StringView(YieldFilterUsage) + QStringLiteral("\n      --pdf FILE"),
+            + QLatin1StringView(YieldFilterUsage) + QStringLiteral("\n      --pdf FILE [--chart]"),
         declareReportOptions,
         runReport,
     };

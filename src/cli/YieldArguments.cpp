@@ -90,9 +90,10 @@ YieldArguments readYieldArguments(const CommandLine &line, bool report)
     arguments.database = line.requiredValue(QStringLiteral("db"));
     arguments.output = report ? line.requiredValue(QStringLiteral("pdf"))
                               : line.value(QStringLiteral("xlsx"));
-    if (!report && line.isSet(QStringLiteral("chart"))) {
-        // The summary is a sheet of the workbook: CSV has no second table to put it in.
-        if (arguments.output.isEmpty())
+    if (line.isSet(QStringLiteral("chart"))) {
+        // The summary is a sheet of the workbook: CSV has no second table to put it in. A
+        // report draws it as its last pages.
+        if (!report && arguments.output.isEmpty())
             throw UsageError(QStringLiteral("--chart needs --xlsx FILE: the summary of the "
                                             "losses is written as a second sheet of the "
                                             "workbook"));
@@ -117,6 +118,7 @@ void declareReportOptions(CommandLine &line)
 {
     declareYieldOptions(line);
     line.addOption(QStringLiteral("pdf"), QStringLiteral("FILE"));
+    line.addSwitch(QStringLiteral("chart"));
 }
 
 YieldArguments readDatasetArguments(const CommandLine &line)

@@ -9,9 +9,11 @@ namespace cli {
 // both read a filter the same way.
 struct YieldArguments
 {
-    QString database;   // --db DIR|URI
-    QString output;     // --xlsx FILE (dataset; null when absent) or --pdf FILE
-    bool chart = false; // --chart (dataset, with --xlsx): the "Resumo" sheet of the losses
+    QString database; // --db DIR|URI
+    QString output;   // --xlsx FILE (dataset; null when absent) or --pdf FILE
+    // --chart: with dataset (and --xlsx) the "Resumo" sheet of the losses, with report the
+    // loss chart after the summary and the out-of-tolerance marks
+    bool chart = false;
     yield::YieldMode mode = yield::YieldMode::Single;
     yield::YieldFilter filter;
 };

@@ -113,9 +113,10 @@ void checkRaw(const QStringList &list)
                     "raw: codes are whole numbers a double holds exactly", shown(*reading));
         fuzz::check(f.firstDay.isValid() && f.lastDay.isValid(), "raw: both days read",
                     shown(*reading));
-        // The summary of the losses is a sheet of the workbook: never asked for without one.
-        fuzz::check(!reading->chart || (!report && !reading->output.isNull()),
-                    "raw: the chart only with a workbook", shown(*reading));
+        // The summary of the losses is a sheet of the workbook: never asked for without one. A
+        // report always has its PDF to draw the chart in.
+        fuzz::check(!reading->chart || report || !reading->output.isNull(),
+                    "raw: the chart only with a workbook or a report", shown(*reading));
         const std::optional<Reading> again = read(canonical(*reading, report), report);
         fuzz::check(again && *again == *reading, "raw: the filter reads the same again",
                     shown(*reading) + QLatin1StringView("\n")
@@ -151,7 +152,7 @@ void checkWritten(FuzzedDataProvider &input)
     const QString database = value(input);
     const QString output = value(input);
     const QString group = value(input);
-    const bool chart = !report && input.ConsumeBool();
+    const bool chart = input.ConsumeBool();
 
     // Options in any order, each with its value.
     QList<QStringList> options{{QStringLiteral("--db"), database},

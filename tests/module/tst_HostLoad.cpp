@@ -357,6 +357,8 @@ private Q_SLOTS:
     void ownConnectionKeepsTheRolePasswordOutOfTheServerLog();
     void previewExports_data();
     void previewExports();
+    void chartInPreviewAndExport_data();
+    void chartInPreviewAndExport();
 
 private:
     QTemporaryDir m_configDir;
@@ -1214,6 +1216,105 @@ void tst_HostLoad::previewExports()
           QStringLiteral("Produto: 20 - Presunto"), QStringLiteral("01/01/2024 à 31/01/2024")}) {
         QVERIFY2(content.contains(expected),
                  qPrintable(expected + QStringLiteral(" in\n") + content));
+    }
+}
+
+void tst_HostLoad::chartInPreviewAndExport_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::newRow("sqlite") << Backend::Sqlite;
+    QTest::newRow("postgres") << Backend::Postgres;
+}
+
+// With "Gráfico" ticked the preview shows the loss chart after the report, its legend giving
+// the plant's yield_tolerance, and the preview's "Excel" writes the chart's table as a second
+// sheet "Resumo"; the "PDF" holds the chart as shown.
+void tst_HostLoad::chartInPreviewAndExport()
+{
+    QFETCH(Backend, backend);
+    const QString config = m_configDir.filePath(QStringLiteral("tolerance.ini"));
+    {
+        QFile file(config);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("yield_tolerance = 5\n");
+    }
+    const testsupport::EnvironmentVariable deployment("PCP050_CONFIG", QFile::encodeName(config));
+    testsupport::FreshDatabase fresh(backend);
+    Host host;
+    connectHost(fresh, host);
+    if (QTest::currentTestFailed())
+        return;
+    User user;
+    showScreen(host, backend, true);
+    const auto unload = qScopeGuard([&host] {
+        if (!host.library.handle)
+            return;
+        host.library.libExit();
+        unloadLibrary(host);
+    });
+    if (QTest::currentTestFailed())
+        return;
+    QWidget *screen = host.screen;
+    child<QDateEdit>(screen, "edtInicial")->setDate(QDate(2024, 1, 1));
+    child<QDateEdit>(screen, "edtFinal")->setDate(QDate(2024, 1, 31));
+    auto *grafico = child<QAbstractButton>(screen, "chkGrafico");
+    QVERIFY(grafico);
+    QCOMPARE(grafico->text(), QStringLiteral("Gráfico"));
+    QVERIFY(grafico->isVisible());
+    QVERIFY(!grafico->isChecked());
+    QTest::mouseClick(grafico, Qt::LeftButton);
+    QVERIFY(grafico->isChecked());
+
+    QTemporaryDir dir;
+    const QString workbook = dir.filePath(QStringLiteral("rendimento.xlsx"));
+    const QString pdf = dir.filePath(QStringLiteral("rendimento"));
+    QString status;
+    user.answer(QStringLiteral("F_Preview"), [&](QWidget *preview) {
+        preview->grab();
+        if (auto *label = preview->findChild<QLabel *>(QStringLiteral("L_Status")))
+            status = label->text();
+        auto *exportar = child<QAbstractButton>(preview, "B_Exportar");
+        if (!exportar)
+            return;
+        user.answer(QStringLiteral("F_RelatorioExportar"), [&](QWidget *dialog) {
+            auto *format = child<QComboBox>(dialog, "cxComboFormaExportar");
+            auto *path = child<QLineEdit>(dialog, "caminho");
+            auto *salvar = child<QAbstractButton>(dialog, "B_Localiza");
+            if (!format || !path || !salvar)
+                return;
+            format->setCurrentIndex(0);
+            path->setText(workbook);
+            QTest::mouseClick(salvar, Qt::LeftButton);
+            format->setCurrentIndex(1);
+            path->setText(pdf);
+            QTest::mouseClick(salvar, Qt::LeftButton);
+        });
+        QTest::mouseClick(exportar, Qt::LeftButton);
+    });
+    QTest::mouseClick(child<QAbstractButton>(screen, "B_Visualiza"), Qt::LeftButton);
+
+    QCOMPARE(user.answered,
+             (QStringList{QStringLiteral("F_Preview"), QStringLiteral("F_RelatorioExportar")}));
+    // The report's page, then the chart's.
+    QCOMPARE(status, QStringLiteral("Página 1 de 2"));
+    const QList<testsupport::XlsxSheet> sheets = testsupport::readWorkbook(workbook);
+    QCOMPARE(testsupport::sheetNames(sheets),
+             (QStringList{QStringLiteral("Relatório"), QStringLiteral("Resumo")}));
+    QCOMPARE(sheets.value(0).rows.size(), 3);
+    // Product 20 consumed 60 of the 100 programmed and produced 75 of the 80 programmed.
+    const QList<QStringList> summary{
+        {"s|Código", "s|Descrição", "s|Kg Entrada", "s|Kg Saída", "s|Perda Kg", "s|Rendimento %",
+         "s|Rendimento Previsto %", "s|Desvio (pontos)"},
+        {"n|20", "s|Presunto", "n|60", "n|75", "n|-15", "n|125", "n|80", "n|45"},
+    };
+    QCOMPARE(sheets.value(1).rows, summary);
+    const QStringList pages = pdftools::pageTexts(pdf + QStringLiteral(".pdf"));
+    QCOMPARE(pages.size(), 2);
+    for (const QString &expected : {QStringLiteral("Onde os quilos foram perdidos"),
+                                    QStringLiteral("Fora da tolerância: desvio além de 5"),
+                                    QStringLiteral("Presunto"), QStringLiteral("125")}) {
+        QVERIFY2(pages.last().contains(expected),
+                 qPrintable(expected + QStringLiteral(" in\n") + pages.last()));
     }
 }
 

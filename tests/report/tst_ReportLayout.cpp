@@ -1,17 +1,23 @@
 #include "ReportFixture.h"
 
 #include "platform/report/fill/Layout.h"
+#include "platform/report/fill/SectionSurface.h"
 #include "platform/report/fill/TextMeasure_p.h"
 #include "platform/report/model/Image.h"
 #include "platform/report/model/Line.h"
+#include "platform/report/model/PageSection.h"
 #include "platform/report/model/Rectangle.h"
 #include "platform/report/model/ReportError.h"
 #include "platform/report/pages/PageRenderer.h"
+#include "support/DocumentPages.h"
 
 #include <QImage>
 #include <QPainter>
 #include <QRawFont>
 #include <QtTest>
+
+#include <memory>
+#include <vector>
 
 using namespace report;
 using fixture::rowText;
@@ -51,6 +57,37 @@ QStringList bodyTexts(const Page &page)
     }
     return texts;
 }
+
+// A section that fills `pages` pages: on each the text "<name><n>" at the body's top-left, a
+// rectangle over the whole body and a line across it; it notes the bodies it was given.
+class PagesSection final : public PageSection
+{
+public:
+    PagesSection(const QString &name, int pages)
+        : m_name(name)
+        , m_pages(pages)
+    {}
+
+    void fill(SectionSurface &surface) const override
+    {
+        for (int page = 1; page <= m_pages; ++page) {
+            if (page > 1)
+                surface.newPage();
+            const QRectF body = surface.body();
+            bodies.append(body);
+            surface.addRectangle(body, QColor(200, 200, 200), Qt::black, 0.5);
+            surface.addLine(body.topLeft(), body.topRight(), Qt::black, 1);
+            surface.addText(QRectF(body.left(), body.top(), 40, 4), m_name + QString::number(page),
+                            QFont(QStringLiteral("Arial"), 8));
+        }
+    }
+
+    mutable QList<QRectF> bodies;
+
+private:
+    const QString m_name;
+    const int m_pages;
+};
 
 constexpr double mmPerPoint = 25.4 / 72.0;
 
@@ -123,6 +160,10 @@ private Q_SLOTS:
     void multiLineText();
     void multiLineRowMovesWhole();
     void multiLineTallerThanAPage();
+    void sections_data();
+    void sections();
+    void sectionTextFits_data();
+    void sectionTextFits();
 };
 
 void tst_ReportLayout::initTestCase()
@@ -870,6 +911,147 @@ void tst_ReportLayout::multiLineTallerThanAPage()
     QCOMPARE(lastLine.size(), 1);
     QCOMPARE(fixture::itemsWithText(document->page(2), rowText(3)).first().rect.top(),
              lastLine.first().rect.bottom() + 1);
+}
+
+void tst_ReportLayout::sections_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<double>("summaryHeight");
+    QTest::addColumn<QList<int>>("sectionPages"); // per section, the pages it asks for
+    QTest::addColumn<QList<int>>("firstPages");   // per section, the page it starts on
+    QTest::addColumn<int>("pageCount");
+
+    QTest::newRow("after one page of rows") << 10 << 20.0 << QList<int>{1} << QList<int>{2} << 2;
+    QTest::newRow("over three pages") << 10 << 20.0 << QList<int>{3} << QList<int>{2} << 4;
+    QTest::newRow("after a page exactly full") << 25 << 0.0 << QList<int>{2} << QList<int>{2} << 3;
+    QTest::newRow("an empty body is used") << 0 << 0.0 << QList<int>{2} << QList<int>{1} << 2;
+    QTest::newRow("after the summary alone") << 0 << 20.0 << QList<int>{1} << QList<int>{2} << 2;
+    QTest::newRow("each on its own pages")
+        << 30 << 20.0 << QList<int>{2, 1} << QList<int>{3, 5} << 5;
+}
+
+// Sections run after the summary, each from a page of its own, and every page they ask for has
+// the page header and footer (with its number) and the body between them to draw on.
+void tst_ReportLayout::sections()
+{
+    QFETCH(int, rows);
+    QFETCH(double, summaryHeight);
+    QFETCH(QList<int>, sectionPages);
+    QFETCH(QList<int>, firstPages);
+    QFETCH(int, pageCount);
+
+    MemoryPipeline pipeline;
+    fillSameRows(pipeline, rows, {1, 1, 1.0, QString()});
+    Report report;
+    fixture::setUpPage(report);
+    fixture::addDetail(report);
+    report.summary()->setHeight(summaryHeight);
+    auto *summary = report.summary()->add<Label>(QStringLiteral("lblSummary"));
+    summary->setGeometry(0, 0, 40, 4);
+    summary->setText(QStringLiteral("SUMMARY"));
+    report.setPipeline(&pipeline);
+    const auto without = report::generate(report);
+    std::vector<std::unique_ptr<PagesSection>> sections;
+    for (int index = 0; index < sectionPages.size(); ++index) {
+        sections.push_back(std::make_unique<PagesSection>(QStringLiteral("S%1.").arg(index),
+                                                          sectionPages.at(index)));
+        report.addSection(sections.back().get());
+    }
+
+    const auto document = report::generate(report);
+    QCOMPARE(document->pageCount(), pageCount);
+    for (const Page &page : testsupport::allPages(*document)) {
+        QCOMPARE(fixture::itemsWithText(page, QStringLiteral("HEAD")).size(), 1);
+        const auto number = fixture::itemsWithText(page, QString::number(page.number));
+        QCOMPARE(number.size(), 1);
+        QCOMPARE(number.first().rect.top(), 279.0);
+    }
+    for (int index = 0; index < int(sections.size()); ++index) {
+        const PagesSection &section = *sections[index];
+        QCOMPARE(section.bodies, QList<QRectF>(sectionPages.at(index), QRectF(10, 27, 190, 250)));
+        for (int page = 1; page <= sectionPages.at(index); ++page) {
+            const QString text = QStringLiteral("S%1.%2").arg(index).arg(page);
+            QCOMPARE(fixture::pageOf(*document, text), firstPages.at(index) + page - 1);
+            const Page &shown = document->page(firstPages.at(index) + page - 2);
+            QCOMPARE(fixture::itemsWithText(shown, text).first().rect.topLeft(), QPointF(10, 27));
+            int rectangles = 0;
+            int lines = 0;
+            for (const PageItem &item : shown.items) {
+                if (item.kind == PageItem::Kind::Rect && item.rect == QRectF(10, 27, 190, 250)
+                    && item.colour == qRgb(200, 200, 200) && item.penWidth == 0.5f) {
+                    ++rectangles;
+                }
+                if (item.kind == PageItem::Kind::Line && item.from() == QPointF(10, 27)
+                    && item.to() == QPointF(200, 27)) {
+                    ++lines;
+                }
+            }
+            QCOMPARE(rectangles, 1);
+            QCOMPARE(lines, 1);
+        }
+    }
+    // The rows and the summary come before the sections, and a second run draws the same.
+    if (rows > 0)
+        QCOMPARE(fixture::pageOf(*document, rowText(rows)), (rows - 1) / 25 + 1);
+    if (summaryHeight > 0)
+        QVERIFY(fixture::pageOf(*document, QStringLiteral("SUMMARY")) < firstPages.first());
+    QCOMPARE(report::generate(report)->pageCount(), pageCount);
+
+    // Taken away again, the report is what it was without them.
+    report.clearSections();
+    const auto cleared = report::generate(report);
+    QCOMPARE(cleared->pageCount(), without->pageCount());
+    for (int page = 0; page < cleared->pageCount(); ++page)
+        QCOMPARE(cleared->page(page).texts(), without->page(page).texts());
+}
+
+void tst_ReportLayout::sectionTextFits_data()
+{
+    // The widths of textFitsItsBox: the same sizes.
+    QTest::addColumn<double>("width");
+    QTest::addColumn<double>("pointSize");
+    QTest::newRow("fits") << 30.0 << 8.0;
+    QTest::newRow("smaller") << 22.8 << 6.5;
+    QTest::newRow("down to the floor") << 21.1 << 6.0;
+    QTest::newRow("past the box") << 16.7 << 6.0;
+}
+
+// A section's text meets its box by the bands' rule: whole, set smaller down to 6 pt, on the
+// baseline of its full size.
+void tst_ReportLayout::sectionTextFits()
+{
+    QFETCH(double, width);
+    QFETCH(double, pointSize);
+
+    class FigureSection final : public PageSection
+    {
+    public:
+        explicit FigureSection(double width)
+            : m_width(width)
+        {}
+        void fill(SectionSurface &surface) const override
+        {
+            surface.addText(QRectF(50, 100, m_width, 4), QStringLiteral("-123.456.789.012,345"),
+                            QFont(QStringLiteral("Arial"), 8), Qt::black, Qt::AlignLeft);
+        }
+
+    private:
+        const double m_width;
+    } section(width);
+
+    MemoryPipeline pipeline;
+    Report report;
+    fixture::setUpPage(report);
+    report.setPipeline(&pipeline);
+    report.addSection(&section);
+    const auto document = report::generate(report);
+    const QList<PageItem> items = fixture::itemsWithText(document->page(0),
+                                                         QStringLiteral("-123.456.789.012,345"));
+    QCOMPARE(items.size(), 1);
+    const QFont font = document->styles.at(items.first().index).font;
+    QCOMPARE(font.pointSizeF(), pointSize);
+    const double fullBaseline = 100 + ascentMm(QFont(QStringLiteral("Arial"), 8));
+    QCOMPARE_LT(qAbs(100 + items.first().dropMm + ascentMm(font) - fullBaseline), 0.01);
 }
 
 QTEST_MAIN(tst_ReportLayout)

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -304,6 +305,7 @@ void tst_FilterScreen::defaultsOnShow()
     QCOMPARE(f.rgProcessoFabricacao->itemIndex(), 0);
     QCOMPARE(f.rgTipoPeriodo->itemIndex(), 0);
     QCOMPARE(f.rdgOpcoesImpressao->itemIndex(), 0);
+    QVERIFY(!f.chkGrafico->isChecked());
     QCOMPARE(f.nedtTurnoProducao->value(), 0.0);
     QCOMPARE(f.edtProduto->value(), 0.0);
     QCOMPARE(f.txtTurnoProducao->text(), QStringLiteral("<Todos>"));
@@ -323,12 +325,25 @@ void tst_FilterScreen::componentNames()
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(m_form->objectName(), QStringLiteral("F_RRendimentoIndustrializados"));
-    const QStringList widgets{"cmbEmpresa",       "cmbLinhaProducao",    "nedtTurnoProducao",
-                              "btnTurnoProducao", "txtTurnoProducao",    "rgProcessoFabricacao",
-                              "cmbProcessoUnico", "cmbProcessoAgrupado", "edtInicial",
-                              "edtFinal",         "rgTipoPeriodo",       "edtProduto",
-                              "btnProduto",       "txtProduto",          "rdgOpcoesImpressao",
-                              "B_Visualiza",      "B_Imprime",           "B_Sair"};
+    const QStringList widgets{"cmbEmpresa",
+                              "cmbLinhaProducao",
+                              "nedtTurnoProducao",
+                              "btnTurnoProducao",
+                              "txtTurnoProducao",
+                              "rgProcessoFabricacao",
+                              "cmbProcessoUnico",
+                              "cmbProcessoAgrupado",
+                              "edtInicial",
+                              "edtFinal",
+                              "rgTipoPeriodo",
+                              "edtProduto",
+                              "btnProduto",
+                              "txtProduto",
+                              "rdgOpcoesImpressao",
+                              "chkGrafico",
+                              "B_Visualiza",
+                              "B_Imprime",
+                              "B_Sair"};
     for (const QString &name : widgets)
         QVERIFY2(m_form->findChild<QWidget *>(name), qPrintable(name));
     for (const char *name : {"Q_Empresa", "Q_Linha", "Q_ProcessoUnico", "Q_ProcessoAgrupado"})
@@ -337,6 +352,7 @@ void tst_FilterScreen::componentNames()
     QCOMPARE(m_form->rgProcessoFabricacao->item(1)->text(), QStringLiteral("Agrupado"));
     QCOMPARE(m_form->rgTipoPeriodo->item(1)->text(), QStringLiteral("Encerramento"));
     QCOMPARE(m_form->rdgOpcoesImpressao->item(1)->text(), QStringLiteral("Por Ordem Produção"));
+    QCOMPARE(m_form->chkGrafico->text(), QStringLiteral("Gráfico"));
 }
 
 void tst_FilterScreen::companyCascade_data()
@@ -940,7 +956,7 @@ void tst_FilterScreen::enterNavigation()
     TF_RRendimentoIndustrializados &f = *m_form;
     f.cmbEmpresa->setFocus(Qt::TabFocusReason);
     QStringList visited;
-    for (int i = 0; i < 11; ++i) {
+    for (int i = 0; i < 12; ++i) {
         QWidget *focused = QApplication::focusWidget();
         QVERIFY(focused);
         visited << (focused->objectName().isEmpty() ? focused->parentWidget()->objectName()
@@ -950,7 +966,7 @@ void tst_FilterScreen::enterNavigation()
     QCOMPARE(visited, (QStringList{"cmbEmpresa", "cmbLinhaProducao", "nedtTurnoProducao",
                                    "rgProcessoFabricacao", "cmbProcessoUnico",
                                    "cmbProcessoAgrupado", "edtInicial", "edtFinal", "rgTipoPeriodo",
-                                   "edtProduto", "rdgOpcoesImpressao"}));
+                                   "edtProduto", "rdgOpcoesImpressao", "chkGrafico"}));
     QCOMPARE(m_dialogs->count(), 0);
 }
 

@@ -27,6 +27,7 @@
 #include "reports/framework/ExportProgressDialog.h"
 #include "reports/framework/QueryWorkbook.h"
 #include "reports/framework/SpreadsheetLauncher.h"
+#include "reports/framework/SummarySheet.h"
 #include "reports/framework/U_Preview.h"
 
 TF_Print_Form5 *F_Print_Form5 = nullptr;
@@ -279,13 +280,23 @@ void TF_Print_Form5::exportar_excel2(db::Query &Q_Registro, const QString &camin
         // looked like that.
         XLS.addWorksheet();
         XLS.renameWorksheet(0, QStringLiteral("Relatório"));
-        xlsx::WorkbookFile file(XLS, caminho);
+        // Rows that bring a summary along are written as the command writes them: "Relatório"
+        // and the summary, and nothing else.
+        const SummarySheet *summary = SummarySheet::of(Q_Registro);
+        xlsx::Workbook withSummary;
+        if (summary) {
+            withSummary.renameWorksheet(0, QStringLiteral("Relatório"));
+            withSummary.renameWorksheet(withSummary.addWorksheet(), summary->name());
+        }
+        xlsx::WorkbookFile file(summary ? withSummary : XLS, caminho);
         {
             ExportProgressDialog progress(this, Q_Registro.recordCount());
             writeQuerySheet(Q_Registro, file, 0, [&progress](int rowsDone, int rowCount) {
                 progress(rowsDone, rowCount);
             });
         }
+        if (summary)
+            summary->write(file, 1);
         file.commit();
         const QMessageBox::StandardButton answer
             = ui::Dialogs::show(ui::MessageType::Confirmation,

@@ -1,6 +1,7 @@
 #include "reports/yield/U_RRendimentoIndustrializados.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,6 +27,7 @@
 #include "reports/yield/YieldHeaderLookup.h"
 #include "reports/yield/YieldLists.h"
 #include "reports/yield/YieldReport.h"
+#include "session/DeploymentConfig.h"
 #include "session/U_VELTO.h"
 
 TF_RRendimentoIndustrializados *F_RRendimentoIndustrializados = nullptr;
@@ -212,8 +214,13 @@ void TF_RRendimentoIndustrializados::buildControls()
                                             2, area);
     rdgOpcoesImpressao->setObjectName(QStringLiteral("rdgOpcoesImpressao"));
     rdgOpcoesImpressao->setItemIndex(0);
+    chkGrafico = new QCheckBox(QStringLiteral("Gráfico"), area);
+    chkGrafico->setObjectName(QStringLiteral("chkGrafico"));
+    auto *printRow = new QHBoxLayout;
+    printRow->addWidget(rdgOpcoesImpressao, 1);
+    printRow->addWidget(chkGrafico);
     grid->addWidget(fieldLabel(QStringLiteral("Opções de Impressão"), area), row, 0);
-    grid->addWidget(rdgOpcoesImpressao, row++, 1);
+    grid->addLayout(printRow, row++, 1);
     grid->setRowStretch(row, 1);
 
     QWidget::setTabOrder(cmbEmpresa, cmbLinhaProducao);
@@ -229,6 +236,7 @@ void TF_RRendimentoIndustrializados::buildControls()
     QWidget::setTabOrder(rgTipoPeriodo->item(1), edtProduto);
     QWidget::setTabOrder(edtProduto, rdgOpcoesImpressao->item(0));
     QWidget::setTabOrder(rdgOpcoesImpressao->item(0), rdgOpcoesImpressao->item(1));
+    QWidget::setTabOrder(rdgOpcoesImpressao->item(1), chkGrafico);
 
     // The base keeps its own fixed size; this screen has room for its six rows of filters.
     setFixedSize(642, 362 + Panel_ToolBar->extraHeight());
@@ -485,6 +493,10 @@ void TF_RRendimentoIndustrializados::B_VisualizaClick(QObject *sender)
     verificaFiltro();
     yield::YieldReport &relatorio = modo() == yield::YieldMode::Grouped ? *m_relatorioAgrupado
                                                                         : *m_relatorioUnico;
+    // The tolerance is read as the report runs, so a plant that changes it needs no restart.
+    const bool grafico = chkGrafico->isChecked();
+    relatorio.setChart(grafico, grafico ? session::DeploymentConfig::load().yieldTolerancePoints()
+                                        : yield::DefaultYieldTolerance);
     if (!relatorio.open(filtro())) {
         ui::Dialogs::error(yield::SemDados.toString());
         return;

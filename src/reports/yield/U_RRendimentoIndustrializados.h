@@ -8,6 +8,7 @@
 #include "reports/yield/YieldDataSets.h"
 #include "reports/yield/YieldReportHeader.h"
 
+class QCheckBox;
 class QLabel;
 class QToolButton;
 class ListPicker;
@@ -90,6 +91,8 @@ public:
     QToolButton *btnProduto = nullptr;
     QLabel *txtProduto = nullptr;
     ui::RadioGroup *rdgOpcoesImpressao = nullptr;
+    // Off as the screen opens: the report then prints as it always did.
+    QCheckBox *chkGrafico = nullptr;
 
 private:
     void buildControls();

@@ -102,6 +102,8 @@ YieldLossTable YieldLossTable::fromDataSet(const db::Query &dataSet, YieldMode m
 
     QList<Sums> sums;
     QHash<QString, qsizetype> byKey;
+    QList<qsizetype> groupOfRecord;
+    groupOfRecord.reserve(dataSet.recordCount());
     for (int row = 0; row < dataSet.recordCount(); ++row) {
         qsizetype index = sums.size();
         if (columns.key >= 0) {
@@ -123,6 +125,7 @@ YieldLossTable YieldLossTable::fromDataSet(const db::Query &dataSet, YieldMode m
             added.yield = percent.rounded(dataSet.fieldAt(row, columns.yield).asFloat());
             sums.append(added);
         }
+        groupOfRecord.append(index);
         Sums &group = sums[index];
         if (columns.orderProduct >= 0) {
             QString product = dataSet.fieldAt(row, columns.orderProduct).asString();
@@ -160,6 +163,10 @@ YieldLossTable YieldLossTable::fromDataSet(const db::Query &dataSet, YieldMode m
             totalLoss += row.lossKg;
         table.m_rows.append(row);
     }
+
+    table.m_recordOutOfTolerance.reserve(groupOfRecord.size());
+    for (qsizetype group : std::as_const(groupOfRecord))
+        table.m_recordOutOfTolerance.append(table.m_rows.at(group).outOfTolerance);
 
     std::stable_sort(table.m_rows.begin(), table.m_rows.end(),
                      [](const YieldLossRow &a, const YieldLossRow &b) {

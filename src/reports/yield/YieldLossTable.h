@@ -73,9 +73,17 @@ public:
     YieldMode mode() const { return m_mode; }
     bool perOrder() const { return m_perOrder; }
     double tolerance() const { return m_tolerance; }
+    // Whether the row of the table that record `record` of the data set was summed into is out
+    // of tolerance: what the report's lines of that record mark.
+    bool recordOutOfTolerance(int record) const
+    {
+        return record >= 0 && record < m_recordOutOfTolerance.size()
+               && m_recordOutOfTolerance.at(record);
+    }
 
 private:
     QList<YieldLossRow> m_rows;
+    QList<bool> m_recordOutOfTolerance;
     YieldMode m_mode = YieldMode::Single;
     bool m_perOrder = false;
     double m_tolerance = DefaultYieldTolerance;

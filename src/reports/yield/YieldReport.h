@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "reports/yield/YieldDataSets.h"
+#include "reports/yield/YieldLossTable.h"
 #include "reports/yield/YieldReportHeader.h"
 
 namespace db {
@@ -53,6 +54,17 @@ public:
     // in upper case. False when it found no rows (the caller says SemDados); the data set stays
     // open either way.
     bool open(const YieldFilter &filter);
+
+    // With the chart on, the report ends with the loss chart of the rows it printed
+    // (YieldLossChart), and every yield that strays from its planned yield by more than
+    // `tolerance` points (0: none) is marked on the report's lines and in the chart. Off, as it
+    // starts, the report prints as it always did.
+    void setChart(bool on, double tolerance = DefaultYieldTolerance);
+    bool chart() const;
+    double tolerance() const;
+    // Where the open data set's kilos went, as the chart draws them: per production order when
+    // the last filter opened asked for that.
+    YieldLossTable lossTable() const;
 
 private:
     std::unique_ptr<YieldReportPrivate> d;

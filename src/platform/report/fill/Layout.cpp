@@ -1,8 +1,10 @@
 #include "platform/report/fill/Layout.h"
 
 #include "platform/report/fill/FillElement_p.h"
+#include "platform/report/fill/SectionSurface.h"
 #include "platform/report/model/DataPipeline.h"
 #include "platform/report/model/Group.h"
+#include "platform/report/model/PageSection.h"
 #include "platform/report/model/Report.h"
 #include "platform/report/model/ReportError.h"
 #include "platform/report/pages/Document.h"
@@ -413,6 +415,17 @@ bool Filler::layOut(int pages)
     }
     m_currentRow = m_rowCount;
     placeBand(m_summary, BandRows{std::max(0, m_rowCount - 1), 0, m_rowCount});
+    // Each section starts on a page of its own and may ask for more: newPage() prints the page
+    // header and footer around whatever it draws.
+    for (const PageSection *section : m_report.sections()) {
+        if (m_bodyUsed)
+            newPage();
+        const QRectF body(m_setup.margins.left(), m_body.top, m_setup.printableWidthMm(),
+                          m_body.height());
+        SectionSurface surface(m_context, body, [this] { newPage(); });
+        section->fill(surface);
+        m_bodyUsed = true;
+    }
     finishPage();
     m_finished = true;
     return false;

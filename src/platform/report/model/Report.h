@@ -4,6 +4,7 @@
 #include "platform/report/model/PageSetup.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QObject>
 
 #include <memory>
@@ -13,6 +14,7 @@ namespace report {
 
 class DataPipeline;
 class Group;
+class PageSection;
 
 // Output device names, as the layouts select them.
 inline constexpr QLatin1StringView screenDeviceName("Screen");
@@ -75,6 +77,12 @@ public:
     // All bands in print order: header, group headers (outer first), detail, group footers
     // (inner first), summary, footer.
     QList<Band *> bands() const;
+    // Producers of pages after the summary, in the order they run; the report does not own
+    // them (see PageSection).
+    void addSection(const PageSection *section) { m_sections.append(section); }
+    void clearSections() { m_sections.clear(); }
+    const QList<const PageSection *> &sections() const { return m_sections; }
+
     // The element of that name in any band, or nullptr.
     Element *findElement(const QString &name) const;
     template<typename T>
@@ -122,6 +130,7 @@ private:
     Band m_detail{Band::Kind::Detail};
     Band m_summary{Band::Kind::Summary};
     std::vector<std::unique_ptr<Group>> m_groups;
+    QList<const PageSection *> m_sections;
     QDateTime m_printDateTime;
     QString m_deviceType = screenDeviceName;
     QString m_outputFileName;
