@@ -1295,8 +1295,8 @@ void tst_HostLoad::chartInPreviewAndExport()
 
     QCOMPARE(user.answered,
              (QStringList{QStringLiteral("F_Preview"), QStringLiteral("F_RelatorioExportar")}));
-    // The report's page, then the chart's.
-    QCOMPARE(status, QStringLiteral("Página 1 de 2"));
+    // The report's page, then the loss chart's and the yield over the period's.
+    QCOMPARE(status, QStringLiteral("Página 1 de 3"));
     const QList<testsupport::XlsxSheet> sheets = testsupport::readWorkbook(workbook);
     QCOMPARE(testsupport::sheetNames(sheets),
              (QStringList{QStringLiteral("Relatório"), QStringLiteral("Resumo")}));
@@ -1309,13 +1309,15 @@ void tst_HostLoad::chartInPreviewAndExport()
     };
     QCOMPARE(sheets.value(1).rows, summary);
     const QStringList pages = pdftools::pageTexts(pdf + QStringLiteral(".pdf"));
-    QCOMPARE(pages.size(), 2);
+    QCOMPARE(pages.size(), 3);
     for (const QString &expected : {QStringLiteral("Onde os quilos foram perdidos"),
                                     QStringLiteral("Fora da tolerância: desvio além de 5"),
                                     QStringLiteral("Presunto"), QStringLiteral("125")}) {
-        QVERIFY2(pages.last().contains(expected),
-                 qPrintable(expected + QStringLiteral(" in\n") + pages.last()));
+        QVERIFY2(pages.at(1).contains(expected),
+                 qPrintable(expected + QStringLiteral(" in\n") + pages.at(1)));
     }
+    QVERIFY2(pages.last().contains(QStringLiteral("Rendimento no período, por dia")),
+             qPrintable(pages.last()));
 }
 
 int main(int argc, char *argv[])

@@ -32,6 +32,10 @@ namespace {
 const QString dataBase = QStringLiteral("Data_Base");
 const QString plantConnection = QStringLiteral("tst-yield-loss-chart");
 const QString chartTitle = QStringLiteral("Onde os quilos foram perdidos");
+const QString periodTitle = QStringLiteral("Rendimento no período, por dia");
+const QString weeklyPeriodTitle = QStringLiteral("Rendimento no período, por semana");
+// The colour of the yield's line over the period.
+constexpr QRgb periodLineColour = qRgb(31, 73, 125);
 
 // Where the chart's bars run on the landscape page: from 71.35 mm, 95 mm wide, 2.3 mm high in
 // rows 3.5 mm apart.
@@ -86,7 +90,8 @@ QString order(int table, int product, const char *plannedIn, const char *planned
                  QString::fromLatin1(in), QString::fromLatin1(out));
 }
 
-// "mode=single|grouped option=0|1" over January 2024, process 1 or group 7.
+// "mode=single|grouped option=0|1" over January 2024 (or "from=yyyy-MM-dd to=yyyy-MM-dd"),
+// process 1 or group 7.
 yield::YieldFilter filterOf(const QString &text, yield::YieldMode *mode)
 {
     yield::YieldFilter filter;
@@ -95,6 +100,12 @@ yield::YieldFilter filterOf(const QString &text, yield::YieldMode *mode)
     filter.groupKey = QStringLiteral("7");
     filter.firstDay = QDate(2024, 1, 1);
     filter.lastDay = QDate(2024, 1, 31);
+    for (const QString &word : text.split(QLatin1Char(' '))) {
+        if (word.startsWith(QLatin1StringView("from=")))
+            filter.firstDay = QDate::fromString(word.mid(5), Qt::ISODate);
+        else if (word.startsWith(QLatin1StringView("to=")))
+            filter.lastDay = QDate::fromString(word.mid(3), Qt::ISODate);
+    }
     *mode = text.contains(QLatin1StringView("mode=grouped")) ? yield::YieldMode::Grouped
                                                              : yield::YieldMode::Single;
     filter.printOption = text.contains(QLatin1StringView("option=1")) ? 1 : 0;
@@ -274,6 +285,8 @@ private Q_SLOTS:
     void chartPages_data();
     void chartPages();
     void hundredsOfRows();
+    void periodPage_data();
+    void periodPage();
     void reportMarks_data();
     void reportMarks();
     void command_data();
@@ -490,12 +503,16 @@ void tst_YieldLossChart::chartPages()
     if (lines != expected)
         qWarning().noquote() << lines.join(QLatin1Char('\n'));
     QCOMPARE(lines, expected);
-    // The chart follows the report on a page of its own, in the report's page frame.
-    const report::Page &last = document->page(document->pageCount() - 1);
+    // The chart follows the report on a page of its own, in the report's page frame, and the
+    // yield over the period follows the chart.
+    const report::Page &last = document->page(document->pageCount() - 2);
     QVERIFY(isChartPage(last));
-    QVERIFY(!isChartPage(document->page(document->pageCount() - 2)));
+    QVERIFY(!isChartPage(document->page(document->pageCount() - 3)));
     QVERIFY(last.texts().contains(QStringLiteral("PCP050")));
     QVERIFY(last.texts().contains(QString::number(last.number)));
+    const report::Page period = document->page(document->pageCount() - 1);
+    QVERIFY(period.texts().contains(periodTitle));
+    QVERIFY(period.texts().contains(QStringLiteral("PCP050")));
 
     QStringList drawnAlerts;
     const QStringList faults = checkDrawing(*document, &drawnAlerts);
@@ -509,13 +526,13 @@ void tst_YieldLossChart::chartPages()
     QVERIFY(pdftools::qpdfAccepts(pdf));
     const QStringList pages = pdftools::pageTexts(pdf);
     QCOMPARE(pages.size(), document->pageCount());
-    const QStringList words = pages.last().split(QRegularExpression(QStringLiteral("\\s+")),
-                                                 Qt::SkipEmptyParts);
+    const QString chartPage = pages.at(pages.size() - 2);
+    const QStringList words = chartPage.split(QRegularExpression(QStringLiteral("\\s+")),
+                                              Qt::SkipEmptyParts);
     for (const QString &line : expected.mid(4)) {
         const QStringList texts = line.split(QStringLiteral(" | "));
         for (const QString &text : {texts.first(), texts.at(2)})
-            QVERIFY2(words.contains(text),
-                     qPrintable(text + QStringLiteral(" in\n") + pages.last()));
+            QVERIFY2(words.contains(text), qPrintable(text + QStringLiteral(" in\n") + chartPage));
     }
 }
 
@@ -602,7 +619,8 @@ void tst_YieldLossChart::reportMarks()
     // Off again, the report prints as it never had the chart.
     const auto again = layOut(backend, fixture, filter, false, tolerance);
     QCOMPARE(again->pageCount(), plain->pageCount());
-    QCOMPARE(charted->pageCount(), plain->pageCount() + 1);
+    // The loss chart and the yield over the period, a page each.
+    QCOMPARE(charted->pageCount(), plain->pageCount() + 2);
     const double header = filter.contains(QLatin1StringView("grouped")) ? 38.1 : 42.9;
     QStringList withMarks;
     for (int page = 0; page < plain->pageCount(); ++page) {
@@ -687,11 +705,123 @@ le|10|200|81.25|1|~
         return;
     }
     const QStringList pages = pdftools::pageTexts(pdf);
-    QCOMPARE(pages.size(), 2);
+    // The report, the loss chart, the yield over the period.
+    QCOMPARE(pages.size(), 3);
     QVERIFY(!pages.first().contains(chartTitle));
     for (const QString &text : chartTexts + QStringList{"20", "Presunto", "84.20", "90.00"})
-        QVERIFY2(pages.last().contains(text),
-                 qPrintable(text + QStringLiteral(" in\n") + pages.last()));
+        QVERIFY2(pages.at(1).contains(text),
+                 qPrintable(text + QStringLiteral(" in\n") + pages.at(1)));
+    QVERIFY2(pages.last().contains(periodTitle), qPrintable(pages.last()));
+}
+
+void tst_YieldLossChart::periodPage_data()
+{
+    testsupport::addBackendColumn();
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("title");
+    // The days (or weeks) whose yields are marked, in order, and how many line segments join
+    // neighbouring ones.
+    QTest::addColumn<QStringList>("marked");
+    QTest::addColumn<int>("segments");
+    QTest::addColumn<QString>("planned");
+
+    struct Case
+    {
+        const char *name;
+        QString filter;
+        QString title;
+        QStringList marked;
+        int segments;
+        QString planned;
+    };
+    const QList<Case> cases = {
+        // 75 % on the 10th and 87,5 % on the 11th, joined; 82 % alone on the 15th.
+        {"a month, a day a point",
+         QStringLiteral("option=0"),
+         periodTitle,
+         {QStringLiteral("75"), QStringLiteral("87.5"), QStringLiteral("82")},
+         1,
+         QStringLiteral("Rendimento previsto do período: 80,00 %")},
+        {"per order, the same",
+         QStringLiteral("option=1"),
+         periodTitle,
+         {QStringLiteral("75"), QStringLiteral("87.5"), QStringLiteral("82")},
+         1,
+         QStringLiteral("Rendimento previsto do período: 80,00 %")},
+        // One day, nothing planned on it: one point, no line, no reference.
+        {"one day",
+         QStringLiteral("option=0 from=2024-01-15 to=2024-01-15"),
+         periodTitle,
+         {QStringLiteral("82")},
+         0,
+         QStringLiteral("Sem rendimento previsto")},
+        // Weeks: the 10th and 11th in one (together 80 %), the 15th in the next.
+        {"weeks",
+         QStringLiteral("option=0 from=2024-01-01 to=2024-03-31"),
+         weeklyPeriodTitle,
+         {QStringLiteral("80"), QStringLiteral("82")},
+         1,
+         QStringLiteral("Rendimento previsto do período: 80,00 %")},
+    };
+    for (const Case &c : cases) {
+        for (Backend backend : {Backend::Sqlite, Backend::Postgres}) {
+            QTest::addRow("%s:%s", c.name, qPrintable(testsupport::backendName(backend)))
+                << backend << c.filter << c.title << c.marked << c.segments << c.planned;
+        }
+    }
+}
+
+// The yield over the period: a point per day with production, joined to its neighbours, at the
+// height of its yield, and the period's planned yield as the reference.
+void tst_YieldLossChart::periodPage()
+{
+    QFETCH(Backend, backend);
+    QFETCH(QString, filter);
+    QFETCH(QString, title);
+    QFETCH(QStringList, marked);
+    QFETCH(int, segments);
+    QFETCH(QString, planned);
+
+    const QString tenth = QStringLiteral("2024-01-10 08:00:00");
+    const QString fixture = order(10, 200, "100", "80", "60", "45")
+                            + QString(order(11, 200, "100", "80", "40", "35"))
+                                  .replace(tenth, QStringLiteral("2024-01-11 00:00:00"))
+                            + QString(order(12, 200, "~", "~", "50", "41"))
+                                  .replace(tenth, QStringLiteral("2024-01-15 00:00:00"));
+    const auto document = layOut(backend, fixture, filter, true, 2.0);
+    if (QTest::currentTestFailed())
+        return;
+    const report::Page page = document->page(document->pageCount() - 1);
+    const QStringList texts = page.texts();
+    QVERIFY2(texts.contains(title), qPrintable(texts.join(QLatin1Char('|'))));
+    QVERIFY2(texts.contains(planned), qPrintable(texts.join(QLatin1Char('|'))));
+
+    // The marks, left to right, and the heights they stand at.
+    QList<QRectF> marks;
+    int lines = 0;
+    for (const report::PageItem &item : page.items) {
+        if (item.kind == report::PageItem::Kind::Rect && item.colour == periodLineColour)
+            marks.append(item.rect);
+        if (item.kind == report::PageItem::Kind::Line && item.colour == periodLineColour)
+            ++lines;
+    }
+    std::sort(marks.begin(), marks.end(),
+              [](const QRectF &a, const QRectF &b) { return a.left() < b.left(); });
+    QCOMPARE(marks.size(), marked.size());
+    // The legend's sample of the line, then the segments.
+    QCOMPARE(lines, 1 + segments);
+    // Heights in proportion to the yields: the same scale for every mark.
+    if (marks.size() > 1) {
+        const double scale = (marks.at(0).center().y() - marks.at(1).center().y())
+                             / (marked.at(1).toDouble() - marked.at(0).toDouble());
+        QVERIFY(scale > 0);
+        for (qsizetype index = 2; index < marks.size(); ++index) {
+            const double expected = marks.at(0).center().y()
+                                    - (marked.at(index).toDouble() - marked.at(0).toDouble())
+                                          * scale;
+            QVERIFY(qAbs(marks.at(index).center().y() - expected) < 1e-6);
+        }
+    }
 }
 
 QTEST_MAIN(tst_YieldLossChart)

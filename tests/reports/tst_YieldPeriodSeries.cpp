@@ -226,10 +226,15 @@ void tst_YieldPeriodSeries::points()
     filter.lastDay = to;
     filter.periodType = periodType;
 
-    // The run's print option does not change the series: it is read per table either way.
+    // The run's print option does not change the series: accumulated it is read per table, per
+    // order it is made of the report's own rows.
     for (const int printOption : {0, 1}) {
         filter.printOption = printOption;
-        const yield::YieldPeriodSeries series = yield::YieldPeriodSeries::read(yieldMode, filter);
+        yield::YieldReport report(yieldMode);
+        report.open(filter);
+        const yield::YieldPeriodSeries series = yield::YieldPeriodSeries::ofReport(report.dataSet(),
+                                                                                   yieldMode,
+                                                                                   filter);
         QStringList shown{
             QStringLiteral("%1 %2 planned %3")
                 .arg(series.points().size())
@@ -258,8 +263,6 @@ void tst_YieldPeriodSeries::points()
         QCOMPARE(shown.join(QLatin1Char('\n')), expected.trimmed());
 
         // What the points add up to is what the report's own data set weighed.
-        yield::YieldReport report(yieldMode);
-        report.open(filter);
         const bool single = yieldMode == yield::YieldMode::Single;
         const int in = report.dataSet()
                            .fieldByName(single ? QStringLiteral("PESO_CONSUMIDO_E")

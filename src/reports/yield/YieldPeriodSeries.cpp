@@ -56,15 +56,11 @@ struct TableSums
     Sums sums;
 };
 
-// What each production table of the run weighed, as the report's data set sums it, in the order
-// the data set first lists the tables: sums of floating-point weights add in a fixed order.
-QList<TableSums> tableSums(YieldMode mode, const YieldFilter &filter)
+// What each production table of the run weighed, as the report's data set sums it (rows read
+// per production table), in the order the data set first lists the tables: sums of
+// floating-point weights add in a fixed order.
+QList<TableSums> tableSums(const db::Query &query, YieldMode mode)
 {
-    YieldFilter perTable = filter;
-    perTable.printOption = 1;
-    db::Query query{db::DataBaseAlias};
-    prepareDataSet(query, mode, perTable);
-    query.open();
     const auto column = [&query](const char *name) {
         return query.fieldByName(QLatin1StringView(name)).index();
     };
@@ -99,6 +95,26 @@ QList<TableSums> tableSums(YieldMode mode, const YieldFilter &filter)
 
 YieldPeriodSeries YieldPeriodSeries::read(YieldMode mode, const YieldFilter &filter)
 {
+    YieldFilter perTable = filter;
+    perTable.printOption = 1;
+    db::Query rows{db::DataBaseAlias};
+    prepareDataSet(rows, mode, perTable);
+    rows.open();
+    return fromRows(rows, mode, filter);
+}
+
+YieldPeriodSeries YieldPeriodSeries::ofReport(const db::Query &dataSet, YieldMode mode,
+                                              const YieldFilter &filter)
+{
+    // Per order the report's rows are already those of each table.
+    if (filter.printOption == 1 && dataSet.isOpen())
+        return fromRows(dataSet, mode, filter);
+    return read(mode, filter);
+}
+
+YieldPeriodSeries YieldPeriodSeries::fromRows(const db::Query &rows, YieldMode mode,
+                                              const YieldFilter &filter)
+{
     YieldPeriodSeries series;
     if (!filter.firstDay.isValid() || !filter.lastDay.isValid() || filter.lastDay < filter.firstDay)
         return series;
@@ -121,7 +137,7 @@ YieldPeriodSeries YieldPeriodSeries::read(YieldMode mode, const YieldFilter &fil
     const QHash<qint64, QDate> days = tableDays(filter);
     QList<Sums> sums(series.m_points.size());
     Sums whole;
-    for (const TableSums &table : tableSums(mode, filter)) {
+    for (const TableSums &table : tableSums(rows, mode)) {
         const QDate day = days.value(table.table);
         // Every table of the data set is one of the period's; this only guards the index.
         if (!day.isValid() || day < filter.firstDay || day > filter.lastDay)

@@ -7,6 +7,10 @@
 
 #include "reports/yield/YieldDataSets.h"
 
+namespace db {
+class Query;
+}
+
 namespace yield {
 
 // One point of the yield over a run's period: a day or, over a long period, a week (Monday to
@@ -38,6 +42,10 @@ public:
     // Reads the series on the connection the yield statements run on ("Data_Base"). Throws
     // db::DatabaseError.
     static YieldPeriodSeries read(YieldMode mode, const YieldFilter &filter);
+    // The same for a report whose data set is open with that filter: a report per order has its
+    // rows per table already, and the series is made from them (only the days are read).
+    static YieldPeriodSeries ofReport(const db::Query &dataSet, YieldMode mode,
+                                      const YieldFilter &filter);
 
     bool isWeekly() const { return m_weekly; }
     const QList<YieldPeriodPoint> &points() const { return m_points; }
@@ -45,6 +53,9 @@ public:
     std::optional<double> plannedYieldPercent() const { return m_plannedYield; }
 
 private:
+    static YieldPeriodSeries fromRows(const db::Query &rows, YieldMode mode,
+                                      const YieldFilter &filter);
+
     QList<YieldPeriodPoint> m_points;
     bool m_weekly = false;
     std::optional<double> m_plannedYield;

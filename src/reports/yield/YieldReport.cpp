@@ -13,6 +13,8 @@
 #include "reports/yield/RelatorioUnicoLayout.h"
 #include "reports/yield/YieldLossChart.h"
 #include "reports/yield/YieldLossSheet.h"
+#include "reports/yield/YieldPeriodChart.h"
+#include "reports/yield/YieldPeriodSeries.h"
 
 namespace yield {
 
@@ -152,6 +154,10 @@ public:
     bool chartOn = false;
     double tolerance = DefaultYieldTolerance;
     YieldLossChart chart{[this] { return printedTable; }};
+    // The filter of the last open, which the period chart reads its days with.
+    YieldFilter filter;
+    YieldPeriodChart periodChart{
+        [this] { return YieldPeriodSeries::ofReport(dataSet, mode, filter); }};
     // A child of the data set while the chart is on.
     QPointer<SummarySheet> summarySheet;
 };
@@ -191,6 +197,7 @@ bool YieldReport::open(const YieldFilter &filter)
 {
     d->dataSet.close();
     d->perOrder = filter.printOption == 1;
+    d->filter = filter;
     bindDataSet(d->dataSet, d->mode, filter);
     d->dataSet.open();
     titleColumnsInCapitals(d->dataSet);
@@ -206,6 +213,7 @@ void YieldReport::setChart(bool on, double tolerance)
     if (!on)
         return;
     d->report.addSection(&d->chart);
+    d->report.addSection(&d->periodChart);
     // The preview's export writes the chart's table beside the rows.
     d->summarySheet = new SummarySheet(d->dataSet, QStringLiteral("Resumo"),
                                        [this](xlsx::WorkbookFile &file, int sheet) {
