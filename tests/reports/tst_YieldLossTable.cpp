@@ -1,3 +1,5 @@
+#include "YieldLossFixture.h"
+
 #include <QSqlDatabase>
 #include <QTest>
 
@@ -12,59 +14,14 @@
 #include "support/TestDatabases.h"
 
 using testsupport::Backend;
+using yieldloss::basePlant;
+using yieldloss::filterOf;
+using yieldloss::order;
 
 namespace {
 
 const QString dataBase = QStringLiteral("Data_Base");
 const QString plantConnection = QStringLiteral("tst-yield-loss-plant");
-
-// Company 1, products shoulder (10) to the made products 20 to 50, processes 1 and 2; line 1
-// with production stages, where the group 7 runs process 1, then process 2.
-const QString basePlant = QStringLiteral(R"(
-emp|1
-pc|1|Desossa
-pc|2|Cozimento
-pr|100|10|Pernil|KG|1
-pr|200|20|Presunto|KG|1
-pr|300|30|Apresuntado|KG|1
-pr|400|40|Lombo|KG|1
-pr|500|50|Bacon|KG|1
-lp|1|Linha Um|1|I|1
-lpp|1|1|1|1|7
-lpp|2|1|2|2|7
-)");
-
-// Table <t> makes product <p> (sequence) from one order of process 1 weighing shoulder: the
-// programmed input and output, the weighed input and the produced output ("~" for NULL).
-QString order(int table, int product, const QString &plannedIn, const QString &plannedOut,
-              const QString &in, const QString &out)
-{
-    QString rows = QStringLiteral("tp|%1|1|1|2024-01-10 08:00:00|~\n"
-                                  "itp|%1|%1|%2|1|%3\n")
-                       .arg(table)
-                       .arg(product)
-                       .arg(plannedOut);
-    if (!in.isEmpty())
-        rows += QStringLiteral("op|%1|%1|1|%2|KG\npd|%1|100|%3|~\n").arg(table).arg(plannedIn, in);
-    if (!out.isEmpty())
-        rows += QStringLiteral("le|%1|%2|%3|1|~\n").arg(table).arg(product).arg(out);
-    return rows;
-}
-
-// "mode=single|grouped option=0|1" over January 2024, process 1 or group 7.
-yield::YieldFilter filterOf(const QString &text, yield::YieldMode *mode)
-{
-    yield::YieldFilter filter;
-    filter.company = 1;
-    filter.process = 1;
-    filter.groupKey = QStringLiteral("7");
-    filter.firstDay = QDate(2024, 1, 1);
-    filter.lastDay = QDate(2024, 1, 31);
-    *mode = text.contains(QLatin1StringView("mode=grouped")) ? yield::YieldMode::Grouped
-                                                             : yield::YieldMode::Single;
-    filter.printOption = text.contains(QLatin1StringView("option=1")) ? 1 : 0;
-    return filter;
-}
 
 QString number(double value)
 {

@@ -8,6 +8,7 @@
 
 #include "platform/format/DisplayFormat.h"
 #include "platform/report/fill/SectionSurface.h"
+#include "reports/yield/YieldChartFont.h"
 #include "reports/yield/YieldLossTable.h"
 #include "reports/yield/YieldPageFrame.h"
 
@@ -48,14 +49,6 @@ constexpr double HeadingHeight = 4.5;
 QString tr(const char *text)
 {
     return QCoreApplication::translate("yield::YieldLossChart", text);
-}
-
-QFont chartFont(double size, bool bold = false)
-{
-    QFont font(QStringLiteral("Arial"));
-    font.setPointSizeF(size);
-    font.setBold(bold);
-    return font;
 }
 
 // One page of the chart being drawn: the columns placed on the body, and the scales.

@@ -9,6 +9,7 @@
 
 #include "platform/format/DisplayFormat.h"
 #include "platform/report/fill/SectionSurface.h"
+#include "reports/yield/YieldChartFont.h"
 #include "reports/yield/YieldLossChart.h"
 #include "reports/yield/YieldPageFrame.h"
 #include "reports/yield/YieldPeriodSeries.h"
@@ -34,14 +35,6 @@ constexpr double MarkSize = 1.2;
 QString tr(const char *text)
 {
     return QCoreApplication::translate("yield::YieldPeriodChart", text);
-}
-
-QFont chartFont(double size, bool bold = false)
-{
-    QFont font(QStringLiteral("Arial"));
-    font.setPointSizeF(size);
-    font.setBold(bold);
-    return font;
 }
 
 // The format of an axis's ticks: as many decimals as its step needs.
