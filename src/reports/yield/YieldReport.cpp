@@ -221,19 +221,4 @@ void YieldReport::setChart(bool on, double tolerance)
                                        });
 }
 
-bool YieldReport::chart() const
-{
-    return d->chartOn;
-}
-
-double YieldReport::tolerance() const
-{
-    return d->tolerance;
-}
-
-YieldLossTable YieldReport::lossTable() const
-{
-    return d->lossTable();
-}
-
 } // namespace yield

@@ -64,7 +64,6 @@ public:
 
     // Lays rows out until `pages` more pages are finished or the report ends; false once it has.
     bool layOut(int pages);
-    bool isFinished() const { return m_finished; }
     const std::shared_ptr<Document> &document() const { return m_document; }
 
 private:
@@ -462,11 +461,6 @@ LayoutRun::~LayoutRun() = default;
 bool LayoutRun::layOut(int pages)
 {
     return d->filler.layOut(pages);
-}
-
-bool LayoutRun::isFinished() const
-{
-    return d->filler.isFinished();
 }
 
 std::shared_ptr<Document> LayoutRun::document() const

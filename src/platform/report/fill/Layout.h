@@ -49,7 +49,6 @@ public:
     // Lays rows out until `pages` more pages are finished or the report ends; false once the
     // last page is finished.
     bool layOut(int pages);
-    bool isFinished() const;
     // The pages finished so far: the document grows as the run goes on.
     std::shared_ptr<Document> document() const;
 
