@@ -329,6 +329,37 @@ Widget *child(QWidget *parent, const char *name)
     return widget;
 }
 
+// The host's last steps also after a failed one: a screen left behind would be found by the
+// next test.
+[[nodiscard]] auto unloadWhenDone(Host &host)
+{
+    return qScopeGuard([&host] {
+        if (!host.library.handle)
+            return;
+        host.library.libExit();
+        unloadLibrary(host);
+    });
+}
+
+// In the export dialog the preview opens next, the user saves the rows as "Excel" at
+// `workbook`, then the report as "PDF" at `pdf`.
+void saveBothFormats(User &user, const QString &workbook, const QString &pdf)
+{
+    user.answer(QStringLiteral("F_RelatorioExportar"), [workbook, pdf](QWidget *dialog) {
+        auto *format = child<QComboBox>(dialog, "cxComboFormaExportar");
+        auto *path = child<QLineEdit>(dialog, "caminho");
+        auto *salvar = child<QAbstractButton>(dialog, "B_Localiza");
+        if (!format || !path || !salvar)
+            return;
+        format->setCurrentIndex(0);
+        path->setText(workbook);
+        QTest::mouseClick(salvar, Qt::LeftButton);
+        format->setCurrentIndex(1);
+        path->setText(pdf);
+        QTest::mouseClick(salvar, Qt::LeftButton);
+    });
+}
+
 } // namespace
 
 class tst_HostLoad : public QObject
@@ -865,13 +896,7 @@ void tst_HostLoad::printSpoolsIntoAPrivateFolder()
         return;
     User user;
     showScreen(host, Backend::Sqlite, true);
-    // Also after a failed step: a screen left behind would be found by the next case.
-    const auto unload = qScopeGuard([&host] {
-        if (!host.library.handle)
-            return;
-        host.library.libExit();
-        unloadLibrary(host);
-    });
+    const auto unload = unloadWhenDone(host);
     if (QTest::currentTestFailed())
         return;
     QWidget *screen = host.screen;
@@ -1144,13 +1169,7 @@ void tst_HostLoad::previewExports()
         return;
     User user;
     showScreen(host, backend, true);
-    // Also after a failed step: a screen left behind would be found by the next test.
-    const auto unload = qScopeGuard([&host] {
-        if (!host.library.handle)
-            return;
-        host.library.libExit();
-        unloadLibrary(host);
-    });
+    const auto unload = unloadWhenDone(host);
     if (QTest::currentTestFailed())
         return;
     QWidget *screen = host.screen;
@@ -1166,19 +1185,7 @@ void tst_HostLoad::previewExports()
         if (!exportar)
             return;
         exportShown = exportar->isVisible();
-        user.answer(QStringLiteral("F_RelatorioExportar"), [&](QWidget *dialog) {
-            auto *format = child<QComboBox>(dialog, "cxComboFormaExportar");
-            auto *path = child<QLineEdit>(dialog, "caminho");
-            auto *salvar = child<QAbstractButton>(dialog, "B_Localiza");
-            if (!format || !path || !salvar)
-                return;
-            format->setCurrentIndex(0);
-            path->setText(workbook);
-            QTest::mouseClick(salvar, Qt::LeftButton);
-            format->setCurrentIndex(1);
-            path->setText(pdf);
-            QTest::mouseClick(salvar, Qt::LeftButton);
-        });
+        saveBothFormats(user, workbook, pdf);
         QTest::mouseClick(exportar, Qt::LeftButton);
     });
     QTest::mouseClick(child<QAbstractButton>(screen, "B_Visualiza"), Qt::LeftButton);
@@ -1246,12 +1253,7 @@ void tst_HostLoad::chartInPreviewAndExport()
         return;
     User user;
     showScreen(host, backend, true);
-    const auto unload = qScopeGuard([&host] {
-        if (!host.library.handle)
-            return;
-        host.library.libExit();
-        unloadLibrary(host);
-    });
+    const auto unload = unloadWhenDone(host);
     if (QTest::currentTestFailed())
         return;
     QWidget *screen = host.screen;
@@ -1276,19 +1278,7 @@ void tst_HostLoad::chartInPreviewAndExport()
         auto *exportar = child<QAbstractButton>(preview, "B_Exportar");
         if (!exportar)
             return;
-        user.answer(QStringLiteral("F_RelatorioExportar"), [&](QWidget *dialog) {
-            auto *format = child<QComboBox>(dialog, "cxComboFormaExportar");
-            auto *path = child<QLineEdit>(dialog, "caminho");
-            auto *salvar = child<QAbstractButton>(dialog, "B_Localiza");
-            if (!format || !path || !salvar)
-                return;
-            format->setCurrentIndex(0);
-            path->setText(workbook);
-            QTest::mouseClick(salvar, Qt::LeftButton);
-            format->setCurrentIndex(1);
-            path->setText(pdf);
-            QTest::mouseClick(salvar, Qt::LeftButton);
-        });
+        saveBothFormats(user, workbook, pdf);
         QTest::mouseClick(exportar, Qt::LeftButton);
     });
     QTest::mouseClick(child<QAbstractButton>(screen, "B_Visualiza"), Qt::LeftButton);

@@ -64,6 +64,16 @@ inline void addDetail(report::Report &report, double height = 10)
     text->setField(QStringLiteral("ROW_TEXT"));
 }
 
+// Beside the detail line, a weight from a field W in the plants' weight format, right-aligned.
+inline void addWeight(report::Report &report)
+{
+    auto *weight = report.detail()->add<report::DataText>(QStringLiteral("txtWeight"));
+    weight->setGeometry(60, 1, 30, 4);
+    weight->setField(QStringLiteral("W"));
+    weight->setDisplayFormat(QStringLiteral("#,0.000;-#,0.000"));
+    weight->setAlignment(Qt::AlignRight);
+}
+
 // The items of a page whose text is `text`.
 inline QList<report::PageItem> itemsWithText(const report::Page &page, const QString &text)
 {

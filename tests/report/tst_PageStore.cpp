@@ -143,11 +143,7 @@ public:
             pipeline.addRow({fixture::rowText(i), i % 7 == 0 ? QVariant() : 1000.0 + i / 8.0});
         fixture::setUpPage(report);
         fixture::addDetail(report);
-        auto *weight = report.detail()->add<DataText>(QStringLiteral("txtWeight"));
-        weight->setGeometry(60, 1, 30, 4);
-        weight->setField(QStringLiteral("W"));
-        weight->setDisplayFormat(QStringLiteral("#,0.000;-#,0.000"));
-        weight->setAlignment(Qt::AlignRight);
+        fixture::addWeight(report);
         report.setPipeline(&pipeline);
     }
 

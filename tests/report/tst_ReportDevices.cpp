@@ -35,11 +35,7 @@ public:
             pipeline.addRow({rowText(i), 1000.0 + i / 8.0});
         fixture::setUpPage(report);
         fixture::addDetail(report);
-        auto *weight = report.detail()->add<DataText>(QStringLiteral("txtWeight"));
-        weight->setGeometry(60, 1, 30, 4);
-        weight->setField(QStringLiteral("W"));
-        weight->setDisplayFormat(QStringLiteral("#,0.000;-#,0.000"));
-        weight->setAlignment(Qt::AlignRight);
+        fixture::addWeight(report);
         auto *moment = report.footer()->add<SystemText>(QStringLiteral("sysDate"),
                                                         SystemText::Variable::PrintDateTime);
         moment->setGeometry(60, 2, 40, 4);
