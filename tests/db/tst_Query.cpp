@@ -31,6 +31,8 @@ private Q_SLOTS:
     void wholeDoublesAsDigits();
     void dateParameterRoundTrip_data();
     void dateParameterRoundTrip();
+    void embeddedDateTexts_data();
+    void embeddedDateTexts();
     void cursorAndNotifications_data();
     void cursorAndNotifications();
     void aliasAnyCase();
@@ -212,6 +214,38 @@ void tst_Query::dateParameterRoundTrip()
     query.paramByName(QStringLiteral("d2")).setAsDate(QDate(2026, 2, 2));
     query.open();
     QCOMPARE(query.recordCount(), 2);
+}
+
+void tst_Query::embeddedDateTexts_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDateTime>("expected");
+    const QDate day(2026, 2, 2);
+    QTest::newRow("seconds") << "2026-02-02 13:45:07" << QDateTime(day, QTime(13, 45, 7));
+    QTest::newRow("milliseconds") << "2026-02-02 13:45:07.123"
+                                  << QDateTime(day, QTime(13, 45, 7, 123));
+    QTest::newRow("T") << "2026-02-02T13:45:07" << QDateTime(day, QTime(13, 45, 7));
+    QTest::newRow("minutes") << "2026-02-02 13:45" << QDateTime(day, QTime(13, 45));
+    QTest::newRow("day") << "2026-02-02" << QDateTime(day, QTime(0, 0));
+    QTest::newRow("spaces") << " 2026-12-31 23:59:59 " << QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59));
+    QTest::newRow("29 February") << "2028-02-29 00:00:00" << QDateTime(QDate(2028, 2, 29), QTime(0, 0));
+    QTest::newRow("30 February") << "2026-02-30 00:00:00" << QDateTime();
+    QTest::newRow("hour 24") << "2026-02-02 24:00:00" << QDateTime();
+    QTest::newRow("minute 60") << "2026-02-02 10:60" << QDateTime();
+    QTest::newRow("T without seconds") << "2026-02-02T13:45" << QDateTime();
+    QTest::newRow("letters") << "2026-0a-02" << QDateTime();
+    QTest::newRow("day first") << "02/02/2026" << QDateTime();
+    QTest::newRow("empty") << "" << QDateTime();
+}
+
+// The embedded server keeps dates as text; each form it writes reads back to its moment and its
+// day, and no text that is not a date reads as one.
+void tst_Query::embeddedDateTexts()
+{
+    QFETCH(QString, text);
+    QFETCH(QDateTime, expected);
+    QCOMPARE(db::Dialect::sqlite().readDateTime(text), expected);
+    QCOMPARE(db::Dialect::sqlite().readDate(text), expected.date());
 }
 
 void tst_Query::cursorAndNotifications_data()

@@ -3,6 +3,8 @@
 #include <QRegularExpression>
 #include <QSqlDriver>
 
+#include <optional>
+
 #include "platform/db/DatabaseError.h"
 #include "platform/db/SecretStatement.h"
 #include "platform/db/StatementLexer.h"
@@ -11,6 +13,50 @@
 namespace db {
 
 namespace {
+
+// The embedded server stores its dates as text, and a report reads one a row: Qt's parser by
+// pattern costs some ten microseconds a call. The forms the server writes are read here by hand;
+// anything else (or a date that does not exist) is left to the patterns.
+struct IsoMoment
+{
+    QDate date;
+    QTime time; // invalid when the text held a day alone
+};
+
+std::optional<IsoMoment> isoMoment(QStringView text)
+{
+    const auto digits = [text](qsizetype from, qsizetype count) {
+        int number = 0;
+        for (qsizetype i = from; i < from + count; ++i) {
+            const char16_t c = text[i].unicode();
+            if (c < u'0' || c > u'9')
+                return -1;
+            number = number * 10 + (c - u'0');
+        }
+        return number;
+    };
+    const qsizetype size = text.size();
+    if (size < 10 || text[4] != u'-' || text[7] != u'-')
+        return std::nullopt;
+    const int year = digits(0, 4);
+    const QDate date(year, digits(5, 2), digits(8, 2));
+    // A year that is not four digits would read as one before the common era.
+    if (year < 0 || !date.isValid())
+        return std::nullopt;
+    if (size == 10)
+        return IsoMoment{date, {}};
+    // "yyyy-MM-dd HH:mm[:ss[.zzz]]" or "yyyy-MM-ddTHH:mm:ss"
+    const bool spaced = text[10] == u' ';
+    if ((!spaced && text[10] != u'T') || (size != 16 && size != 19 && size != 23)
+        || (!spaced && size != 19) || text[13] != u':')
+        return std::nullopt;
+    const int seconds = size >= 19 && text[16] == u':' ? digits(17, 2) : (size == 16 ? 0 : -1);
+    const int millis = size == 23 && text[19] == u'.' ? digits(20, 3) : (size == 23 ? -1 : 0);
+    const QTime time(digits(11, 2), digits(14, 2), seconds, millis);
+    if (!time.isValid())
+        return std::nullopt;
+    return IsoMoment{date, time};
+}
 
 // The embedded server: SQLite with the suite's routines registered as functions. A routine
 // "A.B.C" is the function "a_b_c", since SQLite functions have no schema.
@@ -169,6 +215,9 @@ QDateTime Dialect::readDateTime(const QVariant &value) const
     if (value.metaType().id() == QMetaType::QDate)
         return value.toDate().startOfDay();
     const QString text = value.toString().trimmed();
+    if (const std::optional<IsoMoment> moment = isoMoment(text))
+        return moment->time.isValid() ? QDateTime(moment->date, moment->time)
+                                      : moment->date.startOfDay();
     for (const char *pattern : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm:ss.zzz",
                                 "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy-MM-dd"}) {
         const QDateTime parsed = QDateTime::fromString(text, QLatin1StringView(pattern));
@@ -176,6 +225,16 @@ QDateTime Dialect::readDateTime(const QVariant &value) const
             return parsed;
     }
     return {};
+}
+
+QDate Dialect::readDate(const QVariant &value) const
+{
+    // A local date-time costs a time-zone lookup; a day alone needs none.
+    if (value.metaType().id() == QMetaType::QString) {
+        if (const std::optional<IsoMoment> moment = isoMoment(value.toString().trimmed()))
+            return moment->date;
+    }
+    return readDateTime(value).date();
 }
 
 } // namespace db

@@ -59,6 +59,8 @@ public:
     // How date-times travel to and from this server.
     virtual QVariant dateTimeParameter(const QDateTime &value) const;
     virtual QDateTime readDateTime(const QVariant &value) const;
+    // The day of a value readDateTime() reads.
+    QDate readDate(const QVariant &value) const;
 
     // Work every new or borrowed connection needs before the module runs statements on it
     // (the embedded server registers its routines here). Safe to call more than once.

@@ -171,6 +171,11 @@ QDateTime Field::asDateTime() const
     return Dialect::sqlite().readDateTime(value());
 }
 
+QDate Field::asDate() const
+{
+    return Dialect::sqlite().readDate(value());
+}
+
 QByteArray Field::asBytes() const
 {
     return value().toByteArray();

@@ -46,6 +46,7 @@ public:
     double asFloat() const;       // null reads as 0
     qint64 asInteger() const;     // null reads as 0
     QDateTime asDateTime() const; // null reads as an invalid date-time
+    QDate asDate() const;         // the day of asDateTime(), read without its time zone
     QByteArray asBytes() const;
     QString displayText() const; // as grids show it: formats applied, null as ""
 

@@ -46,7 +46,7 @@ QHash<qint64, QDate> tableDays(const YieldFilter &filter)
     const int day = query.fieldByName(QStringLiteral("DATA_TABELA")).index();
     for (int row = 0; row < query.recordCount(); ++row)
         days.insert(query.fieldAt(row, table).asInteger(),
-                    query.fieldAt(row, day).asDateTime().date());
+                    query.fieldAt(row, day).asDate());
     return days;
 }
 
