@@ -134,12 +134,11 @@ public:
 
     void drawRow(const YieldLossRow &row, double top)
     {
-        const QFont text = chartFont(7);
-        const QFont alert = chartFont(7, true);
-        const format::DisplayFormat percent{QString(layout::PercentFormat)};
-        const format::DisplayFormat weight{QString(layout::WeightFormat)};
+        const QFont &text = m_rowFont;
+        const format::DisplayFormat &percent = m_percent;
+        const format::DisplayFormat &weight = m_weight;
         const QColor ink = row.outOfTolerance ? AlertColour : qRgb(0, 0, 0);
-        const QFont figureFont = row.outOfTolerance ? alert : text;
+        const QFont &figureFont = row.outOfTolerance ? m_alertFont : m_rowFont;
 
         m_surface.addText(box(CodeColumn, top), format::DisplayFormat::displayText(row.code),
                           figureFont, ink, Qt::AlignLeft);
@@ -255,6 +254,11 @@ private:
     const double m_low;
     const double m_high;
     const QList<double> &m_ticks;
+    // Built once a page, not once a row.
+    const QFont m_rowFont = chartFont(7);
+    const QFont m_alertFont = chartFont(7, true);
+    const format::DisplayFormat m_percent{QString(layout::PercentFormat)};
+    const format::DisplayFormat m_weight{QString(layout::WeightFormat)};
 };
 
 } // namespace

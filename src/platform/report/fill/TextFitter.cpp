@@ -44,14 +44,29 @@ int TextFitter::styleIndex(const QFont &font, const QColor &colour)
 FittedText TextFitter::fit(int style, const QString &text, double widthMm)
 {
     const TextMeasure &full = measure(style);
-    if (full.fits(text, widthMm))
+    if (full.clearlyFits(text, widthMm))
         return {style, 0};
+    FitKey key{style, widthMm, text};
+    if (const auto found = m_fitted.constFind(key); found != m_fitted.constEnd())
+        return found.value();
+    const double fullWidth = full.widthMm(text);
+    const FittedText fitted = fullWidth <= widthMm ? FittedText{style, 0}
+                                                   : fitSmaller(style, text, widthMm, fullWidth);
+    if (m_fitted.size() >= fittedKept)
+        m_fitted.clear();
+    m_fitted.insert(std::move(key), fitted);
+    return fitted;
+}
+
+FittedText TextFitter::fitSmaller(int style, const QString &text, double widthMm,
+                                  double fullWidth)
+{
+    const TextMeasure &full = measure(style);
     // A font sized in pixels has no point size to step down from.
     const double fullSize = m_styles.at(style).font.pointSizeF();
     const int floorSteps = int(
         std::ceil(Layout::minimumPointSize / Layout::pointSizeStep - stepSlack));
     const int largestSteps = stepsBelow(fullSize);
-    const double fullWidth = full.widthMm(text);
     if (fullSize <= 0 || largestSteps < floorSteps || fullWidth <= 0)
         return {style, 0};
     // Widths grow with the size all but exactly: start from the size at which the text would

@@ -3,6 +3,8 @@
 #include "platform/report/fill/TextMeasure_p.h"
 #include "platform/report/pages/Document.h"
 
+#include <QHash>
+
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -46,10 +48,28 @@ private:
 
     Smaller &smaller(int style, int steps);
     QFont fontAt(int style, int steps) const;
+    // A text `fullWidth` wide in its style, wider than its box.
+    FittedText fitSmaller(int style, const QString &text, double widthMm, double fullWidth);
+
+    // Texts near the edge of their box or past it, fitted already: a description repeated on
+    // every row is shaped once, not at each size tried on each row.
+    struct FitKey
+    {
+        int style;
+        double widthMm;
+        QString text;
+        bool operator==(const FitKey &) const = default;
+        friend size_t qHash(const FitKey &key, size_t seed = 0)
+        {
+            return qHashMulti(seed, key.style, key.widthMm, key.text);
+        }
+    };
+    static constexpr qsizetype fittedKept = 4096;
 
     QList<TextStyle> &m_styles;
     std::vector<std::unique_ptr<TextMeasure>> m_measures; // one per style
     std::unordered_map<quint64, Smaller> m_smaller;       // by style and size
+    QHash<FitKey, FittedText> m_fitted;
 };
 
 } // namespace report

@@ -46,19 +46,23 @@ double TextMeasure::widthMm(const QString &text) const
     return m_metrics->horizontalAdvance(text) * mmPerDot;
 }
 
-bool TextMeasure::fits(const QString &text, double widthMm) const
+bool TextMeasure::clearlyFits(const QString &text, double widthMm) const
 {
     double estimate = 0;
     for (const QChar c : text) {
         const ushort code = c.unicode();
-        if (code >= 256) {
-            estimate = widthMm; // unknown advance: measure in full below
-            break;
-        }
+        if (code >= 256)
+            return false; // unknown advance: to be measured in full
         estimate += m_advanceMm[code];
     }
-    // Kerning makes the sum slightly wrong either way; only texts near the edge are measured.
-    return estimate < widthMm * 0.97 || this->widthMm(text) <= widthMm;
+    // Kerning makes the sum slightly wrong either way.
+    return estimate < widthMm * 0.97;
+}
+
+bool TextMeasure::fits(const QString &text, double widthMm) const
+{
+    // Only texts near the edge are measured.
+    return clearlyFits(text, widthMm) || this->widthMm(text) <= widthMm;
 }
 
 namespace {

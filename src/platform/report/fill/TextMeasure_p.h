@@ -18,6 +18,8 @@ public:
     explicit TextMeasure(const QFont &font);
 
     bool fits(const QString &text, double widthMm) const;
+    // By the sum of cached advances alone: false for a text near the edge or wider.
+    bool clearlyFits(const QString &text, double widthMm) const;
     double widthMm(const QString &text) const;
     double lineHeightMm() const { return m_lineHeightMm; }
     double ascentMm() const { return m_ascentMm; }
