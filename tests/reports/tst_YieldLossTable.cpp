@@ -142,6 +142,18 @@ void tst_YieldLossTable::figures_data()
                                     QStringLiteral("60"), QStringLiteral("45"))
                               + order(11, 200, QStringLiteral("100"), QStringLiteral("80"),
                                       QStringLiteral("40"), QStringLiteral("35"));
+    // Order 10 (100 planned) weighs shoulder and bacon, order 11 (50) shoulder again: the data
+    // set plans 150 on shoulder's row and 100 on bacon's, and the table planned 150 in all.
+    const QString twoWeighed = QStringLiteral(R"(
+tp|10|1|1|2024-01-10 08:00:00|~
+itp|10|10|200|1|135
+op|10|10|1|100|KG
+pd|10|100|60|~
+pd|10|500|36.5|~
+op|11|10|1|50|KG
+pd|11|100|50|~
+le|10|200|130|1|~
+)");
     const QList<Case> cases = {
         {"one product",
          order(10, 200, QStringLiteral("100"), QStringLiteral("90"), QStringLiteral("96.5"),
@@ -202,6 +214,14 @@ void tst_YieldLossTable::figures_data()
 )")},
         {"accumulated", twoTables, QStringLiteral("option=0"), QStringLiteral(R"(
 20|Presunto|100|80|20|80|80|0|100|in
+)")},
+        // A process order's quantity stands on the row of each product it weighed: counted once.
+        {"several products weighed", twoWeighed, QStringLiteral("option=0"), QStringLiteral(R"(
+20|Presunto|146.5|130|16.5|88.74|90|-1.26|100|in
+)")},
+        {"several products weighed, per order", twoWeighed, QStringLiteral("option=1"),
+         QStringLiteral(R"(
+10|20 - Presunto|146.5|130|16.5|88.74|90|-1.26|100|in
 )")},
         // One order feeds both items of its table: per order the table is one row over both
         // products, with the table's yield (40) and the weighings counted for each item.

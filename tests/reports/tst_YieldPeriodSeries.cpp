@@ -184,6 +184,15 @@ void tst_YieldPeriodSeries::points_data()
                QStringLiteral("60")),
          QStringLiteral("single"), QDate(2024, 1, 1), QDate(2024, 1, 31), 0,
          QStringLiteral("31 daily planned -")},
+        // The order's 100 stands on both weighed products' rows; it was planned once.
+        {"several products weighed",
+         table(10, jan10, QStringLiteral("~"), QStringLiteral("100"), QStringLiteral("90"),
+               QStringLiteral("60"), QStringLiteral("45"))
+             + QStringLiteral("pd|10|200|20|~\n"),
+         QStringLiteral("single"), QDate(2024, 1, 1), QDate(2024, 1, 31), 0, QStringLiteral(R"(
+31 daily planned 90
+2024-01-10|2024-01-10|80|45|56.25|90
+)")},
         // Input of the group's first process, output of its last; nothing planned.
         {"grouped",
          groupedTable(10, jan10, QStringLiteral("100"), QStringLiteral("70"))

@@ -8,6 +8,7 @@
 #include "platform/db/Query.h"
 #include "platform/format/DisplayFormat.h"
 #include "reports/yield/YieldPageFrame.h"
+#include "reports/yield/YieldPlannedInput.h"
 
 namespace yield {
 namespace {
@@ -23,6 +24,7 @@ struct Columns
     int out = -1;
     int plannedIn = -1;
     int plannedOut = -1;
+    int made = -1; // the product the planned input of a row was planned for
     int yield = -1;
 };
 
@@ -45,6 +47,7 @@ Columns columnsOf(const db::Query &dataSet, YieldMode mode, bool perOrder)
         columns.out = column(dataSet, "PESO_PRODUZIDO_S");
         columns.plannedIn = column(dataSet, "PESO_PROGRAMADO_E");
         columns.plannedOut = column(dataSet, "PESO_PROGRAMADA_S");
+        columns.made = column(dataSet, "CODIGO_PRODUTO_FILTRO");
         columns.yield = column(dataSet, perOrder ? "PERCENTUAL_RENDIMENTO_OP"
                                                  : "PERCENTUAL_RENDIMENTO_PRODUTO");
     } else {
@@ -79,7 +82,7 @@ struct Sums
     QString description;
     double in = 0;
     double out = 0;
-    double plannedIn = 0;
+    YieldPlannedInput plannedIn;
     double plannedOut = 0;
     double yield = 0;
 };
@@ -137,7 +140,8 @@ YieldLossTable YieldLossTable::fromDataSet(const db::Query &dataSet, YieldMode m
         group.in += dataSet.fieldAt(row, columns.in).asFloat();
         group.out += dataSet.fieldAt(row, columns.out).asFloat();
         if (columns.plannedIn >= 0) {
-            group.plannedIn += dataSet.fieldAt(row, columns.plannedIn).asFloat();
+            if (const db::Field planned = dataSet.fieldAt(row, columns.plannedIn); !planned.isNull())
+                group.plannedIn.add(dataSet.fieldAt(row, columns.made).asString(), planned.asFloat());
             group.plannedOut += dataSet.fieldAt(row, columns.plannedOut).asFloat();
         }
     }
@@ -154,8 +158,9 @@ YieldLossTable YieldLossTable::fromDataSet(const db::Query &dataSet, YieldMode m
         row.yieldPercent = group.yield;
         // Nothing planned on either side is no standard to measure against, not a planned
         // yield of 0 (nor a division by zero).
-        if (group.plannedIn > 0 && group.plannedOut > 0) {
-            row.plannedYieldPercent = percent.rounded(group.plannedOut / group.plannedIn * 100);
+        const double plannedIn = group.plannedIn.total();
+        if (plannedIn > 0 && group.plannedOut > 0) {
+            row.plannedYieldPercent = percent.rounded(group.plannedOut / plannedIn * 100);
             row.deviationPoints = percent.rounded(row.yieldPercent - *row.plannedYieldPercent);
             row.outOfTolerance = tolerance > 0 && std::fabs(*row.deviationPoints) > tolerance;
         }

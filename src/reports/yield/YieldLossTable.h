@@ -49,8 +49,9 @@ struct YieldLossRow
 //
 // What a row sums, per kind of run:
 //   single, accumulated    one row per product the tables were to make (CODIGO_PRODUTO_FILTRO):
-//                          in PESO_CONSUMIDO_E, out PESO_PRODUZIDO_S, planned PESO_PROGRAMADO_E
-//                          and PESO_PROGRAMADA_S; yield PERCENTUAL_RENDIMENTO_PRODUTO
+//                          in PESO_CONSUMIDO_E, out PESO_PRODUZIDO_S, planned PESO_PROGRAMADA_S
+//                          and, from PESO_PROGRAMADO_E, YieldPlannedInput; yield
+//                          PERCENTUAL_RENDIMENTO_PRODUTO
 //   single, per order      one row per production table (ID_TABELA_PCP), over all its products:
 //                          the same weights; yield PERCENTUAL_RENDIMENTO_OP
 //   grouped                one row per data set row (a line, or a table on a line), named by

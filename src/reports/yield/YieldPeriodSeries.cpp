@@ -8,6 +8,7 @@
 #include "platform/db/Query.h"
 #include "platform/format/DisplayFormat.h"
 #include "reports/yield/YieldPageFrame.h"
+#include "reports/yield/YieldPlannedInput.h"
 #include "reports/yield/YieldStatements.h"
 
 namespace yield {
@@ -54,11 +55,12 @@ struct TableSums
 {
     qint64 table = 0;
     Sums sums;
+    YieldPlannedInput plannedIn;
 };
 
 // What each production table of the run weighed, as the report's data set sums it (rows read
-// per production table), in the order the data set first lists the tables: sums of
-// floating-point weights add in a fixed order.
+// per production table; the planned input as the loss chart reads it), in the order the data
+// set first lists the tables: sums of floating-point weights add in a fixed order.
 QList<TableSums> tableSums(const db::Query &query, YieldMode mode)
 {
     const auto column = [&query](const char *name) {
@@ -71,6 +73,7 @@ QList<TableSums> tableSums(const db::Query &query, YieldMode mode)
     // The grouped data set carries no planned weights.
     const int plannedIn = single ? column("PESO_PROGRAMADO_E") : -1;
     const int plannedOut = single ? column("PESO_PROGRAMADA_S") : -1;
+    const int made = single ? column("CODIGO_PRODUTO_FILTRO") : -1;
     QList<TableSums> tables;
     QHash<qint64, qsizetype> indexOf;
     for (int row = 0; row < query.recordCount(); ++row) {
@@ -80,14 +83,17 @@ QList<TableSums> tableSums(const db::Query &query, YieldMode mode)
             found = indexOf.insert(key, tables.size());
             tables.append(TableSums{key, {}});
         }
-        Sums &sum = tables[found.value()].sums;
-        sum.in += query.fieldAt(row, in).asFloat();
-        sum.out += query.fieldAt(row, out).asFloat();
+        TableSums &sums = tables[found.value()];
+        sums.sums.in += query.fieldAt(row, in).asFloat();
+        sums.sums.out += query.fieldAt(row, out).asFloat();
         if (plannedIn >= 0) {
-            sum.plannedIn += query.fieldAt(row, plannedIn).asFloat();
-            sum.plannedOut += query.fieldAt(row, plannedOut).asFloat();
+            if (const db::Field planned = query.fieldAt(row, plannedIn); !planned.isNull())
+                sums.plannedIn.add(query.fieldAt(row, made).asString(), planned.asFloat());
+            sums.sums.plannedOut += query.fieldAt(row, plannedOut).asFloat();
         }
     }
+    for (TableSums &sums : tables)
+        sums.sums.plannedIn = sums.plannedIn.total();
     return tables;
 }
 
