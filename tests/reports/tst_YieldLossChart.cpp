@@ -42,10 +42,10 @@ const QString weeklyPeriodTitle = QStringLiteral("Rendimento no período, por se
 // The colour of the yield's line over the period.
 constexpr QRgb periodLineColour = qRgb(31, 73, 125);
 
-// Where the chart's bars run on the landscape page: from 71.35 mm, 95 mm wide, 2.3 mm high in
+// Where the chart's bars run on the landscape page: from 83.35 mm, 83 mm wide, 2.3 mm high in
 // rows 3.5 mm apart.
-constexpr double BarsLeft = 71.35;
-constexpr double BarsWidth = 95.0;
+constexpr double BarsLeft = 83.35;
+constexpr double BarsWidth = 83.0;
 constexpr double BarHeight = 2.3;
 constexpr double RowHeight = 3.5;
 const QRgb BarColour = qRgb(158, 186, 214);

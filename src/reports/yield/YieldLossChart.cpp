@@ -33,8 +33,8 @@ struct Span
     double right;
 };
 constexpr Span CodeColumn{0, 16};
-constexpr Span DescriptionColumn{17, 64};
-constexpr Span BarColumn{65, 160};
+constexpr Span DescriptionColumn{17, 76};
+constexpr Span BarColumn{77, 160};
 constexpr Span YieldColumn{161, 177};
 constexpr Span PlannedColumn{178, 194};
 constexpr Span DeviationColumn{195, 212};
@@ -132,19 +132,9 @@ public:
         }
     }
 
-    void drawRow(const YieldLossRow &row, double top)
+    // The bar and the planned tick of a row.
+    void drawRowShapes(const YieldLossRow &row, double top)
     {
-        const QFont &text = m_rowFont;
-        const format::DisplayFormat &percent = m_percent;
-        const format::DisplayFormat &weight = m_weight;
-        const QColor ink = row.outOfTolerance ? AlertColour : qRgb(0, 0, 0);
-        const QFont &figureFont = row.outOfTolerance ? m_alertFont : m_rowFont;
-
-        m_surface.addText(box(CodeColumn, top), format::DisplayFormat::displayText(row.code),
-                          figureFont, ink, Qt::AlignLeft);
-        m_surface.addText(box(DescriptionColumn, top), shortDescription(row.description), text,
-                          Qt::black, Qt::AlignLeft);
-
         const double barTop = top + (RowHeight - BarHeight) / 2;
         if (std::isfinite(row.yieldPercent)) {
             const double from = barX(std::clamp(0.0, m_low, m_high));
@@ -160,22 +150,33 @@ public:
             m_surface.addLine(QPointF(x, barTop - 0.5), QPointF(x, barTop + BarHeight + 0.5),
                               PlannedColour, 1.5);
         }
+    }
 
-        m_surface.addText(box(YieldColumn, top), percent.format(row.yieldPercent), figureFont, ink,
-                          Qt::AlignRight);
+    // The code, description and figures of a row. A page's texts follow all its shapes: no
+    // text and shape overlap, and texts in a row cost the page no switches between the two.
+    void drawRowTexts(const YieldLossRow &row, double top)
+    {
+        const QColor ink = row.outOfTolerance ? AlertColour : qRgb(0, 0, 0);
+        const QFont &figureFont = row.outOfTolerance ? m_alertFont : m_rowFont;
+        m_surface.addText(box(CodeColumn, top), format::DisplayFormat::displayText(row.code),
+                          figureFont, ink, Qt::AlignLeft);
+        m_surface.addText(box(DescriptionColumn, top), shortDescription(row.description),
+                          m_rowFont, Qt::black, Qt::AlignLeft);
+        m_surface.addText(box(YieldColumn, top), m_percent.format(row.yieldPercent), figureFont,
+                          ink, Qt::AlignRight);
         if (row.plannedYieldPercent) {
-            m_surface.addText(box(PlannedColumn, top), percent.format(*row.plannedYieldPercent),
-                              text, Qt::black, Qt::AlignRight);
+            m_surface.addText(box(PlannedColumn, top), m_percent.format(*row.plannedYieldPercent),
+                              m_rowFont, Qt::black, Qt::AlignRight);
         }
         if (row.deviationPoints) {
-            m_surface.addText(box(DeviationColumn, top), percent.format(*row.deviationPoints),
+            m_surface.addText(box(DeviationColumn, top), m_percent.format(*row.deviationPoints),
                               figureFont, ink, Qt::AlignRight);
         }
-        m_surface.addText(box(LossColumn, top), weight.format(row.lossKg), text, Qt::black,
+        m_surface.addText(box(LossColumn, top), m_weight.format(row.lossKg), m_rowFont, Qt::black,
                           Qt::AlignRight);
         if (row.cumulativeLossShare) {
-            m_surface.addText(box(ShareColumn, top), percent.format(*row.cumulativeLossShare), text,
-                              Qt::black, Qt::AlignRight);
+            m_surface.addText(box(ShareColumn, top), m_percent.format(*row.cumulativeLossShare),
+                              m_rowFont, Qt::black, Qt::AlignRight);
         }
     }
 
@@ -329,15 +330,19 @@ void YieldLossChart::draw(const YieldLossTable &table, report::SectionSurface &s
         const qsizetype fits = std::max<qsizetype>(1, qsizetype((bottom - rowsTop) / RowHeight));
         const qsizetype end = std::min(rows.size(), next + fits);
         page.drawGrid(rowsTop, rowsTop + (end - next) * RowHeight);
+        const auto rowTop = [&](qsizetype index) { return rowsTop + (index - next) * RowHeight; };
         QList<QPointF> pareto;
         for (qsizetype index = next; index < end; ++index) {
             const YieldLossRow &row = rows.at(index);
-            const double top = rowsTop + (index - next) * RowHeight;
-            page.drawRow(row, top);
-            if (row.cumulativeLossShare)
-                pareto.append(QPointF(page.paretoX(*row.cumulativeLossShare), top + RowHeight / 2));
+            page.drawRowShapes(row, rowTop(index));
+            if (row.cumulativeLossShare) {
+                pareto.append(QPointF(page.paretoX(*row.cumulativeLossShare),
+                                      rowTop(index) + RowHeight / 2));
+            }
         }
         page.drawPareto(pareto);
+        for (qsizetype index = next; index < end; ++index)
+            page.drawRowTexts(rows.at(index), rowTop(index));
         next = end;
         continued = true;
     } while (next < rows.size());
