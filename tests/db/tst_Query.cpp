@@ -227,8 +227,10 @@ void tst_Query::embeddedDateTexts_data()
     QTest::newRow("T") << "2026-02-02T13:45:07" << QDateTime(day, QTime(13, 45, 7));
     QTest::newRow("minutes") << "2026-02-02 13:45" << QDateTime(day, QTime(13, 45));
     QTest::newRow("day") << "2026-02-02" << QDateTime(day, QTime(0, 0));
-    QTest::newRow("spaces") << " 2026-12-31 23:59:59 " << QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59));
-    QTest::newRow("29 February") << "2028-02-29 00:00:00" << QDateTime(QDate(2028, 2, 29), QTime(0, 0));
+    QTest::newRow("spaces") << " 2026-12-31 23:59:59 "
+                            << QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59));
+    QTest::newRow("29 February") << "2028-02-29 00:00:00"
+                                 << QDateTime(QDate(2028, 2, 29), QTime(0, 0));
     QTest::newRow("30 February") << "2026-02-30 00:00:00" << QDateTime();
     QTest::newRow("hour 24") << "2026-02-02 24:00:00" << QDateTime();
     QTest::newRow("minute 60") << "2026-02-02 10:60" << QDateTime();

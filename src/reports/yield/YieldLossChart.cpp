@@ -160,8 +160,8 @@ public:
         const QFont &figureFont = row.outOfTolerance ? m_alertFont : m_rowFont;
         m_surface.addText(box(CodeColumn, top), format::DisplayFormat::displayText(row.code),
                           figureFont, ink, Qt::AlignLeft);
-        m_surface.addText(box(DescriptionColumn, top), shortDescription(row.description),
-                          m_rowFont, Qt::black, Qt::AlignLeft);
+        m_surface.addText(box(DescriptionColumn, top), shortDescription(row.description), m_rowFont,
+                          Qt::black, Qt::AlignLeft);
         m_surface.addText(box(YieldColumn, top), m_percent.format(row.yieldPercent), figureFont,
                           ink, Qt::AlignRight);
         if (row.plannedYieldPercent) {
@@ -336,8 +336,8 @@ void YieldLossChart::draw(const YieldLossTable &table, report::SectionSurface &s
             const YieldLossRow &row = rows.at(index);
             page.drawRowShapes(row, rowTop(index));
             if (row.cumulativeLossShare) {
-                pareto.append(QPointF(page.paretoX(*row.cumulativeLossShare),
-                                      rowTop(index) + RowHeight / 2));
+                pareto.append(
+                    QPointF(page.paretoX(*row.cumulativeLossShare), rowTop(index) + RowHeight / 2));
             }
         }
         page.drawPareto(pareto);

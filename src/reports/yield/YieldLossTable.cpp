@@ -140,8 +140,10 @@ YieldLossTable YieldLossTable::fromDataSet(const db::Query &dataSet, YieldMode m
         group.in += dataSet.fieldAt(row, columns.in).asFloat();
         group.out += dataSet.fieldAt(row, columns.out).asFloat();
         if (columns.plannedIn >= 0) {
-            if (const db::Field planned = dataSet.fieldAt(row, columns.plannedIn); !planned.isNull())
-                group.plannedIn.add(dataSet.fieldAt(row, columns.made).asString(), planned.asFloat());
+            if (const db::Field planned = dataSet.fieldAt(row, columns.plannedIn);
+                !planned.isNull())
+                group.plannedIn.add(dataSet.fieldAt(row, columns.made).asFloat(),
+                                    planned.asFloat());
             group.plannedOut += dataSet.fieldAt(row, columns.plannedOut).asFloat();
         }
     }

@@ -46,8 +46,7 @@ QHash<qint64, QDate> tableDays(const YieldFilter &filter)
     const int table = query.fieldByName(QStringLiteral("ID_TABELA_PCP")).index();
     const int day = query.fieldByName(QStringLiteral("DATA_TABELA")).index();
     for (int row = 0; row < query.recordCount(); ++row)
-        days.insert(query.fieldAt(row, table).asInteger(),
-                    query.fieldAt(row, day).asDate());
+        days.insert(query.fieldAt(row, table).asInteger(), query.fieldAt(row, day).asDate());
     return days;
 }
 
@@ -88,7 +87,7 @@ QList<TableSums> tableSums(const db::Query &query, YieldMode mode)
         sums.sums.out += query.fieldAt(row, out).asFloat();
         if (plannedIn >= 0) {
             if (const db::Field planned = query.fieldAt(row, plannedIn); !planned.isNull())
-                sums.plannedIn.add(query.fieldAt(row, made).asString(), planned.asFloat());
+                sums.plannedIn.add(query.fieldAt(row, made).asFloat(), planned.asFloat());
             sums.sums.plannedOut += query.fieldAt(row, plannedOut).asFloat();
         }
     }

@@ -1,10 +1,9 @@
 #pragma once
 
-#include <QHash>
 #include <QList>
-#include <QString>
 
 #include <algorithm>
+#include <utility>
 
 namespace yield {
 
@@ -18,32 +17,31 @@ namespace yield {
 class YieldPlannedInput
 {
 public:
-    // An input row of the product `made` (its CODIGO_PRODUTO_FILTRO; per table, or the tables
-    // of the period together when the data set is accumulated).
-    void add(const QString &made, double programmed)
+    // An input row of the product coded `made` (its CODIGO_PRODUTO_FILTRO; per table, or the
+    // tables of the period together when the data set is accumulated).
+    void add(double made, double programmed)
     {
-        const auto found = m_indexOf.constFind(made);
-        if (found == m_indexOf.constEnd()) {
-            m_indexOf.insert(made, m_largest.size());
-            m_largest.append(programmed);
-        } else {
-            double &largest = m_largest[found.value()];
-            largest = std::max(largest, programmed);
+        // A table makes a handful of products: a look along them beats any index.
+        for (auto &[product, largest] : m_largest) {
+            if (product == made) {
+                largest = std::max(largest, programmed);
+                return;
+            }
         }
+        m_largest.append({made, programmed});
     }
 
     // Added in the order the products first came, so that the same rows give the same sum.
     double total() const
     {
         double sum = 0;
-        for (double largest : m_largest)
+        for (const auto &[product, largest] : m_largest)
             sum += largest;
         return sum;
     }
 
 private:
-    QHash<QString, qsizetype> m_indexOf;
-    QList<double> m_largest;
+    QList<std::pair<double, double>> m_largest; // product made, its largest programmed input
 };
 
 } // namespace yield

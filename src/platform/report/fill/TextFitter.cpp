@@ -58,8 +58,7 @@ FittedText TextFitter::fit(int style, const QString &text, double widthMm)
     return fitted;
 }
 
-FittedText TextFitter::fitSmaller(int style, const QString &text, double widthMm,
-                                  double fullWidth)
+FittedText TextFitter::fitSmaller(int style, const QString &text, double widthMm, double fullWidth)
 {
     const TextMeasure &full = measure(style);
     // A font sized in pixels has no point size to step down from.
