@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/db/Connection.h"
+#include "platform/db/DatabaseError.h"
 #include "platform/db/Query.h"
 #include "platform/format/DisplayFormat.h"
 #include "reports/yield/YieldPageFrame.h"
@@ -59,44 +60,94 @@ struct TableSums
 
 // What each production table of the run weighed, as the report's data set sums it (rows read
 // per production table; the planned input as the loss chart reads it), in the order the data
-// set first lists the tables: sums of floating-point weights add in a fixed order.
-QList<TableSums> tableSums(const db::Query &query, YieldMode mode)
+// set first lists the tables: sums of floating-point weights add in a fixed order. Takes the
+// rows one by one, from a query's rows or as the server hands them over.
+class TableSummer
 {
-    const auto column = [&query](const char *name) {
-        return query.fieldByName(QLatin1StringView(name)).index();
-    };
-    const bool single = mode == YieldMode::Single;
-    const int table = column("ID_TABELA_PCP");
-    const int in = column(single ? "PESO_CONSUMIDO_E" : "PESO_ENTRADA_1");
-    const int out = column(single ? "PESO_PRODUZIDO_S" : "PESO_SAIDA_2");
-    // The grouped data set carries no planned weights.
-    const int plannedIn = single ? column("PESO_PROGRAMADO_E") : -1;
-    const int plannedOut = single ? column("PESO_PROGRAMADA_S") : -1;
-    const int made = single ? column("CODIGO_PRODUTO_FILTRO") : -1;
-    QList<TableSums> tables;
-    QHash<qint64, qsizetype> indexOf;
-    for (int row = 0; row < query.recordCount(); ++row) {
-        const qint64 key = query.fieldAt(row, table).asInteger();
-        auto found = indexOf.constFind(key);
-        if (found == indexOf.constEnd()) {
-            found = indexOf.insert(key, tables.size());
-            tables.append(TableSums{key, {}});
-        }
-        TableSums &sums = tables[found.value()];
-        sums.sums.in += query.fieldAt(row, in).asFloat();
-        sums.sums.out += query.fieldAt(row, out).asFloat();
-        if (plannedIn >= 0) {
-            if (const db::Field planned = query.fieldAt(row, plannedIn); !planned.isNull())
-                sums.plannedIn.add(query.fieldAt(row, made).asFloat(), planned.asFloat());
-            sums.sums.plannedOut += query.fieldAt(row, plannedOut).asFloat();
+public:
+    // `names`: the data set's columns. Throws db::DatabaseError when one of the mode's is missing.
+    TableSummer(const QStringList &names, YieldMode mode)
+        : m_names(names)
+    {
+        const bool single = mode == YieldMode::Single;
+        m_table = column("ID_TABELA_PCP");
+        m_in = column(single ? "PESO_CONSUMIDO_E" : "PESO_ENTRADA_1");
+        m_out = column(single ? "PESO_PRODUZIDO_S" : "PESO_SAIDA_2");
+        // The grouped data set carries no planned weights.
+        if (single) {
+            m_plannedIn = column("PESO_PROGRAMADO_E");
+            m_plannedOut = column("PESO_PROGRAMADA_S");
+            m_made = column("CODIGO_PRODUTO_FILTRO");
         }
     }
-    for (TableSums &sums : tables)
-        sums.sums.plannedIn = sums.plannedIn.total();
-    return tables;
-}
+
+    // `value(column)`: the row's value in that column, as the server gave it.
+    template<typename Value>
+    void add(const Value &value)
+    {
+        const qint64 key = whole(value(m_table));
+        auto found = m_indexOf.constFind(key);
+        if (found == m_indexOf.constEnd()) {
+            found = m_indexOf.insert(key, m_tables.size());
+            m_tables.append(TableSums{key, {}, {}});
+        }
+        TableSums &sums = m_tables[found.value()];
+        sums.sums.in += number(value(m_in));
+        sums.sums.out += number(value(m_out));
+        if (m_plannedIn >= 0) {
+            if (const QVariant planned = value(m_plannedIn); !planned.isNull())
+                sums.plannedIn.add(number(value(m_made)), number(planned));
+            sums.sums.plannedOut += number(value(m_plannedOut));
+        }
+    }
+
+    QList<TableSums> tables()
+    {
+        for (TableSums &sums : m_tables)
+            sums.sums.plannedIn = sums.plannedIn.total();
+        return m_tables;
+    }
+
+private:
+    int column(const char *name) const
+    {
+        for (qsizetype index = 0; index < m_names.size(); ++index) {
+            if (m_names.at(index).compare(QLatin1StringView(name), Qt::CaseInsensitive) == 0)
+                return int(index);
+        }
+        throw db::DatabaseError(
+            QStringLiteral("Field \"%1\" not found").arg(QLatin1StringView(name)));
+    }
+
+    // As db::Field reads them: null is 0 (PostgreSQL's numeric may come as text).
+    static double number(const QVariant &value) { return value.isNull() ? 0.0 : value.toDouble(); }
+    static qint64 whole(const QVariant &value)
+    {
+        if (value.isNull())
+            return 0;
+        if (value.metaType().id() == QMetaType::Double)
+            return qint64(value.toDouble());
+        return value.toLongLong();
+    }
+
+    QStringList m_names;
+    int m_table = -1;
+    int m_in = -1;
+    int m_out = -1;
+    int m_plannedIn = -1;
+    int m_plannedOut = -1;
+    int m_made = -1;
+    QList<TableSums> m_tables;
+    QHash<qint64, qsizetype> m_indexOf;
+};
 
 } // namespace
+
+// The weights of the run's production tables, summed.
+struct YieldPeriodSeries::TableWeights
+{
+    QList<TableSums> tables;
+};
 
 YieldPeriodSeries YieldPeriodSeries::read(YieldMode mode, const YieldFilter &filter)
 {
@@ -104,20 +155,28 @@ YieldPeriodSeries YieldPeriodSeries::read(YieldMode mode, const YieldFilter &fil
     perTable.printOption = 1;
     db::Query rows{db::DataBaseAlias};
     prepareDataSet(rows, mode, perTable);
-    rows.open();
-    return fromRows(rows, mode, filter);
+    // Read once, in order: none of the rows is kept.
+    std::optional<TableSummer> summer;
+    rows.readForward([&](const QStringList &names) { summer.emplace(names, mode); },
+                     [&](const QVariantList &values) {
+                         summer->add([&values](int column) { return values.at(column); });
+                     });
+    return ofTables(TableWeights{summer ? summer->tables() : QList<TableSums>()}, filter);
 }
 
 YieldPeriodSeries YieldPeriodSeries::ofReport(const db::Query &dataSet, YieldMode mode,
                                               const YieldFilter &filter)
 {
     // Per order the report's rows are already those of each table.
-    if (filter.printOption == 1 && dataSet.isOpen())
-        return fromRows(dataSet, mode, filter);
-    return read(mode, filter);
+    if (filter.printOption != 1 || !dataSet.isOpen())
+        return read(mode, filter);
+    TableSummer summer(dataSet.fieldNames(), mode);
+    for (int row = 0; row < dataSet.recordCount(); ++row)
+        summer.add([&](int column) { return dataSet.fieldAt(row, column).value(); });
+    return ofTables(TableWeights{summer.tables()}, filter);
 }
 
-YieldPeriodSeries YieldPeriodSeries::fromRows(const db::Query &rows, YieldMode mode,
+YieldPeriodSeries YieldPeriodSeries::ofTables(const TableWeights &weights,
                                               const YieldFilter &filter)
 {
     YieldPeriodSeries series;
@@ -142,7 +201,7 @@ YieldPeriodSeries YieldPeriodSeries::fromRows(const db::Query &rows, YieldMode m
     const QHash<qint64, QDate> days = tableDays(filter);
     QList<Sums> sums(series.m_points.size());
     Sums whole;
-    for (const TableSums &table : tableSums(rows, mode)) {
+    for (const TableSums &table : weights.tables) {
         const QDate day = days.value(table.table);
         // Every table of the data set is one of the period's; this only guards the index.
         if (!day.isValid() || day < filter.firstDay || day > filter.lastDay)

@@ -53,8 +53,8 @@ public:
     std::optional<double> plannedYieldPercent() const { return m_plannedYield; }
 
 private:
-    static YieldPeriodSeries fromRows(const db::Query &rows, YieldMode mode,
-                                      const YieldFilter &filter);
+    struct TableWeights;
+    static YieldPeriodSeries ofTables(const TableWeights &weights, const YieldFilter &filter);
 
     QList<YieldPeriodPoint> m_points;
     bool m_weekly = false;
