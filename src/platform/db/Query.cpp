@@ -150,20 +150,28 @@ QString Field::asString() const
     return v.toString();
 }
 
+double floatValue(const QVariant &value)
+{
+    return value.isNull() ? 0.0 : value.toDouble();
+}
+
+qint64 integerValue(const QVariant &value)
+{
+    if (value.isNull())
+        return 0;
+    if (value.metaType().id() == QMetaType::Double)
+        return qint64(value.toDouble());
+    return value.toLongLong();
+}
+
 double Field::asFloat() const
 {
-    const QVariant v = value();
-    return v.isNull() ? 0.0 : v.toDouble();
+    return floatValue(value());
 }
 
 qint64 Field::asInteger() const
 {
-    const QVariant v = value();
-    if (v.isNull())
-        return 0;
-    if (v.metaType().id() == QMetaType::Double)
-        return qint64(v.toDouble());
-    return v.toLongLong();
+    return integerValue(value());
 }
 
 QDateTime Field::asDateTime() const

@@ -22,6 +22,11 @@ class RowStore;
 
 enum class FieldType { Unknown, Integer, Float, String, DateTime, Blob };
 
+// A value as the server gave it, read as Field reads it: for rows taken without a query's
+// fields (Query::readForward). Null reads as 0; PostgreSQL's numeric may come as text.
+double floatValue(const QVariant &value);
+qint64 integerValue(const QVariant &value);
+
 // One column of an open query, read at the query's current row.
 class Field
 {

@@ -85,19 +85,19 @@ public:
     template<typename Value>
     void add(const Value &value)
     {
-        const qint64 key = whole(value(m_table));
+        const qint64 key = db::integerValue(value(m_table));
         auto found = m_indexOf.constFind(key);
         if (found == m_indexOf.constEnd()) {
             found = m_indexOf.insert(key, m_tables.size());
             m_tables.append(TableSums{key, {}, {}});
         }
         TableSums &sums = m_tables[found.value()];
-        sums.sums.in += number(value(m_in));
-        sums.sums.out += number(value(m_out));
+        sums.sums.in += db::floatValue(value(m_in));
+        sums.sums.out += db::floatValue(value(m_out));
         if (m_plannedIn >= 0) {
             if (const QVariant planned = value(m_plannedIn); !planned.isNull())
-                sums.plannedIn.add(number(value(m_made)), number(planned));
-            sums.sums.plannedOut += number(value(m_plannedOut));
+                sums.plannedIn.add(db::floatValue(value(m_made)), db::floatValue(planned));
+            sums.sums.plannedOut += db::floatValue(value(m_plannedOut));
         }
     }
 
@@ -117,17 +117,6 @@ private:
         }
         throw db::DatabaseError(
             QStringLiteral("Field \"%1\" not found").arg(QLatin1StringView(name)));
-    }
-
-    // As db::Field reads them: null is 0 (PostgreSQL's numeric may come as text).
-    static double number(const QVariant &value) { return value.isNull() ? 0.0 : value.toDouble(); }
-    static qint64 whole(const QVariant &value)
-    {
-        if (value.isNull())
-            return 0;
-        if (value.metaType().id() == QMetaType::Double)
-            return qint64(value.toDouble());
-        return value.toLongLong();
     }
 
     QStringList m_names;
