@@ -52,12 +52,6 @@ public:
         m_file->cancelWriting();
         open();
     }
-    // Gives up this file: another run writes the target.
-    void drop()
-    {
-        m_file->cancelWriting();
-        m_file.reset();
-    }
     // Why it failed is read while the half-written copy still takes its space on the disk.
     ReportError failure()
     {
@@ -174,9 +168,10 @@ int PdfFileDevice::writeWhileLaidOut(Report &report, const QString &path, const 
         } catch (const StreamingSink::Refused &) {
             throw target.failure();
         } catch (const StreamingSink::NeedsPainter &) {
-            target.drop();
+            // Laid out again whole and painted: the direct writer would stop at the same page.
+            target.restart();
             const std::shared_ptr<const Document> document = Layout::run(report, counting);
-            write(*document, path, pages);
+            target.commit(paintPages(*document, pages, target.file()));
             return document->pageCount();
         }
     }
