@@ -78,10 +78,7 @@ PrintResult Viewer::generate()
     {
         // A failed run leaves no progress text behind.
         auto clearStatus = qScopeGuard([this] { setStatus(QString()); });
-        const auto idle = qScopeGuard([this] {
-            m_run.reset();
-            setBusy(false);
-        });
+        const auto idle = qScopeGuard([this] { endRun(); });
         if (beginRun(progress))
             m_run->layOut(std::numeric_limits<int>::max());
         document = m_run->document();
@@ -101,8 +98,7 @@ void Viewer::startGenerating()
     setBusy(true);
     setStatus(tr("Gerando o relatório..."));
     auto failed = qScopeGuard([this] {
-        m_run.reset();
-        setBusy(false);
+        endRun();
         setStatus(QString());
     });
     const bool more = beginRun({});
@@ -140,11 +136,16 @@ void Viewer::layOutSlice()
         finishRun();
 }
 
-void Viewer::finishRun()
+void Viewer::endRun()
 {
     m_layoutTimer.stop();
     m_run.reset();
     setBusy(false);
+}
+
+void Viewer::finishRun()
+{
+    endRun();
     showPageStatus();
 }
 
@@ -152,9 +153,7 @@ void Viewer::stopGenerating()
 {
     if (!m_run)
         return;
-    m_layoutTimer.stop();
-    m_run.reset();
-    setBusy(false);
+    endRun();
     showDocument(nullptr);
 }
 

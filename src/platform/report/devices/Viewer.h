@@ -108,6 +108,8 @@ private:
     bool beginRun(const ProgressCallback &progress);
     void showDocument(std::shared_ptr<const Document> document);
     void layOutSlice();
+    // Lets go of the run, laid out or not, and says the viewer is idle again.
+    void endRun();
     void finishRun();
     void showPage(int pageNo);
     void updateScale();
