@@ -1152,9 +1152,8 @@ void tst_HostLoad::ownConnectionKeepsTheRolePasswordOutOfTheServerLog()
 
 void tst_HostLoad::previewExports_data()
 {
-    QTest::addColumn<Backend>("backend");
-    QTest::newRow("sqlite") << Backend::Sqlite;
-    QTest::newRow("postgres") << Backend::Postgres;
+    testsupport::addBackendColumn();
+    testsupport::addBackendRows();
 }
 
 // A host's user takes the report out of its preview: "Exportar" beside "Imprime" opens the
@@ -1228,9 +1227,8 @@ void tst_HostLoad::previewExports()
 
 void tst_HostLoad::chartInPreviewAndExport_data()
 {
-    QTest::addColumn<Backend>("backend");
-    QTest::newRow("sqlite") << Backend::Sqlite;
-    QTest::newRow("postgres") << Backend::Postgres;
+    testsupport::addBackendColumn();
+    testsupport::addBackendRows();
 }
 
 // With "Gráfico" ticked the preview shows the loss chart after the report, its legend giving
