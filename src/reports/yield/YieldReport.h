@@ -56,9 +56,9 @@ public:
     bool open(const YieldFilter &filter);
 
     // With the chart on, the report ends with the loss chart of the rows it printed
-    // (YieldLossChart) and the yield over the period (YieldPeriodChart), and every yield that strays from its planned yield by more than
-    // `tolerance` points (0: none) is marked on the report's lines and in the chart. Off, as it
-    // starts, the report prints as it always did.
+    // (YieldLossChart) and the yield over the period (YieldPeriodChart), and every yield that
+    // strays from its planned yield by more than `tolerance` points (0: none) is marked on the
+    // report's lines and in the chart. Off, as it starts, the report prints as it always did.
     void setChart(bool on, double tolerance = DefaultYieldTolerance);
 
 private:
